@@ -52,7 +52,7 @@
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"

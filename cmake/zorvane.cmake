@@ -30,6 +30,15 @@ endfunction()
 
 option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
 set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# The edit loop: a Debug build compiles each screen (features/admin) as a unit of its own, so a
+# change to one screen rebuilds that one object and relinks, where a batch would rebuild all the
+# screens of its batch. Other configurations keep the batches, which cost less CPU in a clean
+# build (app/CMakeLists.txt). -DZORVANE_SCREENS_ALONE=ON or OFF chooses for any configuration.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  option(ZORVANE_SCREENS_ALONE "Compile each screen as a unit of its own" ON)
+else()
+  option(ZORVANE_SCREENS_ALONE "Compile each screen as a unit of its own" OFF)
+endif()
 
 # An area library of the application: static, position independent, linked into data/app.so.
 #   BATCH        source files per unity batch, where not ZORVANE_UNITY_BATCH

@@ -2,7 +2,7 @@
 // Choosing a page's criteria as a user does before Search: the first choice of each drop-down
 // that has none.
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 
 #include <QComboBox>
 #include <QWidget>

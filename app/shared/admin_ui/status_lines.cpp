@@ -1,5 +1,6 @@
 #include "shared/admin_ui/status_lines.h"
 
+#include "core/endpoints/students_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_fields.h"
@@ -189,6 +190,19 @@ ChoiceFailure::Choices choicesOf(const JsonRows& rows, const char* caption)
     for (const Json& row : rows)
         choices.append({asInt(member(row, "id")), asText(member(row, caption))});
     return choices;
+}
+
+QCoro::Task<bool> loadClassLookups(ChoiceFailure* line, AdminApi api, std::function<void(const ClassLookups&)> show)
+{
+    const ChoiceFailure::Read read = [api, show]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        StudentsApi students = local.students();
+        ClassLookups loaded = co_await students.classLookups();
+        co_return [show, loaded] { show(loaded); };
+    };
+    const QString prefix = QStringLiteral("The classes could not be loaded. ");
+    const bool shown = co_await line->load(read, prefix);
+    co_return shown;
 }
 
 LoadSign::LoadSign(std::function<void()> retry, QWidget* parent) : QWidget(parent)

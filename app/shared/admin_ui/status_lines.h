@@ -21,7 +21,9 @@ class QPushButton;
 
 namespace zorvane {
 
+class AdminApi;
 class AppDropdown;
+struct ClassLookups;
 class PickDropdown;
 
 // An endless progress line of the theme's thickness.
@@ -102,6 +104,11 @@ private:
 
 // The choices of a list the school answers: each row's "id" and its caption under `caption`.
 ChoiceFailure::Choices choicesOf(const JsonRows& rows, const char* caption);
+
+// Reads the school's classes and their sections under `line`, as load does: a failure is said
+// as "The classes could not be loaded. " and why, with "Try again". `show` is given them once
+// they arrive. The arguments are locals of the caller, as for load.
+QCoro::Task<bool> loadClassLookups(ChoiceFailure* line, AdminApi api, std::function<void(const ClassLookups&)> show);
 
 // What stands in a list's or a form's place until its first load has arrived: the busy line
 // while the load runs; when it fails, what failed and "Try again", which shows the busy line

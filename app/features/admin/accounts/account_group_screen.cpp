@@ -3,7 +3,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/row_helpers.h"
 
 #include <coroutine>
 

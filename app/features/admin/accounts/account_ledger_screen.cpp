@@ -3,6 +3,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
+#include "shared/admin_ui/row_helpers.h"
 
 #include <coroutine>
 #include <memory>

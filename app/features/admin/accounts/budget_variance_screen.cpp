@@ -2,7 +2,7 @@
 
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"

@@ -3,7 +3,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"

@@ -2,7 +2,8 @@
 
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/field_refusals.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/flow_layout.h"

@@ -2,7 +2,8 @@
 
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/field_refusals.h"
+#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"

@@ -4,7 +4,7 @@
 // the type recorded for them, and one type is saved for every ticked student at once.
 
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>

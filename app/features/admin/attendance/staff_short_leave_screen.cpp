@@ -3,7 +3,7 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/record_editor.h"

@@ -4,7 +4,7 @@
 // differ only in what they list and where the marks go.
 
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QStringList>

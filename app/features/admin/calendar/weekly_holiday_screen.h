@@ -6,7 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 
 #include <QDate>
 #include <QStringList>

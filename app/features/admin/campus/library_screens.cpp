@@ -4,8 +4,8 @@
 #include "core/endpoints/campus_services_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/campus_drop.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QDate>

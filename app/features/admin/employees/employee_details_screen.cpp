@@ -5,7 +5,7 @@
 #include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"

@@ -8,6 +8,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 // all at once; a student's stored result can be removed.
 
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QMap>

@@ -2,8 +2,7 @@
 
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/academics/exam_rules_fields.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/exam_rules_fields.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"

@@ -4,7 +4,7 @@
 // and saved all at once. The query keys "exam" and "held" preselect the exam and its month.
 
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>

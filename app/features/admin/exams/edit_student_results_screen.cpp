@@ -4,7 +4,7 @@
 #include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "features/admin/exams/result_fields.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"

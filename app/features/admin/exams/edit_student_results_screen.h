@@ -5,7 +5,7 @@
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QStringList>

@@ -6,9 +6,9 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
-#include "features/admin/academics/criteria_picker.h"
-#include "features/admin/academics/exam_rules_fields.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/exam_rules_fields.h"
+#include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 

@@ -1,8 +1,9 @@
 #include "features/admin/exams/result_fields.h"
 
 #include "core/models/json_values.h"
-#include "features/admin/academics/exam_rules_fields.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/exam_rules_fields.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "core/endpoints/exams_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"

@@ -2,8 +2,8 @@
 
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/finance/fee_pickers.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/campus_class_picker.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"

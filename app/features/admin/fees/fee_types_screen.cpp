@@ -2,7 +2,8 @@
 
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/field_refusals.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
 

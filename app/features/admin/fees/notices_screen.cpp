@@ -2,7 +2,7 @@
 
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/class_picker.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -18,7 +18,9 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/usable_api.h"
 #include "theme/icons.h"
 
 #include <QBoxLayout>

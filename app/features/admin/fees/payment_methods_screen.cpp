@@ -3,7 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/scaffolding.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/save.h"
 
 #include <coroutine>

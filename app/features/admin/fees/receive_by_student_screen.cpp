@@ -3,7 +3,9 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/fee_receipt_dialog.h"
+#include "shared/admin_ui/month_field.h"
+#include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -20,6 +22,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/usable_api.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

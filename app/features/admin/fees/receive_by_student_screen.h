@@ -7,7 +7,8 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/fee_receipt_dialog.h"
+#include "shared/admin_ui/student_card_box.h"
 
 #include <QDate>
 #include <QList>

@@ -3,8 +3,9 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "features/admin/finance/fee_pickers.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/campus_class_picker.h"
+#include "shared/admin_ui/fee_receipt_dialog.h"
+#include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -17,6 +18,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/usable_api.h"
 #include "theme/icons.h"
 
 #include <QBoxLayout>

@@ -2,8 +2,10 @@
 
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/finance/fee_pickers.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/campus_class_picker.h"
+#include "shared/admin_ui/field_refusals.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"

@@ -2,7 +2,9 @@
 
 #include "core/endpoints/academics_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/field_refusals.h"
+#include "shared/admin_ui/usable_api.h"
 #include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"

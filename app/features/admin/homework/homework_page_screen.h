@@ -7,7 +7,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/file_dialogs.h"
 
 #include <QDate>

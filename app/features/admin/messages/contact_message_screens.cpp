@@ -2,7 +2,7 @@
 
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"

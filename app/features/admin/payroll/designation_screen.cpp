@@ -2,7 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/numbers.h"
 
 #include <cmath>

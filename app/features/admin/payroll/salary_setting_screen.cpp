@@ -2,9 +2,8 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
-#include "features/admin/finance/fee_widgets.h"
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/month_field.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"

@@ -2,8 +2,8 @@
 
 #include "core/endpoints/settings_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
-#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"

@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/settings/settings_common.h"
+#include "shared/admin_ui/save.h"
 
 #include <QList>
 #include <QString>

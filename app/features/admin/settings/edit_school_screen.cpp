@@ -2,8 +2,9 @@
 
 #include "core/endpoints/settings_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
-#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/field_refusals.h"
+#include "shared/admin_ui/usable_api.h"
+#include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"

@@ -3,7 +3,6 @@
 #include "core/endpoints/settings_api.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
-#include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/grid_table.h"

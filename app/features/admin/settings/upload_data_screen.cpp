@@ -3,7 +3,7 @@
 #include "core/endpoints/settings_api.h"
 #include "core/endpoints/students_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "features/admin/settings/settings_common.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"

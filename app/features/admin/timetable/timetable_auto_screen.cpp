@@ -2,7 +2,10 @@
 
 #include "core/endpoints/timetable_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/row_helpers.h"
+#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "core/endpoints/timetable_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"

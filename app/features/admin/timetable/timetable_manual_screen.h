@@ -4,7 +4,7 @@
 // period saved so far. A button leads to the automatic designer.
 
 #include "core/models/json.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QString>

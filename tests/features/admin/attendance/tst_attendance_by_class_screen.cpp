@@ -3,7 +3,7 @@
 // the date shown at Save) and what a failure keeps.
 #include "attendance_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/attendance/attendance_by_class_screen.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"

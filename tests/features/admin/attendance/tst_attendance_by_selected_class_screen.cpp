@@ -3,7 +3,7 @@
 // silent search without a campus.
 #include "attendance_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/attendance/attendance_by_selected_class_screen.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"

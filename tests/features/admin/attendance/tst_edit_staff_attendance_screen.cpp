@@ -2,7 +2,7 @@
 // time shown at Save, ticks in tick order, no campus) and the silent search without a campus.
 #include "attendance_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/attendance/edit_staff_attendance_screen.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"

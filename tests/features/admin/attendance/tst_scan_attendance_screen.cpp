@@ -3,7 +3,7 @@
 // failure leave behind.
 #include "attendance_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

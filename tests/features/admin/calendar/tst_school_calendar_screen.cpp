@@ -3,12 +3,11 @@
 // failures.
 #include "../fees/fee_setup_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/page_parts.h"
 #include "core/models/json_values.h"
-#include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/outside_text.h"

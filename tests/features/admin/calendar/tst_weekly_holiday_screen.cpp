@@ -3,7 +3,7 @@
 // refusals that send nothing.
 #include "../fees/fee_setup_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"

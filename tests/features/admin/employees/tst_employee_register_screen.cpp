@@ -10,7 +10,7 @@
 #include "shared/admin_ui/save.h"
 #include "theme/theme.h"
 
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 
 #include <QAccessible>
 #include <QKeySequence>

@@ -5,7 +5,7 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include "features/admin/employees/rating_entry_screen.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/text_controller.h"

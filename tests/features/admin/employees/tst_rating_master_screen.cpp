@@ -3,7 +3,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/employees/rating_master_screen.h"
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

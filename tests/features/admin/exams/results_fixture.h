@@ -4,7 +4,7 @@
 
 #include "../fees/fee_setup_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 
 namespace zorvane::results_test {
 

@@ -6,7 +6,7 @@
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"

@@ -2,7 +2,7 @@
 // dialogs with what they send, unreadable amounts, and deleting the slip.
 #include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/fee_setup_fixture.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"

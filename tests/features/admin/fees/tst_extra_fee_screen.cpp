@@ -2,7 +2,7 @@
 // of the criteria, rows go in tick order, and the refusals before anything is sent.
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_setup_fixture.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/status_lines.h"

@@ -4,7 +4,7 @@
 #include "fee_setup_fixture.h"
 
 #include "features/admin/fees/fee_structure_screen.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

@@ -3,7 +3,7 @@
 #include "fee_setup_fixture.h"
 
 #include "features/admin/fees/transport_fee_screen.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/form_fields.h"
 
 #include <QPushButton>

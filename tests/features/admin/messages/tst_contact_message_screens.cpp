@@ -5,7 +5,7 @@
 
 #include "features/admin/messages/contact_message_screens.h"
 #include "shared/admin_ui/status_lines.h"
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"

@@ -3,10 +3,9 @@
 // order with the criteria they were viewed for, whatever the drop-downs show by then.
 #include "../attendance/attendance_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/event_message_screens.h"
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 

@@ -3,7 +3,7 @@
 // and what a search or a failed save does to the changes.
 #include "../fees/fee_setup_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
 #include "shared/admin_ui/page_parts.h"
 

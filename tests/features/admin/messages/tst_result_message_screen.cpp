@@ -3,7 +3,7 @@
 // campus and exam held the rows were viewed for) and replies that do not have the table's shape.
 #include "../attendance/attendance_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/result_message_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

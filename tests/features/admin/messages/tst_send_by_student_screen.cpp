@@ -2,7 +2,7 @@
 // doubles), the checks before a send in their order, the body sent and what a send keeps.
 #include "../fees/fee_setup_fixture.h"
 
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "shared/admin_ui/form_fields.h"

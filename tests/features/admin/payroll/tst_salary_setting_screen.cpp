@@ -6,7 +6,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "features/admin/payroll/salary_setting_screen.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"

@@ -23,7 +23,7 @@
 #include "features/admin/record_pages/record_page.h"
 
 #include "core/http/api_client.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/admin_frame.h"
 #include "features/admin/admin_menu_views.h"

@@ -1,7 +1,7 @@
 // Bonus and deduction entry: the lines of the chosen employee and month, the body of a new
 // line, the field errors shown, a failed lines load and typed amounts.
 #include "features/admin/fees/fee_setup_fixture.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/month_field.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

@@ -2,7 +2,7 @@
 // only a deduction or payments bring, and the clipboard text.
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/salaries/pay_slip_screen.h"
-#include "features/admin/staff/employee_selector.h"
+#include "shared/admin_ui/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"

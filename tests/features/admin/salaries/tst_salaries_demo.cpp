@@ -7,7 +7,7 @@
 #include "features/admin/salaries/salary_payment_register_screen.h"
 #include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/salaries/salary_register_screen.h"
-#include "features/admin/staff/employee_selector.h"
+#include "shared/admin_ui/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
 

@@ -2,9 +2,9 @@
 // payable answers that block saving, the edit whose payment did not load, typed amounts, and
 // a save whose answer was lost, told booked or not by the month's payments read again.
 #include "features/admin/fees/fee_setup_fixture.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/month_field.h"
 #include "features/admin/salaries/salary_payment_screen.h"
-#include "features/admin/staff/employee_selector.h"
+#include "shared/admin_ui/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"

@@ -1,7 +1,7 @@
 // The monthly salary register and the salary payment register: nothing loads before Search,
 // what a row shows, and that the actions of a row keep to the month that listed it.
 #include "features/admin/fees/fee_setup_fixture.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/month_field.h"
 #include "features/admin/salaries/salary_payment_register_screen.h"
 #include "features/admin/salaries/salary_register_screen.h"
 #include "shared/admin_ui/page_parts.h"

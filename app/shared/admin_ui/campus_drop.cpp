@@ -1,4 +1,4 @@
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/admin_models.h"

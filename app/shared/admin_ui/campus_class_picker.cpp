@@ -1,6 +1,5 @@
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 
-#include "core/endpoints/students_api.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/form_grid.h"
@@ -58,19 +57,13 @@ QCoro::Task<void> CampusClassPicker::load()
     // The class list offers what it has without them, and says why.
     const QPointer<CampusClassPicker> self(this);
     const AdminApi api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        AdminApi local = api;
-        StudentsApi students = local.students();
-        ClassLookups loaded = co_await students.classLookups();
-        co_return [self, loaded] {
-            if (!self)
-                return;
-            self->lookups_ = loaded;
-            self->refresh();
-        };
+    const std::function<void(const ClassLookups&)> show = [self](const ClassLookups& loaded) {
+        if (!self)
+            return;
+        self->lookups_ = loaded;
+        self->refresh();
     };
-    const QString prefix = QStringLiteral("The classes could not be loaded. ");
-    co_await classFailure_->load(read, prefix);
+    co_await loadClassLookups(classFailure_, api, show);
 }
 
 void CampusClassPicker::setValue(std::optional<qint64> campusId, std::optional<qint64> classId)

@@ -1,8 +1,6 @@
-#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/action_buttons.h"
 
-#include "core/models/json_values.h"
 #include "shared/admin_ui/form_fields.h"
-#include "shared/admin_ui/save.h"
 #include "theme/icons.h"
 
 #include <QCheckBox>
@@ -27,34 +25,6 @@ constexpr int kFeeActionIconSize = 18;
 constexpr int kFeeActionGap = 8;
 
 }  // namespace
-
-AdminApi& usableApi(std::optional<AdminApi>& api)
-{
-    if (!api)
-        throw ClientError("the screen is not inside a shell");
-    return *api;
-}
-
-FieldErrors numberRefusal(const QString& key, const QString& text, bool reads)
-{
-    if (text.trimmed().isEmpty() || reads)
-        return {};
-    return {{key, Validators::kNotANumber}};
-}
-
-void throwIfRefused(const FieldErrors& refused)
-{
-    if (!refused.isEmpty())
-        throw ApiException(Validators::kNotANumber, refused);
-}
-
-bool flagOf(const Json& row, const char* key) { return member(row, key) == Json(true); }
-
-void showErrorOf(FormFieldFrame* field, const FieldErrors& errors, const QString& key)
-{
-    const QString message = fieldErrorFor(errors, key);
-    field->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
-}
 
 QCheckBox* checkTile(const QString& label, QWidget* parent)
 {

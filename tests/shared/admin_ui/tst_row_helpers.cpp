@@ -1,5 +1,5 @@
 // The row icon buttons, section headings, serial numbers and date texts of the staff tables.
-#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "support/test_theme.h"
 
 #include <QLabel>

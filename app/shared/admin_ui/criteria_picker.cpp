@@ -1,4 +1,4 @@
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 
 #include "core/models/json_values.h"
 #include "core/endpoints/students_api.h"
@@ -124,21 +124,15 @@ QCoro::Task<void> CriteriaPicker::loadClassLookups()
 {
     const QPointer<CriteriaPicker> self(this);
     const AdminApi api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        AdminApi local = api;
-        StudentsApi students = local.students();
-        ClassLookups loaded = co_await students.classLookups();
-        co_return [self, loaded] {
-            if (!self)
-                return;
-            self->lookups_ = loaded;
-            self->rebuild();
-            self->sync();
-        };
+    const std::function<void(const ClassLookups&)> show = [self](const ClassLookups& loaded) {
+        if (!self)
+            return;
+        self->lookups_ = loaded;
+        self->rebuild();
+        self->sync();
     };
-    const QString prefix = QStringLiteral("The classes could not be loaded. ");
     ChoiceFailure* line = classesLine_;
-    co_await line->load(read, prefix);
+    co_await zorvane::loadClassLookups(line, api, show);
 }
 
 QCoro::Task<void> CriteriaPicker::loadExams()

@@ -1,4 +1,4 @@
-#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/staff_inputs.h"
 
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/small_inputs.h"

@@ -4,7 +4,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/task_result.h"
 
@@ -231,4 +231,4 @@ private slots:
 };
 
 QTEST_MAIN(FeePickersTest)
-#include "tst_fee_pickers.moc"
+#include "tst_campus_class_picker.moc"

@@ -1,5 +1,5 @@
 // The labelled text and choice inputs of the staff forms.
-#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/test_theme.h"
 

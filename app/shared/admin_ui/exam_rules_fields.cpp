@@ -1,4 +1,4 @@
-#include "features/admin/academics/exam_rules_fields.h"
+#include "shared/admin_ui/exam_rules_fields.h"
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_box.h"

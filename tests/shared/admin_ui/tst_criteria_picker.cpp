@@ -4,7 +4,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"

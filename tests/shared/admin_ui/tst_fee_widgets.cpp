@@ -2,7 +2,9 @@
 // placeholders and a note that stays readable in light and dark.
 #include "core/support/async.h"
 #include "support/colour_checks.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/fee_receipt_dialog.h"
+#include "shared/admin_ui/month_field.h"
+#include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/fake_clipboard.h"

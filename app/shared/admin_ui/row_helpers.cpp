@@ -1,4 +1,4 @@
-#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
@@ -91,5 +91,7 @@ QString dateLong(const Json& value)
     return two(day.day()) + QLatin1Char(' ') + QLatin1String(months[day.month() - 1]) + QLatin1Char(' ')
            + QString::number(day.year());
 }
+
+bool flagOf(const Json& row, const char* key) { return member(row, key) == Json(true); }
 
 }  // namespace zorvane

@@ -1,8 +1,8 @@
-#include "features/admin/staff/employee_selector.h"
+#include "shared/admin_ui/employee_selector.h"
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/status_lines.h"
 

@@ -23,6 +23,8 @@ QWidget* rowActions(const QList<QWidget*>& children);
 QString serial(int index, int offset = 0);
 // A heading at size 17, bold, with 18 above and 8 below.
 QLabel* sectionTitle(const QString& text);
+// A flag of a row: set only when the value is the JSON true.
+bool flagOf(const Json& row, const char* key);
 
 // ---- Date texts ----------------------------------------------------------------------------------
 // Each takes a server value and reads its text form as an ISO-8601 date or date-time, the

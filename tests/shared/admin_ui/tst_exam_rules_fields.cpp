@@ -1,6 +1,6 @@
 // The exam rules editor: the texts it shows, the rules read back from what was typed, and
 // the typing limit that must not cut a stored value.
-#include "features/admin/academics/exam_rules_fields.h"
+#include "shared/admin_ui/exam_rules_fields.h"
 #include "support/test_theme.h"
 #include "shared/admin_ui/form_fields.h"
 #include "theme/fonts.h"
