@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 #include <QList>
 #include <QtTest>
