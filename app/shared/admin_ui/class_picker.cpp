@@ -38,7 +38,7 @@ void ClassSectionPicker::showEvent(QShowEvent* event)
 
 QCoro::Task<void> ClassSectionPicker::load()
 {
-    Alive<ClassSectionPicker> alive(this);
+    QPointer<ClassSectionPicker> alive(this);
     AdminApi api = api_;  // the request keeps its own facade, whatever becomes of the picker
     StudentsApi students = api.students();
     std::optional<ClassLookups> loaded;

@@ -234,7 +234,7 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
 
 QCoro::Task<void> RecordScreen::loadLookups()
 {
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     Json lookups = Json::object();
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
@@ -274,7 +274,7 @@ QCoro::Task<void> RecordScreen::refreshLookups()
 {
     if (!config_.lookupsLoader || !values_)
         co_return;
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     const auto loader = config_.lookupsLoader;
     std::optional<AdminApi> api = this->api();
     Json lookups;
@@ -346,7 +346,7 @@ QCoro::Task<void> RecordScreen::saveNew()
 {
     if (!values_ || busy_)
         co_return;
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     errors_.clear();
     rebuildForm();
 
@@ -469,7 +469,7 @@ void RecordScreen::resetForm()
 
 QCoro::Task<void> RecordScreen::editInForm(Json row)
 {
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     const std::optional<qint64> id = recordIdIn(row);
     if (!id) {
         showSnack(this, kGenericFailure, true);
@@ -553,7 +553,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         co_await editInForm(std::move(row));
         co_return;
     }
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
         showSnack(this, kGenericFailure, true);

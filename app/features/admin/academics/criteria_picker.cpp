@@ -143,7 +143,7 @@ QCoro::Task<void> CriteriaPicker::loadClassLookups()
 
 QCoro::Task<void> CriteriaPicker::loadExams()
 {
-    Alive<CriteriaPicker> alive(this);
+    QPointer<CriteriaPicker> alive(this);
     AdminApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
@@ -192,7 +192,7 @@ QCoro::Task<void> CriteriaPicker::fetchRows(QString path, QueryMap query, Reques
                                             std::optional<qint64> Criteria::*chosen, const char* idKey)
 {
     const auto ticket = serial.next();
-    Alive<CriteriaPicker> alive(this);
+    QPointer<CriteriaPicker> alive(this);
     AdminApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;

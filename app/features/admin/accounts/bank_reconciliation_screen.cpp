@@ -247,7 +247,7 @@ bool BankReconciliationScreen::isBusy() const { return editor_->isBusy(); }
 
 QCoro::Task<void> BankReconciliationScreen::start()
 {
-    Alive<BankReconciliationScreen> self(this);
+    QPointer<BankReconciliationScreen> self(this);
     const std::optional<AdminApi> api = api_;
     std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         std::optional<AdminApi> local = api;

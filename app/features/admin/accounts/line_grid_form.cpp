@@ -429,7 +429,7 @@ void LineGridForm::takeRowOut(int index)
 
 QCoro::Task<SaveCheck> LineGridForm::recheckNew(Json sent)
 {
-    Alive<LineGridForm> self(this);
+    QPointer<LineGridForm> self(this);
     const QPointer<LineGridForm> form(this);
     const Json asked = comparable(sent, sent);
     std::function<QCoro::Task<Json>(int)> page = filedPages(sent);

@@ -394,7 +394,7 @@ private:
     {
         if (!entry_)
             co_return;
-        Alive<CalendarEventDialog> self(this);
+        QPointer<CalendarEventDialog> self(this);
         const qint64 id = asInt(member(*entry_, "id"));
         const AdminApi api = api_;
         const ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -688,7 +688,7 @@ QCoro::Task<void> SchoolCalendarScreen::openEntry(QDate day, std::optional<Json>
 {
     if (!api_ || !criteria_.campusId)
         co_return;
-    Alive<SchoolCalendarScreen> self(this);
+    QPointer<SchoolCalendarScreen> self(this);
     auto* dialog = new CalendarEventDialog(*api_, *criteria_.campusId, day, std::move(entry), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

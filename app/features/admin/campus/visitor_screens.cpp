@@ -196,7 +196,7 @@ QCoro::Task<Json> VisitorListScreen::loadPage(int page, int pageSize)
 
 QCoro::Task<void> VisitorListScreen::edit(Json row)
 {
-    Alive<VisitorListScreen> self(this);
+    QPointer<VisitorListScreen> self(this);
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };

@@ -509,7 +509,7 @@ Json EmployeeFormScreen::bodyOf(const Json& record) const
 
 QCoro::Task<void> EmployeeFormScreen::pickPhoto()
 {
-    Alive<EmployeeFormScreen> self(this);
+    QPointer<EmployeeFormScreen> self(this);
     std::optional<PickedFile> file;
     try {
         const FileFilter filter = FileFilter::images();
@@ -562,7 +562,7 @@ void EmployeeFormScreen::afterSave(bool sayDone)
 
 QCoro::Task<SaveCheck> EmployeeFormScreen::recheckSaved(Json sent)
 {
-    Alive<EmployeeFormScreen> self(this);
+    QPointer<EmployeeFormScreen> self(this);
     if (!api_)
         throw ClientError("the screen is not inside a shell");
     AdminApi api = *api_;

@@ -184,7 +184,7 @@ QCoro::Task<void> EmployeeRegisterScreen::leave(Json row)
 {
     if (!api_)
         co_return;
-    Alive<EmployeeRegisterScreen> self(this);
+    QPointer<EmployeeRegisterScreen> self(this);
     auto* dialog = new DeleteEmployeeDialog(*api_, asInt(member(row, "id")), asText(member(row, "name")), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);

@@ -280,7 +280,7 @@ QCoro::Task<void> RatingEntryScreen::setActive()
 {
     if (!api_)
         co_return;
-    Alive<RatingEntryScreen> self(this);
+    QPointer<RatingEntryScreen> self(this);
     auto* dialog = new ActiveRatingDialog(*api_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -302,7 +302,7 @@ QCoro::Task<void> RatingEntryScreen::lookup()
         co_return;
     }
     const auto ticket = lookups_.next();
-    Alive<RatingEntryScreen> self(this);
+    QPointer<RatingEntryScreen> self(this);
     AdminApi api = *api_;
     HrApi hr = api.hr();
     const qint64 campus = *campusId_;

@@ -497,7 +497,7 @@ void NewExamHeldsScreen::showError() { heldsShowText(errorLabel_, error_); }
 QCoro::Task<void> NewExamHeldsScreen::loadExams()
 {
     const auto ticket = examsSerial_.next();
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     error_.reset();
     showError();
     std::optional<AdminApi> api = api_;
@@ -525,7 +525,7 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
 {
     if (creator_->isBusy())
         co_return;
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     auto* dialog = new HeldsNameDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -569,7 +569,7 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
 {
     if (!api_)
         co_return;
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     auto* dialog = new HeldsEditDialog(*api_, asInt(member(line, "id")), exams_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -584,7 +584,7 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
 
 QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
 {
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Are your sure to delete the selected record?");

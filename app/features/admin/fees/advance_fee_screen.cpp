@@ -386,7 +386,7 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     }
     const QString reg = *lookedUp_;
     const int count = int(chosen_.size());
-    Alive<AdvanceFeeScreen> self(this);
+    QPointer<AdvanceFeeScreen> self(this);
     const SharedApi api = api_;
     double amount = 0;
     std::optional<QString> failure;

@@ -342,7 +342,7 @@ void EditFeeScreen::refresh()
 QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save,
                                              FreshValues reread, std::function<bool(const Json&, const Json&)> holds)
 {
-    Alive<EditFeeScreen> self(this);
+    QPointer<EditFeeScreen> self(this);
     // Held after a lost answer, the dialog reads the row again: holding what was sent, it was
     // saved and the dialog closes as saved; otherwise what was typed stays.
     const std::function<void(FormDialog*)> prepare = [reread, holds](FormDialog* dialog) {

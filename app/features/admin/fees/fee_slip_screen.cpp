@@ -522,7 +522,7 @@ void FeeSlipScreen::showDates()
 
 QCoro::Task<void> FeeSlipScreen::loadStatus()
 {
-    Alive<FeeSlipScreen> self(this);
+    QPointer<FeeSlipScreen> self(this);
     const SharedApi api = api_;
     bool running = false;
     try {

@@ -241,7 +241,7 @@ void FeeStructureScreen::pickerChanged(std::optional<qint64> campusId, std::opti
 
 QCoro::Task<void> FeeStructureScreen::confirmPick(std::optional<qint64> campusId, std::optional<qint64> classId)
 {
-    Alive<FeeStructureScreen> self(this);
+    QPointer<FeeStructureScreen> self(this);
     const QList<QPointer<QWidget>> pages{this};
     const bool discard = co_await mayDiscardEdits(this, pages);
     if (!self || !discard)

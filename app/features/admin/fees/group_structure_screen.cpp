@@ -170,7 +170,7 @@ QCoro::Task<void> GroupStructureScreen::edit(Json line)
 {
     if (!*api_ || !answer_)
         co_return;
-    Alive<GroupStructureScreen> self(this);
+    QPointer<GroupStructureScreen> self(this);
     const auto list = list_;
     const AdminApi api = **api_;
     const qint64 campus = campusId_;

@@ -257,7 +257,7 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
         const QString body = asText(member(edited, "body"));
         co_await messages.updateNotice(noticeId, title, body);
     };
-    Alive<NoticesScreen> alive(this);
+    QPointer<NoticesScreen> alive(this);
     const QString dialogTitle = QStringLiteral("Edit Notice");
     const QString done = QStringLiteral("Notice updated.");
     // The list may have been loaded long ago: a save reads the notice again, by its id wherever

@@ -366,7 +366,7 @@ ReceiptLines ReceiveByStudentScreen::receiptOf(const Json& sent) const
 
 QCoro::Task<void> ReceiveByStudentScreen::booked()
 {
-    Alive<ReceiveByStudentScreen> alive(this);
+    QPointer<ReceiveByStudentScreen> alive(this);
     const ReceiptLines receipt = receipt_;
     co_await showFeeReceipt(this, receipt);
     if (!alive)

@@ -280,7 +280,7 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
 
     AdminApi api = *api_;
     FeeSetupApi fees = api.feeSetup();
-    Alive<ReceiveFeeScreen> alive(this);
+    QPointer<ReceiveFeeScreen> alive(this);
     Json card;
     Json receivable;
     double balance = 0;
@@ -394,7 +394,7 @@ QCoro::Task<void> ReceiveFeeScreen::remove(qint64 key)
         if (row.key == key)
             name = row.name;
     }
-    Alive<ReceiveFeeScreen> alive(this);
+    QPointer<ReceiveFeeScreen> alive(this);
     ConfirmRequest request{QStringLiteral("Are you sure to remove selected record?"), name, QStringLiteral("Yes")};
     const bool yes = co_await confirmDialog(this, request);
     if (!yes || !alive)

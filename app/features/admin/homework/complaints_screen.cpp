@@ -184,7 +184,7 @@ QCoro::Task<void> ComplaintsScreen::lookup()
         showStudent();
         co_return;
     }
-    Alive<ComplaintsScreen> self(this);
+    QPointer<ComplaintsScreen> self(this);
     std::optional<AdminApi> api = this->api();
     std::optional<Json> found;
     std::optional<QString> failure;

@@ -268,7 +268,7 @@ QCoro::Task<void> HomeworkEvaluateScreen::search()
     const qint64 classSectionId = *chosen.classSectionId;
     const qint64 subjectId = *chosen.subjectId;
     const auto ticket = serial_.next();
-    Alive<HomeworkEvaluateScreen> self(this);
+    QPointer<HomeworkEvaluateScreen> self(this);
     setLoading(true);
     failure_.reset();
     showRows();
@@ -295,7 +295,7 @@ QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
 {
     if (!api_)
         co_return;
-    Alive<HomeworkEvaluateScreen> self(this);
+    QPointer<HomeworkEvaluateScreen> self(this);
     auto* dialog = new EditHomeworkDialog(*api_, row, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -307,7 +307,7 @@ QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
 
 QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
 {
-    Alive<HomeworkEvaluateScreen> self(this);
+    QPointer<HomeworkEvaluateScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Delete this homework?");

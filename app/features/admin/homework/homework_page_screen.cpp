@@ -424,7 +424,7 @@ void HomeworkPageScreen::reset()
 
 QCoro::Task<void> HomeworkPageScreen::pick()
 {
-    Alive<HomeworkPageScreen> self(this);
+    QPointer<HomeworkPageScreen> self(this);
     std::optional<PickedFile> picked;
     std::optional<QString> failure;
     try {
@@ -477,7 +477,7 @@ void HomeworkPageScreen::save()
 
 QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
 {
-    Alive<HomeworkPageScreen> self(this);
+    QPointer<HomeworkPageScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Delete this homework?");

@@ -151,7 +151,7 @@ std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
 
 QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
 {
-    Alive<SalaryPackageRegisterScreen> self(this);
+    QPointer<SalaryPackageRegisterScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Are you sure to delete this record?");
     request.message = asText(member(row, "name"));

@@ -437,7 +437,7 @@ void ReportCriteriaForm::refreshField(Field& f)
 
 QCoro::Task<void> ReportCriteriaForm::loadLists()
 {
-    const Alive<ReportCriteriaForm> self(this);
+    const QPointer<ReportCriteriaForm> self(this);
     AdminApi api = api_;
     const QString key = report_.key;
     const qint64 campus = campusId_;
@@ -475,7 +475,7 @@ QCoro::Task<void> ReportCriteriaForm::loadLists()
 
 QCoro::Task<void> ReportCriteriaForm::loadLookup(Field* field)
 {
-    const Alive<ReportCriteriaForm> self(this);
+    const QPointer<ReportCriteriaForm> self(this);
     const auto ticket = field->serial.next();
     field->items.reset();
     field->lookupError.reset();

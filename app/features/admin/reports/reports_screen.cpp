@@ -339,7 +339,7 @@ ReportDesignerScreen::ReportDesignerScreen(QWidget* parent) : QWidget(parent)
 
 QCoro::Task<void> ReportDesignerScreen::open()
 {
-    const Alive<ReportDesignerScreen> self(this);
+    const QPointer<ReportDesignerScreen> self(this);
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         co_return;

@@ -148,7 +148,7 @@ QCoro::Task<void> MonthRegister::removeAfterAsking(QString title, QString messag
         AdminApi local = apiIn(api);
         co_await remove(local, id);
     };
-    Alive<MonthRegister> self(this);
+    QPointer<MonthRegister> self(this);
     ConfirmRequest request;
     request.title = title;
     request.message = message;

@@ -338,7 +338,7 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
 {
     if (!api_->has_value() || !currentId_)
         co_return;
-    Alive<SalaryEditScreen> self(this);
+    QPointer<SalaryEditScreen> self(this);
     const AdminApi api = **api_;
     const qint64 salaryId = *currentId_;
     const qint64 lineId = asInt(member(line, "id"));
@@ -379,7 +379,7 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
     request.message = asText(member(line, "payHead"));
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
-    Alive<SalaryEditScreen> self(this);
+    QPointer<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(line, "id"));
     const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -399,7 +399,7 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
     request.message = QStringLiteral("Voucher ") + asText(member(payment, "voucherNo"));
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
-    Alive<SalaryEditScreen> self(this);
+    QPointer<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(payment, "id"));
     const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {

@@ -425,7 +425,7 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
     const qint64 employeeId = choice.first;
     const QString month = hrMonth(choice.second);
     const std::optional<qint64> exclude = id_;
-    Alive<SalaryPaymentScreen> self(this);
+    QPointer<SalaryPaymentScreen> self(this);
     const SharedApi api = api_;
     try {
         AdminApi local = apiIn(api);
@@ -485,7 +485,7 @@ Json SalaryPaymentScreen::typedWork() const
 
 QCoro::Task<void> SalaryPaymentScreen::startNext()
 {
-    Alive<SalaryPaymentScreen> self(this);
+    QPointer<SalaryPaymentScreen> self(this);
     voucher_->setText(QString());
     amount_->setText(QString());
     chequeNo_->setText(QString());
@@ -497,7 +497,7 @@ QCoro::Task<void> SalaryPaymentScreen::startNext()
 
 QCoro::Task<SaveCheck> SalaryPaymentScreen::recheckNew(Json sent)
 {
-    Alive<SalaryPaymentScreen> self(this);
+    QPointer<SalaryPaymentScreen> self(this);
     const SharedApi api = api_;
     const std::optional<qint64> campus = campusId_;
     if (!campus)

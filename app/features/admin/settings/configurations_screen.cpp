@@ -284,7 +284,7 @@ bool LogoSignatureTab::isLoaded() const
 
 QCoro::Task<void> LogoSignatureTab::browse(bool signature)
 {
-    Alive<LogoSignatureTab> self(this);
+    QPointer<LogoSignatureTab> self(this);
     const std::optional<PickedImage> picked = co_await pickImage(this);
     if (!self || !picked)
         co_return;
@@ -315,7 +315,7 @@ void LogoSignatureTab::afterSave()
 
 QCoro::Task<SaveCheck> LogoSignatureTab::recheckSaved()
 {
-    Alive<LogoSignatureTab> self(this);
+    QPointer<LogoSignatureTab> self(this);
     AdminApi api = api_;
     const QString signatureName = QStringLiteral("signature");
     const QString backgroundName = QStringLiteral("background");
@@ -451,7 +451,7 @@ void ConfigurationsScreen::showChoices()
 
 QCoro::Task<void> ConfigurationsScreen::choose(std::optional<qint64> campus, std::optional<QString> tab)
 {
-    Alive<ConfigurationsScreen> self(this);
+    QPointer<ConfigurationsScreen> self(this);
     // What the user pressed shows at once; it goes back when they keep their typed work.
     if (campus_->value() != campus)
         campus_->setValue(campus);

@@ -351,7 +351,7 @@ QCoro::Task<std::function<void()>> EditSchoolScreen::load()
 QCoro::Task<void> EditSchoolScreen::loadLogo()
 {
     const auto ticket = logoSerial_.next();
-    Alive<EditSchoolScreen> self(this);
+    QPointer<EditSchoolScreen> self(this);
     std::optional<AdminApi> api = api_;
     if (!api)
         co_return;
@@ -375,7 +375,7 @@ QCoro::Task<void> EditSchoolScreen::loadLogo()
 
 QCoro::Task<void> EditSchoolScreen::browse()
 {
-    Alive<EditSchoolScreen> self(this);
+    QPointer<EditSchoolScreen> self(this);
     const std::optional<PickedImage> image = co_await pickImage(this);
     if (!self || !image)
         co_return;

@@ -135,7 +135,7 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
     // The same change is not asked for again while it is on its way, or held after its answer was lost.
     if (member(row, "isCurrent") == Json(true) || list_->isActing(id))
         co_return;
-    Alive<SessionsScreen> self(this);
+    QPointer<SessionsScreen> self(this);
     const ConfirmRequest request{QStringLiteral("Are You Sure To Change The Current Financial Year!"), QString(),
                                  QStringLiteral("Yes"), false};
     const bool yes = co_await confirmDialog(this, request);

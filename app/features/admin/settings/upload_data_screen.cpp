@@ -503,7 +503,7 @@ QCoro::Task<void> UploadDataScreen::loadMonths()
 
 QCoro::Task<void> UploadDataScreen::pickFile(Kind kind)
 {
-    Alive<UploadDataScreen> self(this);
+    QPointer<UploadDataScreen> self(this);
     const std::optional<PickedFile> file = co_await pickSheet(this);
     if (!self || !file)
         co_return;
@@ -546,7 +546,7 @@ QCoro::Task<void> UploadDataScreen::sample(Kind kind)
     if (!api_)
         co_return;
     AdminApi api = *api_;
-    Alive<UploadDataScreen> self(this);
+    QPointer<UploadDataScreen> self(this);
     const QString name = uploadSampleName(kind);
     try {
         std::optional<QByteArray> bytes;

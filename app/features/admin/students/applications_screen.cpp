@@ -236,7 +236,7 @@ void ApplicationsScreen::admit(const ApplicationRow& row)
 
 QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
 {
-    Alive<ApplicationsScreen> self(this);
+    QPointer<ApplicationsScreen> self(this);
     ConfirmRequest request{QStringLiteral("Remove application?"),
                            QStringLiteral("Remove the application of ") + row.name + QStringLiteral("?"),
                            QStringLiteral("Remove"), true};

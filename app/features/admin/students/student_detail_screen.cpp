@@ -913,7 +913,7 @@ QCoro::Task<void> StudentDetailScreen::link()
     StudentProfile* shown = profile();
     if (!shown || !api_ || acting_.contains(id_))
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     const QString cnic = shown->student().cnic;
     const bool linked = co_await linkStudentToParent(this, api, id_, cnic);
@@ -926,7 +926,7 @@ QCoro::Task<void> StudentDetailScreen::expel(bool editing)
     StudentProfile* shown = profile();
     if (!shown || !api_ || acting_.contains(id_))
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
     const bool saved = co_await expelStudentWithDialog(this, api, std::move(student), editing);
@@ -939,7 +939,7 @@ QCoro::Task<void> StudentDetailScreen::readmit()
     StudentProfile* shown = profile();
     if (!shown || !api_ || acting_.contains(id_))
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     auto* dialog = new ReadmitDialog(id_, shown->student().name, *api_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -956,7 +956,7 @@ QCoro::Task<void> StudentDetailScreen::remove()
     StudentProfile* shown = profile();
     if (!shown || !api_)
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
     const bool deleted = co_await deleteStudentAfterAsking(this, api, std::move(student), acting_);

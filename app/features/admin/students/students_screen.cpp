@@ -166,7 +166,7 @@ void StudentsScreen::attach()
 
 QCoro::Task<void> StudentsScreen::search(QString text)
 {
-    Alive<StudentsScreen> self(this);
+    QPointer<StudentsScreen> self(this);
     const int before = table_->rowsVersion();
     co_await table_->setSearch(std::move(text));
     // A later search has the say; a failure says so itself.
@@ -180,7 +180,7 @@ QCoro::Task<void> StudentsScreen::search(QString text)
 
 QCoro::Task<void> StudentsScreen::loadLookups()
 {
-    Alive<StudentsScreen> self(this);
+    QPointer<StudentsScreen> self(this);
     AdminApi api = *api_;
     std::optional<ClassLookups> loaded;
     std::optional<QString> failure;
@@ -451,7 +451,7 @@ QCoro::Task<void> PromoteDialog::save()
     body["sessionId"] = *sessionId_;
     body["campusId"] = campusId_.value_or(0);
 
-    Alive<PromoteDialog> self(this);
+    QPointer<PromoteDialog> self(this);
     AdminApi api = api_;
     ServerAction request = [api, body]() -> QCoro::Task<void> {
         AdminApi call = api;

@@ -181,7 +181,7 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
     const Json listed = sheet_->listed();
     const Choice choice{asInt(member(listed, "campusId")), asInt(member(listed, "classId")), asInt(member(listed, "sectionId"))};
     const AdminApi api = apiIn(api_);
-    Alive<TeacherAssignmentScreen> self(this);
+    QPointer<TeacherAssignmentScreen> self(this);
     const qint64 current = asInt(member(row, "staffId"));
     const QString title = setup_.pickTitle;
     std::optional<qint64> staffId;

@@ -471,7 +471,7 @@ void PortalAccessScreen::refresh()
 
 QCoro::Task<QString> PortalAccessScreen::bulk(AdminApi api, Json body)
 {
-    Alive<PortalAccessScreen> self(this);
+    QPointer<PortalAccessScreen> self(this);
     const qint64 classId = asInt(member(body, "classId"));
     const bool onlyMissing = member(body, "onlyMissing") == Json(true);
     const bool parents = member(body, "parents") == Json(true);
@@ -489,7 +489,7 @@ QCoro::Task<QString> PortalAccessScreen::bulk(AdminApi api, Json body)
 
 QCoro::Task<QString> PortalAccessScreen::saveLogins()
 {
-    Alive<PortalAccessScreen> self(this);
+    QPointer<PortalAccessScreen> self(this);
     if (!pending_)
         co_return QString();
     const QString name = pending_->name;
@@ -509,7 +509,7 @@ QCoro::Task<void> PortalAccessScreen::discard()
 {
     if (bulk_->isBusy() || !pending_)
         co_return;
-    Alive<PortalAccessScreen> self(this);
+    QPointer<PortalAccessScreen> self(this);
     ConfirmRequest request{QStringLiteral("Discard the generated logins?"),
                            QStringLiteral("The passwords in this file cannot be looked up later."),
                            QStringLiteral("Discard"), true};

@@ -305,7 +305,7 @@ QCoro::Task<std::function<void()>> ProfileScreen::load()
 
 QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
 {
-    Alive<ProfileScreen> self(this);
+    QPointer<ProfileScreen> self(this);
     if (!*api_)
         co_return;
     const AdminApi api = **api_;

@@ -365,7 +365,7 @@ QCoro::Task<void> UsersScreen::find(QString text)
         showResults();
         co_return;
     }
-    Alive<UsersScreen> self(this);
+    QPointer<UsersScreen> self(this);
     const auto ticket = searches_.next();
     std::optional<AdminApi> api = this->api();
     JsonRows rows;
@@ -411,7 +411,7 @@ void UsersScreen::afterSave()
 
 QCoro::Task<void> UsersScreen::edit(Json row)
 {
-    Alive<UsersScreen> self(this);
+    QPointer<UsersScreen> self(this);
     const QString id = asText(member(row, "id"));
     std::optional<AdminApi> api = this->api();
     Json user;
