@@ -27,12 +27,8 @@ ClassSectionPicker::ClassSectionPicker(AdminApi api, std::optional<ClassSectionO
     refresh();
 }
 
-void ClassSectionPicker::showEvent(QShowEvent* event)
+void ClassSectionPicker::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     runDetached(load());
 }
 

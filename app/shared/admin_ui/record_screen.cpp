@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,7 +155,7 @@ FollowUp RecordScreen::followUp()
     const QPointer<RecordScreen> self(this);
     const auto ask = config_.followUp;
     return [self, ask](Json values) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api || !ask)
             co_return Json::object();
         Json answer = co_await ask(&*api, std::move(values));
@@ -168,33 +167,25 @@ QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->
 
 QProgressBar* RecordScreen::formProgress() const { return formSign_->bar(); }
 
-void RecordScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_)
-        start();
-}
-
-std::optional<AdminApi> RecordScreen::api()
+PageApi RecordScreen::api()
 {
     // A copy, never a pointer into the shell: the shell and its state go with a sign-out while
     // a save or a dialog of this screen may still be under way.
     if (!api_) {
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     }
     return api_;
 }
 
 void RecordScreen::start()
 {
-    started_ = true;
     RecordList::Options options;
     options.controller = controller_;
     const QPointer<RecordScreen> self(this);
     const auto pageLoader = config_.pageLoader;
     options.loader = [self, pageLoader](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api || !pageLoader)
             throw ClientError("the screen is not inside a shell");
         Json answer = co_await pageLoader(&*api, search, page, pageSize);
@@ -239,7 +230,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
-        std::optional<AdminApi> api = this->api();
+        PageApi api = this->api();
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
@@ -276,7 +267,7 @@ QCoro::Task<void> RecordScreen::refreshLookups()
         co_return;
     QPointer<RecordScreen> self(this);
     const auto loader = config_.lookupsLoader;
-    std::optional<AdminApi> api = this->api();
+    PageApi api = this->api();
     Json lookups;
     try {
         if (!api)
@@ -354,7 +345,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     const Json lookups = lookups_;
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
     const std::optional<qint64> editing = editing_;
     const Json base = editBase_;
     const auto read = std::make_shared<ReadRecord>(ReadRecord{editRecord_, editBase_});
@@ -387,7 +378,7 @@ QCoro::Task<void> RecordScreen::saveNew()
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
         const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly) : recordBody(specs, mine, lists);
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> id = editing;
@@ -501,7 +492,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     // than as the row showed them. A record the list no longer holds is not saved over.
     const auto editValues = config_.editValues;
     const Json lookups = lookups_;
-    const std::optional<AdminApi> shellApi = api_;
+    const PageApi shellApi = api_;
     const auto seen = [read, editValues, lookups](const Json& record) {
         Json values = editValues ? editValues(record, lookups) : Json::object();
         if (read)
@@ -510,7 +501,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     };
     if (const auto recordLoader = config_.recordLoader) {
         return [recordLoader, seen, shellApi, id]() -> QCoro::Task<std::optional<Json>> {
-            std::optional<AdminApi> api = shellApi;
+            PageApi api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
             const Json record = co_await recordLoader(&*api, id);
@@ -524,7 +515,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     const int page = grid_ ? grid_->page() : 1;
     const bool paged = config_.paged;
     return [pageLoader, seen, shellApi, id, search, page, paged]() -> QCoro::Task<std::optional<Json>> {
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
         AdminApi* shared = &*api;
@@ -563,7 +554,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const qint64 id = *recordId;
     const Json lookups = lookups_;
     const auto save = config_.save;
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
 
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
@@ -574,7 +565,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const bool formOnly = config_.editSendsForm;
     FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly](Json values) -> QCoro::Task<void> {
         const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly);
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> recordId = id;
@@ -585,7 +576,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     if (config_.recordLoader) {
         // The row does not carry the whole record: it is read first, and what failed shows.
         try {
-            std::optional<AdminApi> api = shellApi;
+            PageApi api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
             record = co_await config_.recordLoader(&*api, id);
@@ -630,9 +621,9 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     }
     const qint64 id = *recordId;
     const auto del = config_.del;
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
     ServerAction action = [del, shellApi, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api || !del)
             throw ClientError("the screen is not inside a shell");
         co_await del(&*api, id);

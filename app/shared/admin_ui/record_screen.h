@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -157,12 +158,9 @@ public:
     std::optional<qint64> editingId() const { return editing_; }
     QPushButton* resetButton() const { return reset_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void start();
-    std::optional<AdminApi> api();
+    PageApi api();
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> refreshLookups();
     QCoro::Task<void> reloadAfterChange();
@@ -180,13 +178,13 @@ private:
     void followStart();
 
     RecordScreenConfig config_;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> controller_;
     Json lookups_ = Json::object();
     RecordValues values_;
     FieldErrors errors_;
     bool busy_ = false;
-    bool started_ = false;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<qint64> editing_;
     // The form's values as the loaded row gave them: what a merge compares with.
     Json editBase_;

@@ -98,15 +98,6 @@ PickDropdown* CriteriaPicker::addDrop(const QString& caption, void (CriteriaPick
     return drop;
 }
 
-void CriteriaPicker::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        start();
-    }
-}
-
 void CriteriaPicker::start()
 {
     if (options_.showClass || options_.showSection)

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -206,14 +205,8 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
     });
 }
 
-void LineGridForm::showEvent(QShowEvent* event)
+void LineGridForm::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(editor_->load());
 }
 

@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -611,16 +610,8 @@ QWidget* SchoolCalendarScreen::dayCell(int day) const
     return day >= 1 && day <= cells.size() ? cells[day - 1] : nullptr;
 }
 
-void SchoolCalendarScreen::showEvent(QShowEvent* event)
+void SchoolCalendarScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const QPointer<SchoolCalendarScreen> self(this);
     picker_ = new CriteriaPicker(
         *api_, campusesOf(this), criteria_,

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QStringList>
@@ -41,7 +42,7 @@ public:
     DateBox* fromDateBox() const { return fromDate_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void toggleDay(const QString& day, bool on);
@@ -49,8 +50,7 @@ private:
     void askInfo();
     Json holidayBody() const;
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     QStringList days_{QStringLiteral("Sunday")};
     QString applyFrom_ = QStringLiteral("ApplySession");
@@ -65,6 +65,7 @@ private:
     QPushButton* create_;
     DateBox* fromDate_;
     QList<QRadioButton*> radios_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -106,12 +106,10 @@ QCoro::Task<Json> libraryLookupsOf(AdminApi* api)
     co_return co_await group.libraryLookups();
 }
 
-QCoro::Task<JsonRows> libraryStudentPick(std::shared_ptr<std::optional<AdminApi>> holder, QString text)
+QCoro::Task<JsonRows> libraryStudentPick(PageApi holder, QString text)
 {
-    std::optional<AdminApi> api = *holder;
-    if (!api)
-        throw ClientError("the screen is not inside a shell");
-    CampusServicesApi group = api->campusServices();
+    AdminApi api = apiIn(holder);
+    CampusServicesApi group = api.campusServices();
     co_return co_await group.studentPick(text);
 }
 
@@ -345,9 +343,9 @@ RecordScreenConfig booksIssuedConfig()
                                         "Library record deleted successfully.");
     // The student search runs on the screen's own API, held from the moment the screen opens
     // (the lookups load then), so the field's search works for the form and the edit dialog alike.
-    auto api = std::make_shared<std::optional<AdminApi>>();
+    PageApi api;
     c.lookupsLoader = [api](AdminApi* screenApi) {
-        *api = *screenApi;
+        api.take(*screenApi);
         return libraryLookupsOf(screenApi);
     };
     StudentSearch search = [api](QString text) { return libraryStudentPick(api, std::move(text)); };

@@ -233,17 +233,9 @@ bool EmployeeFormScreen::isBusy() const { return editor_ && editor_->isBusy(); }
 
 LoadSign* EmployeeFormScreen::sign() const { return editor_ ? editor_->sign() : nullptr; }
 
-void EmployeeFormScreen::showEvent(QShowEvent* event)
+void EmployeeFormScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;
-    started_ = true;
-    api_ = *api;
-    startEditor(*api);
+    startEditor(*api_);
 }
 
 EmployeeFormScreen::Line EmployeeFormScreen::newLine(qint64 id, const QStringList& texts)

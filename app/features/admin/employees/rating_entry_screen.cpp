@@ -204,16 +204,8 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     showStudent();
 }
 
-void RatingEntryScreen::showEvent(QShowEvent* event)
+void RatingEntryScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;
-    started_ = true;
-    api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
     runDetached(editor_->load());
@@ -446,12 +438,8 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
 }
 
-void ActiveRatingDialog::showEvent(QShowEvent* event)
+void ActiveRatingDialog::start()
 {
-    QDialog::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     runDetached(loadRatings());
     runDetached(loadEmployees());
 }

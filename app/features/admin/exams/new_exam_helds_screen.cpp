@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -390,7 +389,7 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
         const qint64 campus = *self->criteria_.campusId;
         const qint64 exam = *self->chosenExam_;
         const QDate month = self->month_;
-        AdminApi local = apiIn(self->sharedApi_);
+        AdminApi local = apiIn(self->api_);
         co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(rules));
         co_return QString();
     };
@@ -414,16 +413,8 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Exams List"), listHolder_));
 }
 
-void NewExamHeldsScreen::showEvent(QShowEvent* event)
+void NewExamHeldsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
-        *sharedApi_ = *shellApi;
-    }
     runDetached(loadExams());
     if (!api_)
         return;
@@ -451,7 +442,7 @@ void NewExamHeldsScreen::loadListIfNeeded()
         RecordList::Options options;
         options.headers = {QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
                            QStringLiteral("End Date"), QStringLiteral("Action")};
-        const SharedApi api = sharedApi_;
+        const PageApi api = api_;
         const auto campus = listCampus_;
         options.loader = RecordList::wholeList([api, campus]() -> QCoro::Task<JsonRows> {
             AdminApi local = apiIn(api);
@@ -481,7 +472,7 @@ void NewExamHeldsScreen::loadListIfNeeded()
         };
         return options;
     };
-    showOwnListFor(this, sharedApi_, listHolder_, list_, make, QStringLiteral("heldList"));
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("heldList"));
 }
 
 std::optional<JsonRows> NewExamHeldsScreen::lines() const
@@ -500,11 +491,11 @@ QCoro::Task<void> NewExamHeldsScreen::loadExams()
     QPointer<NewExamHeldsScreen> self(this);
     error_.reset();
     showError();
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
     try {
-        const Json answer = co_await usableApi(api).getMap(QStringLiteral("exams"));
+        const Json answer = co_await apiIn(api).getMap(QStringLiteral("exams"));
         rows = rowsOf(answer, "exams");
     } catch (const std::exception& e) {
         failure = failureText(e);
@@ -537,10 +528,10 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
     if (result != QDialog::Accepted || !self)
         co_return;
     const QString name = *answer;
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, name]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().createExamName(name);
+        PageApi local = api;
+        co_await apiIn(local).exams().createExamName(name);
     };
     GuardOptions options;
     options.done = QStringLiteral("Successfully Stored data.");
@@ -591,10 +582,10 @@ QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
     request.confirmLabel = QStringLiteral("Delete Confirm");
     request.destructive = true;
     const qint64 id = asInt(member(line, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().deleteHeld(id);
+        PageApi local = api;
+        co_await apiIn(local).exams().deleteHeld(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected exam record has been deleted successfully.");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

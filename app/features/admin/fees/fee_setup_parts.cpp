@@ -28,13 +28,6 @@ constexpr int kFeeActionGap = 8;
 
 }  // namespace
 
-AdminApi& usableApi(std::optional<AdminApi>& api)
-{
-    if (!api)
-        throw ClientError("the screen is not inside a shell");
-    return *api;
-}
-
 FieldErrors numberRefusal(const QString& key, const QString& text, bool reads)
 {
     if (text.trimmed().isEmpty() || reads)

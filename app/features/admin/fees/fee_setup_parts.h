@@ -25,10 +25,6 @@ namespace zorvane {
 
 class FormFieldFrame;
 
-// The API a screen copied from its shell when it was first shown; a failure with the generic
-// text outside a shell.
-AdminApi& usableApi(std::optional<AdminApi>& api);
-
 // "Enter a number" under `key` when the trimmed text is not empty and does not read as a
 // number by `reads`; nothing otherwise. Screens refuse such a save before anything is sent.
 FieldErrors numberRefusal(const QString& key, const QString& text, bool reads);

@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -276,7 +275,7 @@ QString slipEditLocation(const Json& row)
 
 namespace {
 
-RecordList::Options slipListOptions(QWidget* page, SharedApi api, std::shared_ptr<RecordListHandle> list,
+RecordList::Options slipListOptions(QWidget* page, PageApi api, std::shared_ptr<RecordListHandle> list,
                                     std::function<QCoro::Task<JsonRows>()> rows)
 {
     RecordList::Options options;
@@ -313,7 +312,7 @@ RecordList::Options slipListOptions(QWidget* page, SharedApi api, std::shared_pt
 
 }  // namespace
 
-void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
+void showSlipList(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
                   std::function<QCoro::Task<JsonRows>()> rows)
 {
     const QPointer<QWidget> self(page);
@@ -324,7 +323,7 @@ void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const st
 // ---- FeeSlipScreen ---------------------------------------------------------------------------------
 
 FeeSlipScreen::FeeSlipScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), listed_(std::make_shared<Listed>()),
+    : QWidget(parent), listed_(std::make_shared<Listed>()),
       list_(std::make_shared<RecordListHandle>())
 {
     const QDate today = FieldClock::today();
@@ -404,7 +403,7 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
     };
     options.check = [this] { return extras_->refusal(); };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const QPointer<FeeSlipScreen> self(this);
     // The month's slips listed when the generation went out.
     auto before = std::make_shared<std::optional<qsizetype>>();
@@ -455,24 +454,19 @@ std::optional<JsonRows> FeeSlipScreen::slips() const
     return list ? list->rows() : std::nullopt;
 }
 
-void FeeSlipScreen::showEvent(QShowEvent* event)
+void FeeSlipScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        *api_ = *shellApi;
+    if (api_) {
         const QPointer<FeeSlipScreen> self(this);
         picker_ = new CampusClassPicker(
-            *shellApi, campusesOf(this), campus_, class_,
+            *api_, campusesOf(this), campus_, class_,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (self)
                     self->pickCampusClass(campusId, classId);
             },
             true, true);
         pickerHolder_->addWidget(picker_);
-        extras_->start(*shellApi, editor_);
+        extras_->start(*api_, editor_);
     }
     runDetached(loadStatus());
 }
@@ -523,7 +517,7 @@ void FeeSlipScreen::showDates()
 QCoro::Task<void> FeeSlipScreen::loadStatus()
 {
     QPointer<FeeSlipScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     bool running = false;
     try {
         AdminApi local = apiIn(api);
@@ -543,7 +537,7 @@ void FeeSlipScreen::showList()
     // stands in their place, and a failure with "Try again" after it.
     *listed_ = Listed{*campus_, *class_, hrMonth(month_)};
     prompt_->hide();
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const auto listed = listed_;
     showSlipList(this, api_, listHolder_, list_, [api, listed]() -> QCoro::Task<JsonRows> {
         const Listed asked = *listed;

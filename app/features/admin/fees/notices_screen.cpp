@@ -142,7 +142,7 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     };
     const QPointer<NoticesScreen> self(this);
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const QString title = asText(member(body, "title"));
         const QString text = asText(member(body, "body"));
         // A class chosen earlier goes out only while the notice is addressed to a class.
@@ -150,7 +150,8 @@ NoticesScreen::NoticesScreen(QWidget* parent)
         const std::optional<qint64> classSectionId =
             member(body, "toClass") == Json(true) && !classId.is_null() ? std::optional<qint64>(asInt(classId))
                                                                          : std::nullopt;
-        FinanceApi finance = usableApi(api).finance();
+        AdminApi usable = apiIn(api);
+        FinanceApi finance = usable.finance();
         const QString said = co_await finance.sendNotice(title, text, classSectionId);
         co_return said.isEmpty() ? QStringLiteral("Notice sent.") : said;
     };
@@ -173,15 +174,8 @@ bool NoticesScreen::isBusy() const { return editor_->isBusy(); }
 
 RecordList* NoticesScreen::list() const { return list_->grid(); }
 
-void NoticesScreen::showEvent(QShowEvent* event)
+void NoticesScreen::start()
 {
-    QWidget::showEvent(event);
-    if (api_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const AdminApi api = *api_;
     RecordList::Options options;
     options.controller = list_;

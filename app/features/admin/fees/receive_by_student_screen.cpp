@@ -173,9 +173,10 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
     const QPointer<ReceiveByStudentScreen> self(this);
     SearchedRecord::Options sheet;
     sheet.read = [self](Json criteria) -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const QString reg = asText(member(criteria, "regNo"));
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi usable = apiIn(api);
+        FeeSetupApi fees = usable.feeSetup();
         const Json card = co_await fees.studentCard(reg);
         const Json receivable = co_await fees.receivables(reg);
         const JsonRows unpaid = rowsOf(receivable, "items");  // unreadable slips fail the read
@@ -190,7 +191,7 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         };
     };
     sheet.send = [self](Json, Json lines) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         Json body = Json::object();
         body["registrationNo"] = member(lines, "registrationNo");
         body["receivedOn"] = self ? ymd(self->receivedOn_).toStdString() : std::string();
@@ -198,7 +199,8 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         body["lines"] = member(lines, "lines");
         if (self)
             self->receipt_ = self->receiptOf(lines);
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi usable = apiIn(api);
+        FeeSetupApi fees = usable.feeSetup();
         co_await fees.receiveStudent(body);
         co_return QString();
     };
@@ -218,15 +220,6 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
 }
 
 bool ReceiveByStudentScreen::isBusy() const { return sheet_->editor()->isBusy(); }
-
-void ReceiveByStudentScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!api_) {
-        if (AdminApi* api = apiOf(this))
-            api_ = *api;
-    }
-}
 
 double ReceiveByStudentScreen::totalReceivable() const
 {

@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QList>
@@ -64,9 +65,6 @@ public:
     double totalReceivable() const;
     double totalReceived() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The controls of a slip's line in the table as made last.
     struct LineViews {
@@ -92,7 +90,8 @@ private:
     void refresh();
     void refreshLine(int index);
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [] {}, true};
     QDate receivedOn_;
     std::optional<Json> card_;
     // The number the card and slips on screen were looked up with: the save goes to it.

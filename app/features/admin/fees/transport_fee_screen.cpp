@@ -15,7 +15,6 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -74,11 +73,11 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self && self->campus_ ? *self->campus_ : 0;
         const QString stop = asText(member(body, "pickPoint"));
         const QString fare = asText(member(body, "fare"));
-        co_await usableApi(api).feeSetup().updateTransport(campus, stop, fare);
+        co_await apiIn(api).feeSetup().updateTransport(campus, stop, fare);
         co_return QString();
     };
     options.savedMessage = QStringLiteral("successfull");
@@ -100,14 +99,9 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     editor_->needList(stopsFailure_);
 }
 
-void TransportFeeScreen::showEvent(QShowEvent* event)
+void TransportFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
+    if (api_) {
         const QPointer<TransportFeeScreen> self(this);
         picker_ = new CampusClassPicker(
             *api_, campusesOf(this), campus_, std::nullopt,
@@ -123,10 +117,10 @@ void TransportFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> TransportFeeScreen::loadStops()
 {
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const std::function<QCoro::Task<QStringList>()> read = [api]() -> QCoro::Task<QStringList> {
-        std::optional<AdminApi> local = api;
-        co_return co_await usableApi(local).feeSetup().transportStops();
+        PageApi local = api;
+        co_return co_await apiIn(local).feeSetup().transportStops();
     };
     const QString prefix = QStringLiteral("The stops could not be loaded. ");
     co_await stopsFailure_->fill(stopDrop_, read, prefix);

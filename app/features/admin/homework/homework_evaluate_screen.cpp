@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -210,14 +209,8 @@ HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent
     page->addChild(new SectionCard(QStringLiteral("Homework"), table_));
 }
 
-void HomeworkEvaluateScreen::showEvent(QShowEvent* event)
+void HomeworkEvaluateScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     if (!api_)
         return;
     CriteriaPicker::Options options;
@@ -272,11 +265,11 @@ QCoro::Task<void> HomeworkEvaluateScreen::search()
     setLoading(true);
     failure_.reset();
     showRows();
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
     try {
-        rows = co_await usableApi(api).academics().evaluateHomework(date, classSectionId, subjectId);
+        rows = co_await apiIn(api).academics().evaluateHomework(date, classSectionId, subjectId);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -314,10 +307,10 @@ QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).academics().deleteHomework(id);
+        PageApi local = api;
+        co_await apiIn(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

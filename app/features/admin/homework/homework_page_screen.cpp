@@ -26,7 +26,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,8 +190,8 @@ RecordList* HomeworkPageScreen::makeList()
         const std::optional<ListKey> listed = *key;
         if (!listed)
             co_return JsonRows{};
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_return rowsOf(co_await usableApi(api).academics().homeworkList(listed->first, listed->second));
+        PageApi api = self ? self->api_ : PageApi();
+        co_return rowsOf(co_await apiIn(api).academics().homeworkList(listed->first, listed->second));
     });
     options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
         TableCell actions = TableCell::editDelete(
@@ -246,8 +245,8 @@ void HomeworkPageScreen::startEditor()
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         if (!work->editing)
             co_return work->values;
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_return co_await currentHomework(usableApi(api), work->classSectionId, work->subjectId, *work->editing,
+        PageApi api = self ? self->api_ : PageApi();
+        co_return co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId, *work->editing,
                                            work->values);
     };
     options.showErrors = [self](const FieldErrors& errors) {
@@ -264,21 +263,21 @@ void HomeworkPageScreen::startEditor()
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         if (self)
             *before = self->list_->holding(Json{{"description", member(values, "description")}});
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
         qint64 id = 0;
         if (work->editing) {
             id = *work->editing;
-            co_await usableApi(api).academics().editHomework(id, body);
+            co_await apiIn(api).academics().editHomework(id, body);
         } else {
-            const Json answer = co_await usableApi(api).academics().addHomework(body);
+            const Json answer = co_await apiIn(api).academics().addHomework(body);
             id = asInt(member(answer, "id"));
             work->created = id;
         }
         if (work->attachment) {
             QByteArray bytes = work->attachment->bytes;
             QString name = work->attachment->name;
-            co_await usableApi(api).academics().attachHomework(id, std::move(bytes), std::move(name));
+            co_await apiIn(api).academics().attachHomework(id, std::move(bytes), std::move(name));
         }
         co_return QString();
     };
@@ -312,9 +311,9 @@ void HomeworkPageScreen::startEditor()
     const std::shared_ptr<RecordListHandle> list = list_;
     options.recheck = [self, list, before](Json sent) -> QCoro::Task<SaveCheck> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         if (work->editing) {
-            const Json held = co_await currentHomework(usableApi(api), work->classSectionId, work->subjectId,
+            const Json held = co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId,
                                                        *work->editing, Json());
             co_await list->recheck();
             co_return holdsAllSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
@@ -334,14 +333,8 @@ void HomeworkPageScreen::startEditor()
     });
 }
 
-void HomeworkPageScreen::showEvent(QShowEvent* event)
+void HomeworkPageScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     if (!api_)
         return;
     CriteriaPicker::Options options;
@@ -484,10 +477,10 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).academics().deleteHomework(id);
+        PageApi local = api;
+        co_await apiIn(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

@@ -33,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -94,14 +93,8 @@ QString SalaryPackageRegisterScreen::editLocation(qint64 id)
     return QStringLiteral("/hr/packages/") + locationSegment(QString::number(id)) + QStringLiteral("/edit");
 }
 
-void SalaryPackageRegisterScreen::showEvent(QShowEvent* event)
+void SalaryPackageRegisterScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     const QPointer<SalaryPackageRegisterScreen> self(this);
     RecordList::Options options;
     options.controller = list_;
@@ -109,7 +102,7 @@ void SalaryPackageRegisterScreen::showEvent(QShowEvent* event)
     options.paged = false;
     options.headers = {QStringLiteral("Package"), QStringLiteral("Active"), QStringLiteral("Amount"),
                        QStringLiteral("Actions")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Asked> asked = asked_;
     options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
         const Asked now = *asked;
@@ -158,7 +151,7 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.hr().deletePackage(id);
@@ -292,7 +285,7 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     page->addChild(new SectionCard(QStringLiteral("Pay head List"), linesCard));
 
     const QPointer<SalaryPackageFormScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions options;
     // A new package asks for package 0: the server's template with every pay head.
     options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
@@ -378,14 +371,8 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     });
 }
 
-void SalaryPackageFormScreen::showEvent(QShowEvent* event)
+void SalaryPackageFormScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     runDetached(editor_->load());
 }
 

@@ -186,15 +186,9 @@ QList<QPushButton*> ReportCatalogPage::entries() const
     return found;
 }
 
-void ReportCatalogPage::showEvent(QShowEvent* event)
+void ReportCatalogPage::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    const AdminApi api = *shellApi;
+    const AdminApi api = *pageStart_.api();
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);

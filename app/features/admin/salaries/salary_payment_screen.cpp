@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -126,7 +125,7 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     layout->addWidget(formHolder_);
 
     const QPointer<SalaryPaymentScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions options;
     // The ledgers, and for an edit the stored payment; the payable amount is not asked by the
     // first load (an edit keeps its stored amount until the employee or the month changes).
@@ -216,14 +215,8 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     });
 }
 
-void SalaryPaymentScreen::showEvent(QShowEvent* event)
+void SalaryPaymentScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        *api_ = *api;
     runDetached(editor_->load());
 }
 
@@ -240,8 +233,8 @@ void SalaryPaymentScreen::buildPage()
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
 
-    if (api_->has_value()) {
-        selector_ = new EmployeeSelector(**api_, campusId_, employeeId_);
+    if (api_) {
+        selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
         connect(selector_, &EmployeeSelector::changed, this,
                 [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                     campusId_ = campusId;
@@ -426,7 +419,7 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
     const QString month = hrMonth(choice.second);
     const std::optional<qint64> exclude = id_;
     QPointer<SalaryPaymentScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     try {
         AdminApi local = apiIn(api);
         Json reply = co_await local.hr().payable(employeeId, month, exclude);
@@ -498,7 +491,7 @@ QCoro::Task<void> SalaryPaymentScreen::startNext()
 QCoro::Task<SaveCheck> SalaryPaymentScreen::recheckNew(Json sent)
 {
     QPointer<SalaryPaymentScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::optional<qint64> campus = campusId_;
     if (!campus)
         throw ApiException(kNothingReadAgain);

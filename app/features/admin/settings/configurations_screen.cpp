@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -376,14 +375,8 @@ ConfigurationsScreen::ConfigurationsScreen(QWidget* parent) : QWidget(parent)
     bodyHolder_ = holder;
 }
 
-void ConfigurationsScreen::showEvent(QShowEvent* event)
+void ConfigurationsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(load());
 }
 
@@ -395,9 +388,9 @@ QLabel* ConfigurationsScreen::errorLabel() const
 QCoro::Task<void> ConfigurationsScreen::load()
 {
     const QPointer<ConfigurationsScreen> self(this);
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> local = api;
+        PageApi local = api;
         if (!local)
             throw ApiException(kGenericFailure);
         JsonRows campuses = co_await local->settings().settingsCampuses();

@@ -23,7 +23,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -194,9 +193,9 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     options.reread = [self]() -> QCoro::Task<Json> {
         if (!self)
             throw SaveCancelled();
-        std::optional<AdminApi> api = self->api_;
+        PageApi api = self->api_;
         const QStringList keys = self->textKeys();
-        const Json reply = co_await usableApi(api).settings().school();
+        const Json reply = co_await apiIn(api).settings().school();
         const Json& fresh = member(reply, "school");
         if (!fresh.is_object())
             throw ClientError("the school record could not be read");
@@ -271,14 +270,8 @@ Json EditSchoolScreen::body() const
     return body;
 }
 
-void EditSchoolScreen::showEvent(QShowEvent* event)
+void EditSchoolScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(editor_->load());
 }
 
@@ -315,8 +308,8 @@ void EditSchoolScreen::showErrors(const FieldErrors& errors)
 QCoro::Task<std::function<void()>> EditSchoolScreen::load()
 {
     const QPointer<EditSchoolScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    const Json reply = co_await usableApi(api).settings().school();
+    PageApi api = api_;
+    const Json reply = co_await apiIn(api).settings().school();
     const Json record = member(reply, "school");
     if (!record.is_object())
         throw ApiException(kGenericFailure);
@@ -352,7 +345,7 @@ QCoro::Task<void> EditSchoolScreen::loadLogo()
 {
     const auto ticket = logoSerial_.next();
     QPointer<EditSchoolScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     if (!api)
         co_return;
     logoFailure_->clear();
@@ -386,8 +379,8 @@ QCoro::Task<void> EditSchoolScreen::browse()
 QCoro::Task<QString> EditSchoolScreen::send(Json record, std::optional<PickedImage> logo)
 {
     const QPointer<EditSchoolScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    AdminApi own = usableApi(api);
+    PageApi api = api_;
+    AdminApi own = apiIn(api);
     co_await own.settings().saveSchool(std::move(record));
     if (!logo)
         co_return kSchoolSaved;

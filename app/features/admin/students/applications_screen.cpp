@@ -61,15 +61,8 @@ ApplicationsScreen::~ApplicationsScreen()
         table_->dispose();
 }
 
-void ApplicationsScreen::showEvent(QShowEvent* event)
+void ApplicationsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (api_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const AdminApi api = *api_;
     table_ = new PagedTableController<ApplicationRow>(
         [api](PageQuery query) -> QCoro::Task<PagedResult<ApplicationRow>> {

@@ -557,17 +557,8 @@ ClassesView* ClassesScreen::classesView() const
     return view_ ? qobject_cast<ClassesView*>(view_->content()) : nullptr;
 }
 
-void ClassesScreen::showEvent(QShowEvent* event)
+void ClassesScreen::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    // A copy, never a pointer into the shell: a dialog of this page may outlive a sign-out.
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    api_ = *shellApi;
-
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);

@@ -796,16 +796,8 @@ StudentProfile* StudentDetailScreen::profile() const
     return view_ ? qobject_cast<StudentProfile*>(view_->content()) : nullptr;
 }
 
-void StudentDetailScreen::showEvent(QShowEvent* event)
+void StudentDetailScreen::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    api_ = *shellApi;
-
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);

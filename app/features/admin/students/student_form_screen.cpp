@@ -1314,13 +1314,6 @@ QCoro::Task<QStringList> uploadSavedPictures(AdminApi api, qint64 savedId, Picke
 
 }  // namespace
 
-void StudentFormScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!editor_)
-        start();
-}
-
 void StudentFormScreen::start()
 {
     AdminApi* shellApi = apiOf(this);

@@ -38,7 +38,7 @@ constexpr int kAddIconSize = 18;
 // The promote dialog asks for the students of a class-section in pages of this size.
 constexpr int kPromotePage = 500;
 
-QCoro::Task<PagedResult<StudentRow>> loadStudents(std::optional<AdminApi> api, PageQuery query)
+QCoro::Task<PagedResult<StudentRow>> loadStudents(PageApi api, PageQuery query)
 {
     if (!api)
         throw std::runtime_error("The student list is shown outside a shell.");
@@ -146,20 +146,8 @@ StudentsScreen::StudentsScreen(QWidget* parent) : QWidget(parent)
 
 StudentsScreen::~StudentsScreen() { table_->dispose(); }
 
-void StudentsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!attached_)
-        attach();
-}
-
 void StudentsScreen::attach()
 {
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;  // not inside a shell yet
-    attached_ = true;
-    api_ = *api;
     runDetached(loadLookups());
     runDetached(table_->load());
 }
@@ -289,7 +277,7 @@ void StudentsScreen::open(const QString& path)
         return;
     QPointer<StudentsScreen> self(this);
     router->push(path, [self](const QVariant&) {
-        if (self && self->attached_)
+        if (self && self->pageStart_.started())
             runDetached(self->table_->load());
     });
 }

@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -204,9 +203,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     const QPointer<TimetableAutoScreen> self(this);
     RecordEditorOptions config;
     config.load = [self]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
-        const Json loaded = co_await usableApi(api).timetable().timetableConfig(campus);
+        const Json loaded = co_await apiIn(api).timetable().timetableConfig(campus);
         // Read before anything is shown, so that a configuration that cannot be read leaves
         // the fields as they were.
         const std::vector<OtherPeriodLine> others = autoOthersOf(loaded);
@@ -233,9 +232,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     };
     // Read again before a save: what this user left alone goes back as the school now holds it.
     config.reread = [self]() -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
-        const Json loaded = co_await usableApi(api).timetable().timetableConfig(campus);
+        const Json loaded = co_await apiIn(api).timetable().timetableConfig(campus);
         co_return autoConfigBody(campus, startTimeOf(autoText(loaded, "schoolStartTime")),
                                  autoText(loaded, "durationOfPeriod"), autoText(loaded, "perDayPeriod"),
                                  autoOthersOf(loaded));
@@ -243,8 +242,8 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     config.check = [this] { return refusal(); };
     config.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     config.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_await usableApi(api).timetable().saveTimetableConfig(body);
+        PageApi api = self ? self->api_ : PageApi();
+        co_await apiIn(api).timetable().saveTimetableConfig(body);
         co_return QString();
     };
     config.savedMessage = QStringLiteral("success");
@@ -264,9 +263,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
 
     RecordEditorOptions proposal;
     proposal.load = [self]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const Json sent = self ? self->configBody() : Json::object();
-        const JsonRows rows = co_await usableApi(api).timetable().autoPreview(sent);
+        const JsonRows rows = co_await apiIn(api).timetable().autoPreview(sent);
         co_return [self, rows] {
             if (!self)
                 return;
@@ -276,9 +275,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     };
     proposal.body = [this] { return proposalBody(); };
     proposal.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const JsonRows rows = rowsOf(body, "rows");
-        co_await usableApi(api).timetable().autoSave(rows);
+        co_await apiIn(api).timetable().autoSave(rows);
         co_return QString();
     };
     proposal.savedMessage = QStringLiteral("success");
@@ -287,8 +286,8 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     // save was not booked (a timetable saved again holds the same periods, not a second set).
     proposal.notSavedMessage = QStringLiteral("The timetable was not saved.");
     proposal.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        const JsonRows saved = co_await usableApi(api).timetable().savedTimetable();
+        PageApi api = self ? self->api_ : PageApi();
+        const JsonRows saved = co_await apiIn(api).timetable().savedTimetable();
         const JsonRows periods = rowsOf(sent, "rows");
         if (periods.empty())
             co_return SaveCheck::CannotTell;
@@ -303,14 +302,8 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     table_->clear();
 }
 
-void TimetableAutoScreen::showEvent(QShowEvent* event)
+void TimetableAutoScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     if (!api_)
         return;
     picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [this] { campusChosen(); },

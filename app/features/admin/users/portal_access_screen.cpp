@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,7 +194,7 @@ QString PortalAccessScreen::csvFileName(const QDateTime& at)
 }
 
 PortalAccessScreen::PortalAccessScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>())
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -361,7 +360,7 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
 RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send send, Fields fields)
 {
     const QPointer<PortalAccessScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions options;
     options.body = std::move(body);
     options.send = [api, send](Json sent) -> QCoro::Task<QString> {
@@ -404,23 +403,17 @@ RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send sen
     return editor;
 }
 
-void PortalAccessScreen::showEvent(QShowEvent* event)
+void PortalAccessScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     runDetached(loadClasses());
 }
 
 QCoro::Task<void> PortalAccessScreen::loadClasses()
 {
-    if (!*api_)
+    if (!api_)
         co_return;
     const QPointer<PortalAccessScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
         const JsonRows rows = co_await local.portalAccess().portalClasses();
