@@ -158,7 +158,7 @@ FollowUp RecordScreen::followUp()
         PageApi api = self ? self->api() : PageApi();
         if (!api || !ask)
             co_return Json::object();
-        Json answer = co_await ask(&*api, std::move(values));
+        Json answer = co_await ask(api, std::move(values));
         co_return answer;
     };
 }
@@ -188,7 +188,7 @@ void RecordScreen::start()
         PageApi api = self ? self->api() : PageApi();
         if (!api || !pageLoader)
             throw ClientError("the screen is not inside a shell");
-        Json answer = co_await pageLoader(&*api, search, page, pageSize);
+        Json answer = co_await pageLoader(api, search, page, pageSize);
         co_return answer;
     };
     options.headers = config_.columnHeaders;
@@ -234,7 +234,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            lookups = co_await loader(&*api);
+            lookups = co_await loader(api);
         } catch (const std::exception& e) {
             failure = failureText(e);
         } catch (...) {
@@ -272,7 +272,7 @@ QCoro::Task<void> RecordScreen::refreshLookups()
     try {
         if (!api)
             co_return;
-        lookups = co_await loader(&*api);
+        lookups = co_await loader(api);
     } catch (const std::exception&) {
         co_return;
     }
@@ -387,7 +387,7 @@ QCoro::Task<void> RecordScreen::saveNew()
         // The rows that already hold the same, so that an equal record of someone else's is
         // not taken for this one.
         *before = controller->holding(body);
-        co_await save(&*api, body, id);
+        co_await save(api, body, id);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
@@ -504,7 +504,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
             PageApi api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            const Json record = co_await recordLoader(&*api, id);
+            const Json record = co_await recordLoader(api, id);
             co_return seen(record);
         };
     }
@@ -518,7 +518,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
         PageApi api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
-        AdminApi* shared = &*api;
+        PageApi shared = api;
         RecordList::Loader loader = [pageLoader, shared](QString text, int at, int size) {
             return pageLoader(shared, text, at, size);
         };
@@ -569,7 +569,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> recordId = id;
-        co_await save(&*api, body, recordId);
+        co_await save(api, body, recordId);
     };
     FreshValues reread = freshValues(id, read);
     Json record = row;
@@ -579,7 +579,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
             PageApi api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            record = co_await config_.recordLoader(&*api, id);
+            record = co_await config_.recordLoader(api, id);
         } catch (const std::exception& e) {
             if (self)
                 showSnack(this, failureText(e), true);
@@ -626,7 +626,7 @@ QCoro::Task<void> RecordScreen::remove(Json row)
         PageApi api = shellApi;
         if (!api || !del)
             throw ClientError("the screen is not inside a shell");
-        co_await del(&*api, id);
+        co_await del(api, id);
     };
     const QPointer<RecordScreen> self(this);
     const auto controller = controller_;

@@ -60,7 +60,7 @@ std::string hostelText(const Json& row, const char* key)
     return asText(member(row, key)).toStdString();
 }
 
-QCoro::Task<Json> hostelLookupsOf(AdminApi* api)
+QCoro::Task<Json> hostelLookupsOf(PageApi api)
 {
     CampusServicesApi group = api->campusServices();
     co_return co_await group.hostelLookups();
@@ -141,7 +141,7 @@ RecordScreenConfig hostelConfig()
                     {"totalRooms", hostelText(row, "totalRooms")},
                     {"location", hostelText(row, "location")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostels(page, pageSize, search);
     };
     c.columnHeaders = {"Campus", "Hostel Name", "Total Students", "Total Rooms", "Location", "Action"};
@@ -150,11 +150,11 @@ RecordScreenConfig hostelConfig()
                                       asText(member(row, "totalStudents")), asText(member(row, "totalRooms")),
                                       asText(member(row, "location")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostel(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostel(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostel(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "hostelName")); };
     return c;
 }
@@ -186,7 +186,7 @@ RecordScreenConfig hostelRoomConfig()
                     {"floor", hostelText(row, "floor")},
                     {"capacity", hostelText(row, "capacity")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelRooms(page, pageSize, search);
     };
     c.columnHeaders = {"Hostel Name", "Room No", "Floor No", "Capacity", "Action"};
@@ -194,11 +194,11 @@ RecordScreenConfig hostelRoomConfig()
         return std::vector<TableCell>{asText(member(row, "hostelName")), asText(member(row, "roomNo")),
                                       asText(member(row, "floor")), asText(member(row, "capacity")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelRoom(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelRoom(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelRoom(id); };
     c.rowLabel = [](const Json& row) {
         return "Room " + asText(member(row, "roomNo")) + " (" + asText(member(row, "hostelName")) + ")";
     };
@@ -261,7 +261,7 @@ RecordScreenConfig hostelAdmissionConfig()
                     {"admissionDate", hostelDateValue(member(row, "admissionDate"))},
                     {"fee", hostelText(row, "fee")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelAdmissions(page, pageSize, search);
     };
     c.columnHeaders = {"Reg No", "Students", "Room No", "Admission Date", "Fee", "Action"};
@@ -272,11 +272,11 @@ RecordScreenConfig hostelAdmissionConfig()
         return std::vector<TableCell>{asText(member(row, "regNo")), student, asText(member(row, "roomNo")),
                                       dateText(member(row, "admissionDate")), asText(member(row, "fee")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelAdmission(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelAdmission(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelAdmission(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "regNo")) + " - " + asText(member(row, "studentName")); };
     return c;
 }
@@ -314,7 +314,7 @@ RecordScreenConfig hostelAttendanceConfig()
         return Json{{"date", hostelDateValue(member(row, "date"))},
                     {"attendanceTypeId", asInt(member(row, "attendanceTypeId"))}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelAttendance(page, pageSize, search);
     };
     c.columnHeaders = {"Hostel Name", "Reg No", "Attendance Type", "Date", "Action"};
@@ -322,11 +322,11 @@ RecordScreenConfig hostelAttendanceConfig()
         return std::vector<TableCell>{asText(member(row, "hostel")), asText(member(row, "regNo")),
                                       asText(member(row, "attendanceName")), dateText(member(row, "date")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelAttendance(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelAttendance(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelAttendance(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "regNo")) + " - " + dateText(member(row, "date")); };
     return c;
 }
@@ -370,7 +370,7 @@ RecordScreenConfig hostelVisitorConfig()
                     {"cnic", hostelText(row, "cnic")},
                     {"date", hostelDateValue(member(row, "date"))}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelVisitors(page, pageSize, search);
     };
     c.columnHeaders = {"RegNo", "Student", "Visitor", "Relationship", "Cnic", "Date", "Action"};
@@ -380,11 +380,11 @@ RecordScreenConfig hostelVisitorConfig()
                                       asText(member(row, "cnic")),         dateText(member(row, "date")),
                                       action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelVisitor(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelVisitor(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelVisitor(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     return c;
 }

@@ -92,7 +92,7 @@ RecordScreenConfig designationConfig()
     };
     c.paged = false;
     c.numbered = true;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->hr().designations();
         co_return wholeList(rows);
     };
@@ -103,13 +103,13 @@ RecordScreenConfig designationConfig()
                                       leaveDaysText(member(row, "leaveDays")), asText(member(row, "employees")),
                                       action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         const DesignationForm form{asText(member(body, "name")), asText(member(body, "leaveDays")),
                                    asText(member(body, "advanceAmount")), asText(member(body, "narration"))};
         throwIfRefused(form.refusal());
         co_await api->hr().saveDesignation(form.body(), id);
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the four amounts and texts the form holds.
     c.editSendsForm = true;
