@@ -9,7 +9,7 @@
 //   co_await f([..] { .. })             (a lambda turned into a temporary std::function, or a
 //                                        temporary awaiter: destroyed twice).
 
-#include <QPointer>
+#include <QPointer>  // the guard a screen keeps across awaits
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -55,19 +55,6 @@ public:
 
 private:
     std::uint64_t latest_ = 0;
-};
-
-// A screen's guard across awaits: true while the object still exists.
-template <typename T>
-class Alive {
-public:
-    explicit Alive(T* object) : object_(object) {}
-    explicit operator bool() const { return !object_.isNull(); }
-    T* operator->() const { return object_.data(); }
-    T* get() const { return object_.data(); }
-
-private:
-    QPointer<T> object_;
 };
 
 }  // namespace zorvane

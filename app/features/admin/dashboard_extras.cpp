@@ -342,7 +342,7 @@ QCoro::Task<void> DashboardExtras::reload()
     present(State::Loading, waiting);
     spinner_ = spinner;
 
-    Alive<DashboardExtras> alive(this);
+    QPointer<DashboardExtras> alive(this);
     AdminApi api = api_;
     const std::optional<qint64> campusId = campusId_;
     std::optional<Json> answer;

@@ -116,7 +116,7 @@ QCoro::Task<void> AsyncView::reload()
     present(State::Loading, placeholder);
     loading_ = placeholder;
 
-    Alive<AsyncView> alive(this);
+    QPointer<AsyncView> alive(this);
     const Run run = run_;
     std::optional<Outcome> outcome;
     QString failure;

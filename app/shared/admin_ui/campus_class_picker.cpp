@@ -42,12 +42,8 @@ std::optional<qint64> CampusClassPicker::classAfterCampusChange() const
     return allClasses_ ? std::optional<qint64>(kAllClasses) : std::nullopt;
 }
 
-void CampusClassPicker::showEvent(QShowEvent* event)
+void CampusClassPicker::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     if (showClass_)
         runDetached(load());
 }

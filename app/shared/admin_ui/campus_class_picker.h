@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/admin_models.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QWidget>
@@ -47,7 +48,7 @@ public:
     ChoiceFailure* classFailure() const { return classFailure_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> load();
@@ -63,7 +64,7 @@ private:
     bool showClass_;
     bool allClasses_;
     std::optional<ClassLookups> lookups_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
     PickDropdown* campusDrop_;
     PickDropdown* classDrop_ = nullptr;
     ChoiceFailure* classFailure_ = nullptr;

@@ -27,18 +27,14 @@ ClassSectionPicker::ClassSectionPicker(AdminApi api, std::optional<ClassSectionO
     refresh();
 }
 
-void ClassSectionPicker::showEvent(QShowEvent* event)
+void ClassSectionPicker::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     runDetached(load());
 }
 
 QCoro::Task<void> ClassSectionPicker::load()
 {
-    Alive<ClassSectionPicker> alive(this);
+    QPointer<ClassSectionPicker> alive(this);
     AdminApi api = api_;  // the request keeps its own facade, whatever becomes of the picker
     StudentsApi students = api.students();
     std::optional<ClassLookups> loaded;

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QString>
 #include <QWidget>
@@ -43,7 +44,7 @@ public:
     FormSpan formSpan() const override { return FormSpan::Wide; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> load();
@@ -56,7 +57,7 @@ private:
     AppDropdown* dropdown_;
     std::optional<ClassLookups> lookups_;
     std::optional<QString> error_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
     // What the field was last started on: the id of the owner's choice and whether the
     // class-sections had arrived.
     std::optional<std::pair<std::optional<qint64>, bool>> shownOn_;

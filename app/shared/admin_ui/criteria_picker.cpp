@@ -98,15 +98,6 @@ PickDropdown* CriteriaPicker::addDrop(const QString& caption, void (CriteriaPick
     return drop;
 }
 
-void CriteriaPicker::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        start();
-    }
-}
-
 void CriteriaPicker::start()
 {
     if (options_.showClass || options_.showSection)
@@ -137,7 +128,7 @@ QCoro::Task<void> CriteriaPicker::loadClassLookups()
 
 QCoro::Task<void> CriteriaPicker::loadExams()
 {
-    Alive<CriteriaPicker> alive(this);
+    QPointer<CriteriaPicker> alive(this);
     AdminApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
@@ -186,7 +177,7 @@ QCoro::Task<void> CriteriaPicker::fetchRows(QString path, QueryMap query, Reques
                                             std::optional<qint64> Criteria::*chosen, const char* idKey)
 {
     const auto ticket = serial.next();
-    Alive<CriteriaPicker> alive(this);
+    QPointer<CriteriaPicker> alive(this);
     AdminApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;

@@ -9,6 +9,7 @@
 #include "core/models/json.h"
 #include "core/models/student_models.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QString>
@@ -91,9 +92,6 @@ public:
     PickDropdown* monthDrop() const { return monthDrop_; }
     QLabel* errorLabel() const { return errorLabel_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The user's choices.
     void campusChosen(qint64 id);
@@ -132,7 +130,7 @@ private:
     std::optional<QString> error_;
     RequestSerial subjectsSerial_;
     RequestSerial monthsSerial_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
 
     QWidget* grid_ = nullptr;
     PickDropdown* campusDrop_ = nullptr;

@@ -41,15 +41,6 @@ EmployeeSelector::EmployeeSelector(AdminApi api, std::optional<qint64> campusId,
     connect(employee_, &PickDropdown::changed, this, [this](qint64 id) { Q_EMIT changed(campusId_, id); });
 }
 
-void EmployeeSelector::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        start();
-    }
-}
-
 void EmployeeSelector::start()
 {
     campus_->readCampuses();
@@ -73,7 +64,7 @@ void EmployeeSelector::setChoice(std::optional<qint64> campusId, std::optional<q
     employeeId_ = employeeId;
     campus_->setValue(campusId);
     employee_->setValue(employeeId);
-    if (started_ && campusId && campusId != lastLoad_)
+    if (pageStart_.started() && campusId && campusId != lastLoad_)
         load(*campusId);
 }
 

@@ -4,6 +4,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QString>
@@ -49,9 +50,6 @@ public:
 Q_SIGNALS:
     void changed(std::optional<qint64> campusId, std::optional<qint64> employeeId);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void start();
     void load(qint64 campusId);
@@ -66,7 +64,7 @@ private:
     ChoiceFailure* failure_;
     PickDropdown::Items employees_;
     std::optional<qint64> lastLoad_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
 };
 
 // One employee row of "lookups/employees" as a choice: "id" through asInt, "name" through

@@ -274,7 +274,7 @@ QCoro::Task<void> FormDialog::readChoices()
     if (!choices_)
         co_return;
     const auto ticket = choices_->serial.next();
-    Alive<FormDialog> self(this);
+    QPointer<FormDialog> self(this);
     const ChoicesRead read = choices_->read;
     choices_->failure.clear();
     rebuild();
@@ -384,7 +384,7 @@ QCoro::Task<void> FormDialog::save()
 {
     if (busy_)
         co_return;
-    Alive<FormDialog> self(this);
+    QPointer<FormDialog> self(this);
     errors_.clear();
     errorLine_->clear();
     rebuild();

@@ -56,7 +56,7 @@ QCoro::Task<void> PagedTableControllerBase::loadQuery(PageQuery sent)
     error_.reset();
     notifyListeners();
 
-    Alive<PagedTableControllerBase> alive(this);
+    QPointer<PagedTableControllerBase> alive(this);
     Fetched fetched;
     std::optional<QString> failure;
     try {

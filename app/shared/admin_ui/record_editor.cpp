@@ -196,7 +196,7 @@ QCoro::Task<void> RecordEditor::load()
     if (!options_.load)
         co_return;
     const auto ticket = serial_.next();
-    Alive<RecordEditor> self(this);
+    QPointer<RecordEditor> self(this);
     // A record on screen stays while it is read again; otherwise the sign stands in its place.
     const bool refresh = loaded_ && !failure_ && !idle_;
     idle_ = false;
@@ -259,7 +259,7 @@ QCoro::Task<void> RecordEditor::recheck()
     if (!options_.load)
         co_return;
     const auto ticket = serial_.next();
-    Alive<RecordEditor> self(this);
+    QPointer<RecordEditor> self(this);
     const auto loader = options_.load;
     // A failure goes to the hold, which stays.
     const std::function<void()> show = co_await loader();
@@ -322,7 +322,7 @@ QCoro::Task<bool> RecordEditor::save()
 {
     if (busy_ || !canSave_ || !isLoaded() || !page_ || listMissing())
         co_return false;
-    Alive<RecordEditor> self(this);
+    QPointer<RecordEditor> self(this);
     if (options_.showErrors)
         options_.showErrors({});
     errorLine_->clear();
@@ -494,7 +494,7 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
 
 QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
 {
-    Alive<RecordEditor> self(this);
+    QPointer<RecordEditor> self(this);
     SaveCheck found = SaveCheck::CannotTell;
     if (options_.recheck) {
         const auto recheck = options_.recheck;

@@ -103,7 +103,7 @@ QCoro::Task<bool> RecordForm::save()
 {
     if (busy_ || !canSave_)
         co_return false;
-    Alive<RecordForm> self(this);
+    QPointer<RecordForm> self(this);
     const Json values = *values_;
     if (options_.check) {
         FieldErrors refused = options_.check(values);

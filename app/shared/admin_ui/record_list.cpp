@@ -549,18 +549,11 @@ RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> 
     };
 }
 
-AdminApi apiIn(const SharedApi& api)
-{
-    if (!api || !*api)
-        throw ClientError("the screen is not inside a shell");
-    return **api;
-}
-
-RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, RecordList::Options options,
+RecordList* showOwnList(QWidget* page, const PageApi& api, QWidget* holder, RecordList::Options options,
                         const QString& objectName)
 {
-    if (AdminApi* shellApi = apiOf(page); shellApi && api)
-        *api = *shellApi;
+    if (AdminApi* shellApi = apiOf(page); shellApi)
+        api.take(*shellApi);
     options.searchable = false;
     options.paged = false;
     auto* list = new RecordList(std::move(options));
@@ -571,7 +564,7 @@ RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, Re
     return list;
 }
 
-void showOwnListFor(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
+void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
                     const std::function<RecordList::Options()>& make, const QString& objectName)
 {
     if (RecordList* list = handle->grid()) {

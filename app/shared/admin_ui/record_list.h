@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
@@ -281,21 +282,15 @@ private:
 // under "total".
 Json wholeList(const JsonRows& rows);
 
-// The shell's API as a page's loaders and saves share it: empty until the page is first shown
-// inside a shell.
-using SharedApi = std::shared_ptr<std::optional<AdminApi>>;
-// The API in `api`; a ClientError outside a shell.
-AdminApi apiIn(const SharedApi& api);
-
 // The first show of a page that keeps its own list of records under its form: copies the shell's
 // API into `api` and puts a list without pages or search into `holder`, named `objectName`, with
 // the columns, loader, rows and handle of `options`.
-RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, RecordList::Options options,
+RecordList* showOwnList(QWidget* page, const PageApi& api, QWidget* holder, RecordList::Options options,
                         const QString& objectName);
 // The list a page shows for the criteria it has just chosen, held by `handle`: the first time
 // made by showOwnList with the options `make` gives, after that started over (its loading sign
 // in place of the rows of the criteria before).
-void showOwnListFor(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
+void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
                     const std::function<RecordList::Options()>& make, const QString& objectName);
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -151,10 +150,10 @@ FollowUp RecordScreen::followUp()
     const QPointer<RecordScreen> self(this);
     const auto ask = config_.followUp;
     return [self, ask](Json values) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api || !ask)
             co_return Json::object();
-        Json answer = co_await ask(&*api, std::move(values));
+        Json answer = co_await ask(api, std::move(values));
         co_return answer;
     };
 }
@@ -163,36 +162,28 @@ QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->
 
 QProgressBar* RecordScreen::formProgress() const { return formSign_->bar(); }
 
-void RecordScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_)
-        start();
-}
-
-std::optional<AdminApi> RecordScreen::api()
+PageApi RecordScreen::api()
 {
     // A copy, never a pointer into the shell: the shell and its state go with a sign-out while
     // a save or a dialog of this screen may still be under way.
     if (!api_) {
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     }
     return api_;
 }
 
 void RecordScreen::start()
 {
-    started_ = true;
     RecordList::Options options;
     options.controller = controller_;
     const QPointer<RecordScreen> self(this);
     const auto pageLoader = config_.pageLoader;
     options.loader = [self, pageLoader](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api || !pageLoader)
             throw ClientError("the screen is not inside a shell");
-        Json answer = co_await pageLoader(&*api, search, page, pageSize);
+        Json answer = co_await pageLoader(api, search, page, pageSize);
         co_return answer;
     };
     options.headers = config_.columnHeaders;
@@ -229,16 +220,16 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
 
 QCoro::Task<void> RecordScreen::loadLookups()
 {
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     Json lookups = Json::object();
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
-        std::optional<AdminApi> api = this->api();
+        PageApi api = this->api();
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            lookups = co_await loader(&*api);
+            lookups = co_await loader(api);
         } catch (const std::exception& e) {
             failure = failureText(e);
         } catch (...) {
@@ -269,14 +260,14 @@ QCoro::Task<void> RecordScreen::refreshLookups()
 {
     if (!config_.lookupsLoader || !values_)
         co_return;
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     const auto loader = config_.lookupsLoader;
-    std::optional<AdminApi> api = this->api();
+    PageApi api = this->api();
     Json lookups;
     try {
         if (!api)
             co_return;
-        lookups = co_await loader(&*api);
+        lookups = co_await loader(api);
     } catch (const std::exception&) {
         co_return;
     }
@@ -341,7 +332,7 @@ QCoro::Task<void> RecordScreen::saveNew()
 {
     if (!values_ || busy_)
         co_return;
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     errors_.clear();
     rebuildForm();
 
@@ -349,7 +340,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     const Lookups lookups = lookups_;
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
     const std::optional<qint64> editing = editing_;
     const Json base = editBase_;
     const auto read = std::make_shared<ReadRecord>(ReadRecord{editRecord_, editBase_});
@@ -384,7 +375,7 @@ QCoro::Task<void> RecordScreen::saveNew()
         // An edit sends the record as read with the user's changes over it; a new one, the form.
         const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, keys, writer)
                                   : recordBody(specs, mine, lists);
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> id = editing;
@@ -393,7 +384,7 @@ QCoro::Task<void> RecordScreen::saveNew()
         // The rows that already hold the same, so that an equal record of someone else's is
         // not taken for this one.
         *before = controller->holding(body);
-        co_await save(&*api, body, id);
+        co_await save(api, body, id);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
@@ -466,7 +457,7 @@ void RecordScreen::resetForm()
 
 QCoro::Task<void> RecordScreen::editInForm(Json row)
 {
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     const std::optional<qint64> id = recordIdIn(row);
     if (!id) {
         showSnack(this, kGenericFailure, true);
@@ -498,7 +489,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     // than as the row showed them. A record the list no longer holds is not saved over.
     const auto editValues = config_.editValues;
     const Lookups lookups = lookups_;
-    const std::optional<AdminApi> shellApi = api_;
+    const PageApi shellApi = api_;
     const auto seen = [read, editValues, lookups](const Json& record) {
         Json values = editValues ? editValues(record, lookups) : Json::object();
         if (read)
@@ -507,10 +498,10 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     };
     if (const auto recordLoader = config_.recordLoader) {
         return [recordLoader, seen, shellApi, id]() -> QCoro::Task<std::optional<Json>> {
-            std::optional<AdminApi> api = shellApi;
+            PageApi api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            const Json record = co_await recordLoader(&*api, id);
+            const Json record = co_await recordLoader(api, id);
             co_return seen(record);
         };
     }
@@ -521,10 +512,10 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     const int page = grid_ ? grid_->page() : 1;
     const bool paged = config_.paged;
     return [pageLoader, seen, shellApi, id, search, page, paged]() -> QCoro::Task<std::optional<Json>> {
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
-        AdminApi* shared = &*api;
+        PageApi shared = api;
         RecordList::Loader loader = [pageLoader, shared](QString text, int at, int size) {
             return pageLoader(shared, text, at, size);
         };
@@ -550,7 +541,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         co_await editInForm(std::move(row));
         co_return;
     }
-    Alive<RecordScreen> self(this);
+    QPointer<RecordScreen> self(this);
     const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
         showSnack(this, kGenericFailure, true);
@@ -560,7 +551,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const qint64 id = *recordId;
     const Lookups lookups = lookups_;
     const auto save = config_.save;
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
 
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
@@ -573,21 +564,21 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, keys,
                        writer](Json values) -> QCoro::Task<void> {
         const Json body = editBody(specsOf, lookups, *read, values, lists, keys, writer);
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> recordId = id;
-        co_await save(&*api, body, recordId);
+        co_await save(api, body, recordId);
     };
     FreshValues reread = freshValues(id, read);
     Json record = row;
     if (config_.recordLoader) {
         // The row does not carry the whole record: it is read first, and what failed shows.
         try {
-            std::optional<AdminApi> api = shellApi;
+            PageApi api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            record = co_await config_.recordLoader(&*api, id);
+            record = co_await config_.recordLoader(api, id);
         } catch (const std::exception& e) {
             if (self)
                 showSnack(this, failureText(e), true);
@@ -629,12 +620,12 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     }
     const qint64 id = *recordId;
     const auto del = config_.del;
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
     ServerAction action = [del, shellApi, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api || !del)
             throw ClientError("the screen is not inside a shell");
-        co_await del(&*api, id);
+        co_await del(api, id);
     };
     const QPointer<RecordScreen> self(this);
     const auto controller = controller_;

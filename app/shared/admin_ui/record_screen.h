@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -65,7 +66,7 @@ struct RecordScreenConfig {
     // The edit dialog's button that closes it unsaved.
     QString editCancelLabel = QStringLiteral("Cancel");
     // Loads the choice lists once when the screen opens; none: no lookups (an empty object).
-    std::function<QCoro::Task<Json>(AdminApi* api)> lookupsLoader{};
+    std::function<QCoro::Task<Json>(PageApi api)> lookupsLoader{};
     // Fields of the create form, asked again after every edit.
     SpecsOf createSpecs{};
     // Fields of the edit dialog; none: createSpecs.
@@ -73,7 +74,7 @@ struct RecordScreenConfig {
     // Values of an empty create form.
     std::function<Json(QWidget* context, const Json& lookups)> initialValues{};
     // One page of records: rows under "items", the count under "total".
-    std::function<QCoro::Task<Json>(AdminApi* api, QString search, int page, int pageSize)> pageLoader{};
+    std::function<QCoro::Task<Json>(PageApi api, QString search, int page, int pageSize)> pageLoader{};
     QStringList columnHeaders{};
     // False when the page loader answers every record at once: the list has neither search
     // field nor pager, and a save reads that one list again.
@@ -89,20 +90,20 @@ struct RecordScreenConfig {
     // The cells of one row; `action` (the edit and delete buttons) goes where "Action" stands.
     std::function<std::vector<TableCell>(const Json& row, TableCell action)> rowCells{};
     // Stores a record: without an id creates it, with one updates that record.
-    std::function<QCoro::Task<void>(AdminApi* api, Json body, std::optional<qint64> id)> save{};
+    std::function<QCoro::Task<void>(PageApi api, Json body, std::optional<qint64> id)> save{};
     // Deletes a record; none: the rows carry no delete.
-    std::function<QCoro::Task<void>(AdminApi* api, qint64 id)> del{};
+    std::function<QCoro::Task<void>(PageApi api, qint64 id)> del{};
     // Values of the edit dialog for a row (for the record as recordLoader read it, when given).
     std::function<Json(const Json& row, const Json& lookups)> editValues{};
     // Reads one record whole, for a list whose rows do not carry all of it: Edit reads the
     // record before its form opens (what failed shows, and nothing opens), and a save reads it
     // again rather than the list's page.
-    std::function<QCoro::Task<Json>(AdminApi* api, qint64 id)> recordLoader{};
+    std::function<QCoro::Task<Json>(PageApi api, qint64 id)> recordLoader{};
     // Values that follow from the field followKey when the user chooses it, asked of the
     // server (in the create form also when it starts with the field chosen): laid over the
     // form's values, except for fields the user changed after the ask. A failure changes nothing.
     QString followKey{};
-    std::function<QCoro::Task<Json>(AdminApi* api, Json values)> followUp{};
+    std::function<QCoro::Task<Json>(PageApi api, Json values)> followUp{};
     // Edit loads the row into the create form rather than a dialog: the save button then reads
     // updateLabel and updates that record (read again and merged first, as the dialog does);
     // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
@@ -163,12 +164,9 @@ public:
     std::optional<qint64> editingId() const { return editing_; }
     QPushButton* resetButton() const { return reset_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void start();
-    std::optional<AdminApi> api();
+    PageApi api();
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> refreshLookups();
     QCoro::Task<void> reloadAfterChange();
@@ -186,14 +184,14 @@ private:
     void followStart();
 
     RecordScreenConfig config_;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> controller_;
     // Shared with every dialog and save the screen starts: never copied.
     Lookups lookups_;
     RecordValues values_;
     FieldErrors errors_;
     bool busy_ = false;
-    bool started_ = false;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<qint64> editing_;
     // The form's values as the loaded row gave them: what a merge compares with.
     Json editBase_;

@@ -1,10 +1,13 @@
 #include "shared/admin_ui/scaffolding.h"
 
 #include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
 #include "core/session/shell_context.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/snack.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QPaintEvent>
 #include <QPainter>
@@ -129,6 +132,40 @@ AdminApi* apiOf(const QWidget* context)
 {
     ShellContext* shell = ShellContext::of(context);
     return shell ? &shell->api() : nullptr;
+}
+
+AdminApi apiIn(const PageApi& api)
+{
+    if (!api)
+        throw ClientError("the screen is not inside a shell");
+    return *api;
+}
+
+PageStart::PageStart(QWidget* page, PageApi api, std::function<void()> start, bool inShellOnly)
+    : QObject(page), page_(page), api_(std::move(api)), start_(std::move(start)), inShellOnly_(inShellOnly)
+{
+    page->installEventFilter(this);
+}
+
+PageStart::PageStart(QWidget* page, std::function<void()> start, bool inShellOnly)
+    : PageStart(page, PageApi(), std::move(start), inShellOnly)
+{
+}
+
+bool PageStart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != page_ || event->type() != QEvent::Show || started_)
+        return false;
+    AdminApi* shellApi = apiOf(page_);
+    if (!shellApi && inShellOnly_)
+        return false;
+    started_ = true;
+    page_->removeEventFilter(this);
+    if (shellApi && !api_)
+        api_.take(*shellApi);
+    if (start_)
+        start_();
+    return false;
 }
 
 }  // namespace zorvane

@@ -108,7 +108,7 @@ void ChoiceFailure::dropLoad()
 
 QCoro::Task<void> ChoiceFailure::recheck()
 {
-    Alive<ChoiceFailure> self(this);
+    QPointer<ChoiceFailure> self(this);
     co_await load(lastRead_, lastPrefix_);
     if (self && failed())
         throw ApiException(reason_);
@@ -124,7 +124,7 @@ QCoro::Task<bool> ChoiceFailure::load(Read read, QString prefix)
     lastRead_ = read;
     lastPrefix_ = prefix;
     const auto ticket = serial_.next();
-    Alive<ChoiceFailure> self(this);
+    QPointer<ChoiceFailure> self(this);
     setLoading();
     std::function<void()> show;
     std::optional<QString> failure;

@@ -147,7 +147,7 @@ void StudentSearchDialog::setBusy(bool busy)
 QCoro::Task<void> StudentSearchDialog::go(QString text)
 {
     const auto ticket = serial_.next();
-    Alive<StudentSearchDialog> self(this);
+    QPointer<StudentSearchDialog> self(this);
     setBusy(true);
     error_->clear();
     error_->hide();

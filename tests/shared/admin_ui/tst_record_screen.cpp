@@ -150,7 +150,7 @@ RecordScreenConfig hostelScreen()
     c.searchHint = "Search hostel, address or campus";
     c.savedMessage = "Hostel saved.";
     c.deletedMessage = "Hostel record deleted successfully.";
-    c.lookupsLoader = [](AdminApi* api) { return api->campusServices().hostelLookups(); };
+    c.lookupsLoader = [](PageApi api) { return api->campusServices().hostelLookups(); };
     c.createSpecs = [](const Json&, const Json& lookups) {
         QList<std::pair<qint64, QString>> campuses;
         for (const Json& row : rowsOf(lookups, "campuses"))
@@ -170,7 +170,7 @@ RecordScreenConfig hostelScreen()
             values["campusId"] = asInt(member(campuses.front(), "id"));
         return values;
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostels(page, pageSize, search);
     };
     c.columnHeaders = {"Campus", "Hostel Name", "Total Rooms", "Location", "Action"};
@@ -178,11 +178,11 @@ RecordScreenConfig hostelScreen()
         return std::vector<TableCell>{asText(member(row, "campus")), asText(member(row, "name")),
                                       asText(member(row, "totalRooms")), asText(member(row, "location")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostel(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostel(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostel(id); };
     c.editValues = [](const Json& row, const Json&) {
         return Json{{"campusId", member(row, "campusId")}, {"name", member(row, "name")},
                     {"totalRooms", member(row, "totalRooms")}, {"location", member(row, "location")}};

@@ -91,7 +91,7 @@ RecordScreenConfig accountGroupConfig()
     c.keptOnReset = {"nature", "groupUnder", "affectGrossProfit"};
     c.createSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, false); };
     c.editSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, true); };
-    c.recordLoader = [](AdminApi* api, qint64 id) -> QCoro::Task<Json> {
+    c.recordLoader = [](PageApi api, qint64 id) -> QCoro::Task<Json> {
         Json group = co_await api->accounts().accountGroup(id);
         group["id"] = id;
         co_return group;
@@ -107,7 +107,7 @@ RecordScreenConfig accountGroupConfig()
     };
     // The nature follows the parent the group is put under.
     c.followKey = "groupUnder";
-    c.followUp = [](AdminApi* api, Json values) -> QCoro::Task<Json> {
+    c.followUp = [](PageApi api, Json values) -> QCoro::Task<Json> {
         const Json& under = member(values, "groupUnder");
         if (under.is_null())
             co_return Json::object();
@@ -116,7 +116,7 @@ RecordScreenConfig accountGroupConfig()
             co_return Json::object();
         co_return Json{{"nature", placeOf(accountNatures(), *nature)}};
     };
-    c.pageLoader = [](AdminApi* api, QString, int page, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int page, int) -> QCoro::Task<Json> {
         Json reply = co_await api->accounts().accountGroups(page);
         co_return reply;
     };
@@ -129,7 +129,7 @@ RecordScreenConfig accountGroupConfig()
     };
     // The school's built-in groups cannot be changed here.
     c.rowActions = [](const Json& row) { return !flagOf(row, "isDefault"); };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         const Json& under = member(body, "groupUnder");
         Json sent = Json::object();
         sent["accountGroupName"] = member(body, "accountGroupName");
@@ -139,7 +139,7 @@ RecordScreenConfig accountGroupConfig()
         sent["narration"] = member(body, "narration");
         co_await api->accounts().saveAccountGroup(sent, id.value_or(0));
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountGroup(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountGroup(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "accountGroupName")); };
     // The save builds its own body of the form's five keys.
     c.editKeys = EditKeys::Form;

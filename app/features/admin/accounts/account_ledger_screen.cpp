@@ -104,14 +104,14 @@ RecordScreenConfig accountLedgerConfig()
     c.deleteTitle = "Are you sure to remove the selected record?";
     // The groups a ledger can be put in. Without them the form is not offered.
     const auto shownGroups = std::make_shared<Json>(Json::object());
-    c.lookupsLoader = [shownGroups](AdminApi* api) -> QCoro::Task<Json> {
+    c.lookupsLoader = [shownGroups](PageApi api) -> QCoro::Task<Json> {
         Json lookups = co_await groupLookups(api);
         *shownGroups = lookups;
         co_return lookups;
     };
     c.initialValues = [](QWidget*, const Json& lookups) { return ledgerDefaults(lookups); };
     c.createSpecs = ledgerFields;
-    c.recordLoader = [](AdminApi* api, qint64 id) -> QCoro::Task<Json> {
+    c.recordLoader = [](PageApi api, qint64 id) -> QCoro::Task<Json> {
         Json ledger = co_await api->accounts().accountLedger(id);
         co_return ledger;
     };
@@ -123,7 +123,7 @@ RecordScreenConfig accountLedgerConfig()
                 values[key] = value;
         return values;
     };
-    c.pageLoader = [](AdminApi* api, QString, int page, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int page, int) -> QCoro::Task<Json> {
         Json reply = co_await api->accounts().accountLedgers(page);
         co_return reply;
     };
@@ -137,7 +137,7 @@ RecordScreenConfig accountLedgerConfig()
     };
     // The school's built-in ledgers cannot be changed here.
     c.rowActions = [](const Json& row) { return !flagOf(row, "isDefault"); };
-    c.save = [shownGroups](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [shownGroups](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         if (!id) {
             // A new ledger left as the form opened sends only what it cannot do without. An
             // amount typed reads as a real: 0.0 is not the untouched 0.
@@ -147,7 +147,7 @@ RecordScreenConfig accountLedgerConfig()
         }
         co_await api->accounts().saveAccountLedger(body, id.value_or(0));
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountLedger(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountLedger(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "ledgerName")); };
     return c;
 }

@@ -127,7 +127,7 @@ FieldErrors errorsWithoutLine(const FieldErrors& errors, int index)
     return kept;
 }
 
-QCoro::Task<Json> groupLookups(AdminApi* api)
+QCoro::Task<Json> groupLookups(PageApi api)
 {
     const ChoiceMap groups = co_await api->accounts().groupLookup();
     Json list = Json::array();

@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QPointer>
 #include <QString>
@@ -68,7 +69,7 @@ struct LineDelete {
 QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how);
 
 // The school's account groups as the lookups of a record screen: {"groups": [{"id", "name"}]}.
-QCoro::Task<Json> groupLookups(AdminApi* api);
+QCoro::Task<Json> groupLookups(PageApi api);
 
 // Looks for a record that may have been filed in a paged list of its kind: reads the pages one
 // after another (rows under "items", the count of all under "total") until `isIt` says a row is

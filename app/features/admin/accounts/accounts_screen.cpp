@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -129,15 +128,9 @@ AccountsView* AccountsScreen::accounts() const
     return view_ ? qobject_cast<AccountsView*>(view_->content()) : nullptr;
 }
 
-void AccountsScreen::showEvent(QShowEvent* event)
+void AccountsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    const AdminApi api = *shellApi;
+    const AdminApi api = *pageStart_.api();
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);

@@ -3,6 +3,7 @@
 // collection, read-only: four figure cards and the cash and bank accounts with their balances.
 
 #include "core/endpoints/finance_api.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QWidget>
@@ -36,11 +37,12 @@ public:
     AccountsView* accounts() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
+    PageStart pageStart_{this, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -3,7 +3,6 @@
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -172,10 +170,10 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
         // Only a press of Search says what it found, not a reload after a save.
         const bool sayCount = std::exchange(page->sayCount_, false);
         const Criteria asked{page->bank_, page->from_, page->status_, page->to_};
-        std::optional<AdminApi> api = page->api_;
+        PageApi api = page->api_;
         Json reply = Json::object();
         if (asked.bank)
-            reply = co_await usableApi(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
+            reply = co_await apiIn(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
         JsonRows rows = rowsOf(reply);
         const Json& totals = member(reply, "totals");
         const Json kept = totals.is_object() ? totals : Json::object();
@@ -206,9 +204,9 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
         co_return bodyOf(rows);
     };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const Json items = member(body, "items");
-        co_await usableApi(api).accounts().saveBankReconciliation(items);
+        co_await apiIn(api).accounts().saveBankReconciliation(items);
         co_return QString();
     };
     options.savedMessage = QStringLiteral("Info! Reconciliation saved successfully.");
@@ -233,26 +231,15 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     showTotals();
 }
 
-void BankReconciliationScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(start());
-}
-
 bool BankReconciliationScreen::isBusy() const { return editor_->isBusy(); }
 
 QCoro::Task<void> BankReconciliationScreen::start()
 {
-    Alive<BankReconciliationScreen> self(this);
-    const std::optional<AdminApi> api = api_;
+    QPointer<BankReconciliationScreen> self(this);
+    const PageApi api = api_;
     std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
-        std::optional<AdminApi> local = api;
-        const AccountLookups lookups = co_await usableApi(local).accounts().accountLookups();
+        PageApi local = api;
+        const AccountLookups lookups = co_await apiIn(local).accounts().accountLookups();
         ChoiceFailure::Choices banks;
         for (const auto& [id, name] : lookups.banks)
             banks.append({id, name});
@@ -277,10 +264,10 @@ QCoro::Task<void> BankReconciliationScreen::start()
 
 QCoro::Task<JsonRows> BankReconciliationScreen::postingsOf(Criteria asked)
 {
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     if (!asked.bank)
         co_return JsonRows{};
-    const Json reply = co_await usableApi(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
+    const Json reply = co_await apiIn(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
     co_return rowsOf(reply);
 }
 

@@ -5,6 +5,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QHash>
@@ -41,9 +42,6 @@ public:
     bool isBusy() const;
     GridTable* table() const { return table_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The criteria the postings were read for.
     struct Criteria {
@@ -64,8 +62,7 @@ private:
     void showRows();
     void showTotals();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     // Search was pressed: the answer says how many records it found.
     bool sayCount_ = false;
     std::optional<qint64> bank_;
@@ -87,6 +84,7 @@ private:
     SearchButton* searchButton_;
     QPushButton* saveButton_;
     RecordEditor* editor_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { runDetached(start()); }};
 };
 
 }  // namespace zorvane

@@ -5,7 +5,6 @@
 #include "features/admin/accounts/budget_list_screen.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/record_fields.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
@@ -127,15 +126,15 @@ QCoro::Task<std::function<void()>> BudgetFormScreen::loadRecord()
 {
     const QPointer<BudgetFormScreen> self(this);
     targetsFailure_->dropLoad();  // a type change under way gives way to this load
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     const qint64 id = id_;
     QString type = type_;
     std::optional<Json> budget;
     if (id >= 1) {
-        budget = co_await usableApi(api).accounts().budget(id);
+        budget = co_await apiIn(api).accounts().budget(id);
         type = asText(member(*budget, "type"));
     }
-    ChoiceMap targets = co_await usableApi(api).accounts().budgetTargets(type);
+    ChoiceMap targets = co_await apiIn(api).accounts().budgetTargets(type);
     co_return [self, budget, type, targets] {
         if (!self)
             return;
@@ -172,12 +171,12 @@ QCoro::Task<void> BudgetFormScreen::changeType(QString type)
 QCoro::Task<void> BudgetFormScreen::loadTargets()
 {
     const QPointer<BudgetFormScreen> self(this);
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const QString type = type_;
     const ChoiceFailure::Read read = [self, api, type]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> local = api;
+        PageApi local = api;
         const QString asked = type;
-        ChoiceMap targets = co_await usableApi(local).accounts().budgetTargets(asked);
+        ChoiceMap targets = co_await apiIn(local).accounts().budgetTargets(asked);
         co_return [self, targets] {
             if (!self)
                 return;
@@ -203,16 +202,16 @@ Json BudgetFormScreen::typed() const
 
 QCoro::Task<Json> BudgetFormScreen::storedBody(qint64 id)
 {
-    std::optional<AdminApi> api = api_;
-    const Json budget = co_await usableApi(api).accounts().budget(id);
+    PageApi api = api_;
+    const Json budget = co_await apiIn(api).accounts().budget(id);
     co_return bodyOf(budget);
 }
 
 QCoro::Task<QString> BudgetFormScreen::send(Json body)
 {
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     const qint64 id = id_;
-    co_return co_await usableApi(api).accounts().saveBudget(std::move(body), id);
+    co_return co_await apiIn(api).accounts().saveBudget(std::move(body), id);
 }
 
 FieldErrors BudgetFormScreen::refusal() const
@@ -229,14 +228,14 @@ FieldErrors BudgetFormScreen::refusal() const
 
 QCoro::Task<void> BudgetFormScreen::deleteSavedLine(qint64 lineId)
 {
-    std::optional<AdminApi> api = api_;
-    co_await usableApi(api).accounts().deleteBudgetLine(lineId);
+    PageApi api = api_;
+    co_await apiIn(api).accounts().deleteBudgetLine(lineId);
 }
 
 // The budgets of the name and type sent, page by page.
 std::function<QCoro::Task<Json>(int)> BudgetFormScreen::filedPages(const Json& sent) const
 {
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const QString name = asText(member(sent, "budgetName"));
     const QString type = asText(member(sent, "type"));
     return [api, name, type](int at) -> QCoro::Task<Json> {
@@ -244,8 +243,8 @@ std::function<QCoro::Task<Json>(int)> BudgetFormScreen::filedPages(const Json& s
         query.name = name;
         query.type = type;
         query.page = at;
-        std::optional<AdminApi> local = api;
-        Json found = co_await usableApi(local).accounts().budgets(query);
+        PageApi local = api;
+        Json found = co_await apiIn(local).accounts().budgets(query);
         co_return found;
     };
 }

@@ -3,7 +3,6 @@
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
@@ -15,7 +14,6 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -76,14 +74,8 @@ BudgetListScreen::BudgetListScreen(QWidget* parent)
     column->addWidget(page);
 }
 
-void BudgetListScreen::showEvent(QShowEvent* event)
+void BudgetListScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
 
     const QPointer<BudgetListScreen> self(this);
     RecordList::Options options;
@@ -94,18 +86,18 @@ void BudgetListScreen::showEvent(QShowEvent* event)
                        QStringLiteral("From"),  QStringLiteral("To"),          QStringLiteral("Debit"),
                        QStringLiteral("Credit"), QStringLiteral("Action")};
     options.loader = [self](QString, int page, int pageSize) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         BudgetQuery query = self ? self->query_ : BudgetQuery{};
         query.page = page;
         query.pageSize = pageSize;
-        co_return co_await usableApi(api).accounts().budgets(query);
+        co_return co_await apiIn(api).accounts().budgets(query);
     };
     const auto list = list_;
     options.rowBuilder = [self, list](const Json& row, int index) -> std::vector<TableCell> {
         const RecordList* shown = list->grid();
         const std::int64_t serial = std::int64_t((shown ? shown->page() : 1) - 1) * kAccountsPageSize + index + 1;
         const qint64 id = asInt(member(row, "id"));
-        const std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         TableCell action = TableCell::editDeleteOnce(
             self,
             [self, id]() -> QCoro::Task<void> {
@@ -117,8 +109,8 @@ void BudgetListScreen::showEvent(QShowEvent* event)
                 if (!self)
                     co_return;
                 ServerAction remove = [api, id]() -> QCoro::Task<void> {
-                    std::optional<AdminApi> local = api;
-                    co_await usableApi(local).accounts().deleteBudget(id);
+                    PageApi local = api;
+                    co_await apiIn(local).accounts().deleteBudget(id);
                 };
                 co_await confirmDelete(self, std::move(remove), [list] { return list->reload(); },
                                        QStringLiteral("Deleted"), name);

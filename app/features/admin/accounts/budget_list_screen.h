@@ -5,6 +5,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,14 +35,13 @@ public:
     RecordList* list() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void search();
     void go(const QString& location);
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     // The criteria of the last Search: the pages of the list are asked with them.
     BudgetQuery query_;
     std::shared_ptr<RecordListHandle> list_;
@@ -50,6 +50,7 @@ private:
     AppDropdown* typeBox_;
     SearchButton* searchButton_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

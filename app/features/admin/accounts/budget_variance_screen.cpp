@@ -2,7 +2,6 @@
 
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
@@ -11,7 +10,6 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -61,25 +59,19 @@ BudgetVarianceScreen::BudgetVarianceScreen(QWidget* parent)
     column->addWidget(page);
 }
 
-void BudgetVarianceScreen::showEvent(QShowEvent* event)
+void BudgetVarianceScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(loadBudgets());
 }
 
 QCoro::Task<void> BudgetVarianceScreen::loadBudgets()
 {
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
-        std::optional<AdminApi> local = api;
+        PageApi local = api;
         BudgetQuery query;
         query.pageSize = kVarianceBudgetsOffered;
-        const Json reply = co_await usableApi(local).accounts().budgets(query);
+        const Json reply = co_await apiIn(local).accounts().budgets(query);
         co_return choicesOf(rowsOf(reply), "budgetName");
     };
     co_await budgetsFailure_->fill(budgetBox_, read);
@@ -106,11 +98,11 @@ void BudgetVarianceScreen::search()
                        QStringLiteral("Actual Cr"), QStringLiteral("Variance Cr")};
     // Without a budget nothing is asked: the list stands empty.
     options.loader = RecordList::wholeList([self]() -> QCoro::Task<JsonRows> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const std::optional<qint64> id = self ? self->searched_ : std::nullopt;
         if (!id)
             co_return JsonRows{};
-        co_return co_await usableApi(api).accounts().budgetVariance(*id);
+        co_return co_await apiIn(api).accounts().budgetVariance(*id);
     });
     options.rowBuilder = [](const Json& row, int index) -> std::vector<TableCell> {
         std::vector<TableCell> line{QString::number(index + 1), asText(member(row, "name"))};

@@ -5,6 +5,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QString>
@@ -39,14 +40,13 @@ public:
     ChoiceFailure* budgetsFailure() const { return budgetsFailure_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadBudgets();
     void search();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::optional<qint64> budgetId_;
     // The budget of the last Search: the list shows its figures.
     std::optional<qint64> searched_;
@@ -57,6 +57,7 @@ private:
     SearchButton* searchButton_;
     SectionCard* listCard_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -3,7 +3,6 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -18,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -186,10 +184,10 @@ ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget* parent) : QWidget(parent)
     RecordEditorOptions options;
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
         const QPointer<ChartOfAccountsScreen> page = self;
-        std::optional<AdminApi> api;
+        PageApi api;
         if (AdminApi* shellApi = page ? apiOf(page) : nullptr)
-            api = *shellApi;
-        JsonRows nodes = co_await usableApi(api).accounts().chartOfAccounts();
+            api.take(*shellApi);
+        JsonRows nodes = co_await apiIn(api).accounts().chartOfAccounts();
         co_return [page, nodes] {
             if (!page)
                 return;
@@ -213,12 +211,8 @@ std::optional<bool> ChartOfAccountsScreen::isExpanded(const QString& key) const
     return *found;
 }
 
-void ChartOfAccountsScreen::showEvent(QShowEvent* event)
+void ChartOfAccountsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     runDetached(chart_->load());
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QHash>
 #include <QString>
@@ -38,14 +39,14 @@ public:
     enum Column { Name, Side, Agp, Toggle, ColumnCount };
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void showTree();
     void addNode(QStandardItem* parent, const Json& node, int depth);
     void expandAsKept(const QModelIndex& parent);
 
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
     // Reads the chart under its loading sign; "Try again" after a failure.
     RecordEditor* chart_;
     std::optional<JsonRows> nodes_;

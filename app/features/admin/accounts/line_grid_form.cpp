@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,14 +206,8 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
     });
 }
 
-void LineGridForm::showEvent(QShowEvent* event)
+void LineGridForm::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(editor_->load());
 }
 
@@ -430,7 +423,7 @@ void LineGridForm::takeRowOut(int index)
 
 QCoro::Task<SaveCheck> LineGridForm::recheckNew(Json sent)
 {
-    Alive<LineGridForm> self(this);
+    QPointer<LineGridForm> self(this);
     const QPointer<LineGridForm> form(this);
     const Json asked = comparable(sent, sent);
     std::function<QCoro::Task<Json>(int)> page = filedPages(sent);

@@ -10,6 +10,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 
@@ -135,10 +136,10 @@ protected:
     // Empties the header for the next record after a new one was saved.
     virtual void clearHeader() = 0;
 
-    void showEvent(QShowEvent* event) override;
+    void start();
 
     qint64 id_;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     FieldErrors errors_;
 
 private:
@@ -152,7 +153,7 @@ private:
     void go(const QString& location);
 
     Texts texts_;
-    bool started_ = false;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     LoadSign* loading_;
     QWidget* page_;
     QVBoxLayout* body_;

@@ -3,7 +3,6 @@
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
@@ -144,13 +143,13 @@ bool VoucherFormScreen::isCash() const { return ledgerId_ && lookups_ && *ledger
 QCoro::Task<std::function<void()>> VoucherFormScreen::loadRecord()
 {
     const QPointer<VoucherFormScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     const VoucherKind kind = kind_;
     const qint64 id = id_;
-    const AccountLookups lookups = co_await usableApi(api).accounts().accountLookups();
+    const AccountLookups lookups = co_await apiIn(api).accounts().accountLookups();
     std::optional<VoucherForm> voucher;
     if (id > 0)
-        voucher = co_await usableApi(api).accounts().voucher(kind, id);
+        voucher = co_await apiIn(api).accounts().voucher(kind, id);
     co_return [self, lookups, voucher] {
         if (!self)
             return;
@@ -210,20 +209,20 @@ Json VoucherFormScreen::typed() const
 
 QCoro::Task<Json> VoucherFormScreen::storedBody(qint64 id)
 {
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     const VoucherKind kind = kind_;
     const bool cash = isCash();
-    const VoucherForm fresh = co_await usableApi(api).accounts().voucher(kind, id);
+    const VoucherForm fresh = co_await apiIn(api).accounts().voucher(kind, id);
     co_return voucherBody(asLoaded(fresh), cash);
 }
 
 QCoro::Task<QString> VoucherFormScreen::send(Json body)
 {
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     const VoucherKind kind = kind_;
     const bool cash = isCash();
     const VoucherForm form = VoucherForm::fromJson(body);
-    co_return co_await usableApi(api).accounts().saveVoucher(kind, form, cash);
+    co_return co_await apiIn(api).accounts().saveVoucher(kind, form, cash);
 }
 
 FieldErrors VoucherFormScreen::refusal() const
@@ -241,23 +240,23 @@ FieldErrors VoucherFormScreen::refusal() const
 
 QCoro::Task<void> VoucherFormScreen::deleteSavedLine(qint64 lineId)
 {
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     const VoucherKind kind = kind_;
-    co_await usableApi(api).accounts().deleteVoucherLine(kind, lineId);
+    co_await apiIn(api).accounts().deleteVoucherLine(kind, lineId);
 }
 
 // The register narrowed to the day, the ledger and the number of the voucher sent.
 std::function<QCoro::Task<Json>(int)> VoucherFormScreen::filedPages(const Json& sent) const
 {
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const VoucherKind kind = kind_;
     const QString number = asText(member(sent, "voucherNo")).trimmed();
     const QDate date = QDate::fromString(asText(member(sent, "voucherDate")), Qt::ISODate);
     const std::optional<QDate> day = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
     const qint64 ledger = asInt(member(sent, "ledgerId"));
     return [api, kind, day, ledger, number](int at) -> QCoro::Task<Json> {
-        std::optional<AdminApi> local = api;
-        Json found = co_await usableApi(local).accounts().voucherRegister(kind, day, ledger, at, day, number);
+        PageApi local = api;
+        Json found = co_await apiIn(local).accounts().voucherRegister(kind, day, ledger, at, day, number);
         co_return found;
     };
 }

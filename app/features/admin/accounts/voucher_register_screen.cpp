@@ -4,7 +4,6 @@
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -21,7 +20,6 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -96,14 +94,8 @@ VoucherRegisterScreen::VoucherRegisterScreen(VoucherKind kind, QWidget* parent)
     column->addWidget(page);
 }
 
-void VoucherRegisterScreen::showEvent(QShowEvent* event)
+void VoucherRegisterScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(loadLedgers());
 
     const QPointer<VoucherRegisterScreen> self(this);
@@ -121,9 +113,9 @@ void VoucherRegisterScreen::showEvent(QShowEvent* event)
     options.headers = headers;
     const VoucherKind kind = kind_;
     options.loader = [self, kind](QString, int page, int) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const Criteria criteria = self ? self->criteria_ : Criteria{};
-        Json reply = co_await usableApi(api).accounts().voucherRegister(kind, criteria.from, criteria.ledgerId, page,
+        Json reply = co_await apiIn(api).accounts().voucherRegister(kind, criteria.from, criteria.ledgerId, page,
                                                                         criteria.to, criteria.number);
         co_return reply;
     };
@@ -149,10 +141,10 @@ RecordList* VoucherRegisterScreen::list() const { return list_->grid(); }
 
 QCoro::Task<void> VoucherRegisterScreen::loadLedgers()
 {
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
-        std::optional<AdminApi> local = api;
-        const AccountLookups lookups = co_await usableApi(local).accounts().accountLookups();
+        PageApi local = api;
+        const AccountLookups lookups = co_await apiIn(local).accounts().accountLookups();
         ChoiceFailure::Choices choices;
         for (const auto& [id, name] : lookups.bankCash)
             choices.append({id, name});
@@ -175,7 +167,7 @@ std::vector<TableCell> VoucherRegisterScreen::rowOf(const Json& row, int index)
     const QPointer<VoucherRegisterScreen> self(this);
     const std::int64_t serial = std::int64_t(page() - 1) * kAccountsPageSize + index + 1;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const VoucherKind kind = kind_;
     const auto list = list_;
     TableCell action = TableCell::editDeleteOnce(
@@ -189,8 +181,8 @@ std::vector<TableCell> VoucherRegisterScreen::rowOf(const Json& row, int index)
             if (!self)
                 co_return;
             ServerAction remove = [api, kind, id]() -> QCoro::Task<void> {
-                std::optional<AdminApi> local = api;
-                co_await usableApi(local).accounts().deleteVoucher(kind, id);
+                PageApi local = api;
+                co_await apiIn(local).accounts().deleteVoucher(kind, id);
             };
             co_await confirmDelete(self, std::move(remove), [list] { return list->reload(); }, QStringLiteral("Deleted"),
                                    QStringLiteral("Voucher No ") + number);

@@ -5,6 +5,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QString>
@@ -41,7 +42,7 @@ public:
     RecordList* list() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // The criteria of the last search: the pages of the list are asked with them.
@@ -58,8 +59,7 @@ private:
     void go(const QString& location);
 
     VoucherKind kind_;
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
     Criteria criteria_;
     std::optional<QDate> from_;
@@ -73,6 +73,7 @@ private:
     AppTextField* number_;
     SearchButton* searchButton_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

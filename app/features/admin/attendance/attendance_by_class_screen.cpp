@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -60,7 +59,7 @@ AttendanceByClassScreen::AttendanceByClassScreen(bool edit, QWidget* parent) : Q
     options.headers << QStringLiteral("Status");
     options.beforeSearch = QStringLiteral("Choose the class and press Search.");
     const QPointer<AttendanceByClassScreen> self(this);
-    const SharedApi shared = api_;
+    const PageApi shared = api_;
     options.readTypes = [shared]() -> QCoro::Task<JsonRows> {
         AdminApi api = apiIn(shared);
         co_return co_await api.attendance().studentAttendanceTypes();
@@ -94,20 +93,12 @@ AttendanceByClassScreen::AttendanceByClassScreen(bool edit, QWidget* parent) : Q
     page->addChild(new SectionCard(QStringLiteral("Student Attendances List"), list_));
 }
 
-void AttendanceByClassScreen::showEvent(QShowEvent* event)
+void AttendanceByClassScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
     list_->start();
 }

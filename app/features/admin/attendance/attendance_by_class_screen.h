@@ -5,6 +5,7 @@
 
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -35,13 +36,12 @@ public:
     AttendanceMarkList* list() const { return list_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void search();
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
 
     QVBoxLayout* pickerHolder_;
@@ -49,6 +49,7 @@ private:
     DateBox* date_;
     SearchButton* search_;
     AttendanceMarkList* list_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

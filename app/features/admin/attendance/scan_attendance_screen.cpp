@@ -3,7 +3,6 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -141,13 +139,13 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     options.send = [self](Json) -> QCoro::Task<QString> {
         if (!self)
             throw SaveCancelled();
-        std::optional<AdminApi> api = self->api_;
+        PageApi api = self->api_;
         const QString code = self->code_->text().trimmed();
         const std::optional<qint64> campus = self->criteria_.campusId;
         self->sentCampus_ = campus;
         const bool staff = self->staff_;
         const qint64 type = self->pickType_ ? self->type_ : 0;
-        const Json answer = co_await usableApi(api).attendance().scanAttendance(code, campus, staff, type);
+        const Json answer = co_await apiIn(api).attendance().scanAttendance(code, campus, staff, type);
         if (self)
             self->answered(answer, code);
         co_return QString();
@@ -160,12 +158,12 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
         if (!self || !self->sentCampus_)
             throw ApiException(kNothingReadAgain);
-        std::optional<AdminApi> api = self->api_;
+        PageApi api = self->api_;
         const qint64 campus = *self->sentCampus_;
         if (self->staff_)
-            co_await usableApi(api).attendance().staffRows(QDate::currentDate(), campus);
+            co_await apiIn(api).attendance().staffRows(QDate::currentDate(), campus);
         else
-            co_await usableApi(api).attendance().selectedClassRows(QDate::currentDate(), campus);
+            co_await apiIn(api).attendance().selectedClassRows(QDate::currentDate(), campus);
         co_return SaveCheck::CannotTell;
     };
     // The code and Save wait for the answer; then the code takes the next one.
@@ -181,17 +179,13 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     connect(code_, &AppTextField::submitted, editor_, &RecordEditor::press);
 }
 
-void ScanAttendanceScreen::showEvent(QShowEvent* event)
+void ScanAttendanceScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     code_->focusInput();
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
-    api_ = *shellApi;
+    api_.take(*shellApi);
     picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
     pickerHolder_->addWidget(picker_);
     if (pickType_)

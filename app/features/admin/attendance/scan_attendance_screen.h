@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QString>
 #include <QWidget>
@@ -43,7 +44,7 @@ public:
     const JsonRows& entries() const { return entries_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadTypes();
@@ -55,8 +56,7 @@ private:
     QString idLabel_;
     bool staff_;
     bool pickType_;
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     qint64 type_ = 0;
     JsonRows entries_;
@@ -74,6 +74,7 @@ private:
     SectionCard* answerCard_ = nullptr;
     GridTable* table_;
     RecordEditor* editor_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

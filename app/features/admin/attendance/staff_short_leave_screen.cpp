@@ -3,7 +3,6 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/record_editor.h"
@@ -15,7 +14,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -65,16 +63,8 @@ StaffShortLeaveScreen::StaffShortLeaveScreen(QWidget* parent) : QWidget(parent)
     buildCard();
 }
 
-void StaffShortLeaveScreen::showEvent(QShowEvent* event)
+void StaffShortLeaveScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const QPointer<StaffShortLeaveScreen> self(this);
     // The picker reports its first campus after its first frame and every choice after it.
     picker_ = new CriteriaPicker(
@@ -153,9 +143,9 @@ void StaffShortLeaveScreen::buildCard()
     // whether a save records the time out or the time in.
     RecordEditorOptions options;
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 staffId = self ? self->chosen_.value_or(0) : 0;
-        const Json card = co_await usableApi(api).attendance().shortLeaveCard(staffId);
+        const Json card = co_await apiIn(api).attendance().shortLeaveCard(staffId);
         co_return [self, card] {
             if (!self)
                 return;
@@ -167,19 +157,19 @@ void StaffShortLeaveScreen::buildCard()
     // Whether the staff member was out when the save went out: the save turns it over.
     auto outBefore = std::make_shared<Json>();
     options.send = [self, outBefore](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 staffId = asInt(member(body, "staffId"));
         *outBefore = self && self->values_ ? member(*self->values_, "outToday") : Json();
-        const Json reply = co_await usableApi(api).attendance().saveShortLeave(staffId);
+        const Json reply = co_await apiIn(api).attendance().saveShortLeave(staffId);
         co_return asText(member(reply, "message"));
     };
     // After a lost answer the staff member's card is read again: out or in, turned over from
     // what it was when the save went out, the save was booked.
     options.recheck = [self, outBefore](Json sent) -> QCoro::Task<SaveCheck> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 staffId = asInt(member(sent, "staffId"));
         const Json before = *outBefore;
-        const Json card = co_await usableApi(api).attendance().shortLeaveCard(staffId);
+        const Json card = co_await apiIn(api).attendance().shortLeaveCard(staffId);
         const bool turned = (member(card, "outToday") == Json(true)) != (before == Json(true));
         // Another staff member is shown by now: the saved one's card was read all the same.
         if (self && self->chosen_ == staffId) {

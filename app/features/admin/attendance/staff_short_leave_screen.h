@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -41,7 +42,7 @@ public:
     const std::optional<Json>& cardValues() const { return values_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void loadStaff();
@@ -49,8 +50,7 @@ private:
     void buildCard();
     void showCard();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     std::optional<qint64> requestedCampus_;
     std::optional<qint64> chosen_;
@@ -66,6 +66,7 @@ private:
     QLabel* lines_[4] = {};
     QLabel* outNow_ = nullptr;
     QPushButton* save_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

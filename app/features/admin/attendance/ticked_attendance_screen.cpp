@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -49,7 +48,7 @@ TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidg
     AttendanceMarkList::Options options;
     options.headers = texts.headers;
     options.beforeSearch = QStringLiteral("Choose the date and press Search.");
-    const SharedApi shared = api_;
+    const PageApi shared = api_;
     options.readTypes = [shared, staff]() -> QCoro::Task<JsonRows> {
         AdminApi api = apiIn(shared);
         if (staff)
@@ -99,17 +98,9 @@ TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidg
     page->addChild(new SectionCard(texts.listTitle, list_));
 }
 
-void TickedAttendanceScreen::showEvent(QShowEvent* event)
+void TickedAttendanceScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
     pickerHolder_->addWidget(picker_);
     list_->start();
 }

@@ -5,6 +5,7 @@
 
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QStringList>
@@ -46,13 +47,12 @@ protected:
         QString saved;
     };
     TickedAttendanceScreen(Marked marked, Texts texts, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void search();
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
 
     QVBoxLayout* pickerHolder_;
@@ -61,6 +61,7 @@ private:
     TimeBox* time_;
     SearchButton* search_;
     AttendanceMarkList* list_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

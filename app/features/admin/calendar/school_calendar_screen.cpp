@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -394,7 +393,7 @@ private:
     {
         if (!entry_)
             co_return;
-        Alive<CalendarEventDialog> self(this);
+        QPointer<CalendarEventDialog> self(this);
         const qint64 id = asInt(member(*entry_, "id"));
         const AdminApi api = api_;
         const ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -611,16 +610,8 @@ QWidget* SchoolCalendarScreen::dayCell(int day) const
     return day >= 1 && day <= cells.size() ? cells[day - 1] : nullptr;
 }
 
-void SchoolCalendarScreen::showEvent(QShowEvent* event)
+void SchoolCalendarScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const QPointer<SchoolCalendarScreen> self(this);
     picker_ = new CriteriaPicker(
         *api_, campusesOf(this), criteria_,
@@ -688,7 +679,7 @@ QCoro::Task<void> SchoolCalendarScreen::openEntry(QDate day, std::optional<Json>
 {
     if (!api_ || !criteria_.campusId)
         co_return;
-    Alive<SchoolCalendarScreen> self(this);
+    QPointer<SchoolCalendarScreen> self(this);
     auto* dialog = new CalendarEventDialog(*api_, *criteria_.campusId, day, std::move(entry), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QColor>
 #include <QDate>
@@ -78,7 +79,7 @@ public:
     QWidget* dayCell(int day) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void campusChanged();
@@ -89,8 +90,7 @@ private:
     QCoro::Task<void> openEntry(QDate day, std::optional<Json> entry);
     QWidget* makeDayCell(QDate day);
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     QDate month_;
     JsonRows entries_;
@@ -102,6 +102,7 @@ private:
     LoadSign* loadSign_;
     SectionCard* monthCard_;
     CalendarMonthGrid* grid_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -4,7 +4,6 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -141,9 +139,9 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
     RecordEditorOptions options;
     // The campus's session as the server names it; the days are not read, only sent.
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
-        const Json info = co_await usableApi(api).attendance().holidayInfo(campus);
+        const Json info = co_await apiIn(api).attendance().holidayInfo(campus);
         const QString session = asText(member(info, "session"));
         co_return [self, session] {
             if (!self)
@@ -159,8 +157,8 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         return FieldErrors{};
     };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_await usableApi(api).attendance().setHolidays(body);
+        PageApi api = self ? self->api_ : PageApi();
+        co_await apiIn(api).attendance().setHolidays(body);
         co_return QString();
     };
     options.savedMessage = QStringLiteral("success");
@@ -201,16 +199,8 @@ Json WeeklyHolidayScreen::holidayBody() const
     return body;
 }
 
-void WeeklyHolidayScreen::showEvent(QShowEvent* event)
+void WeeklyHolidayScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const QPointer<WeeklyHolidayScreen> self(this);
     picker_ = new CriteriaPicker(
         *api_, campusesOf(this), criteria_,

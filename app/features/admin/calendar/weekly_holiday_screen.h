@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QStringList>
@@ -47,7 +48,7 @@ public:
     DateBox* fromDateBox() const { return fromDate_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void toggleDay(const QString& day, bool on);
@@ -55,8 +56,7 @@ private:
     void askInfo();
     Json holidayBody() const;
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     QStringList days_{QStringLiteral("Sunday")};
     QString applyFrom_ = QStringLiteral("ApplySession");
@@ -71,6 +71,7 @@ private:
     QPushButton* create_;
     DateBox* fromDate_;
     QList<QRadioButton*> radios_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

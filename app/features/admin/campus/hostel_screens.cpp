@@ -46,7 +46,7 @@ Json hostelOptional(std::optional<qint64> id)
     return id ? Json(*id) : Json(nullptr);
 }
 
-QCoro::Task<Json> hostelLookupsOf(AdminApi* api)
+QCoro::Task<Json> hostelLookupsOf(PageApi api)
 {
     CampusServicesApi group = api->campusServices();
     co_return co_await group.hostelLookups();
@@ -129,7 +129,7 @@ RecordScreenConfig hostelConfig()
         return formValues(readRecord<R>(row), {&R::hostelName, &R::totalStudents, &R::totalRooms, &R::location});
     };
     c.editWriter = typedEdit<R>;
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostels(page, pageSize, search);
     };
     c.columnHeaders = {"Campus", "Hostel Name", "Total Students", "Total Rooms", "Location", "Action"};
@@ -138,11 +138,11 @@ RecordScreenConfig hostelConfig()
         return std::vector<TableCell>{hostel.campusName, hostel.hostelName, hostel.totalStudents, hostel.totalRooms,
                                       hostel.location, action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostel(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostel(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostel(id); };
     c.rowLabel = [](const Json& row) { return readRecord<R>(row).hostelName; };
     return c;
 }
@@ -172,7 +172,7 @@ RecordScreenConfig hostelRoomConfig()
         return formValues(readRecord<R>(row), {&R::hostelId, &R::roomNo, &R::floor, &R::capacity});
     };
     c.editWriter = typedEdit<R>;
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelRooms(page, pageSize, search);
     };
     c.columnHeaders = {"Hostel Name", "Room No", "Floor No", "Capacity", "Action"};
@@ -180,11 +180,11 @@ RecordScreenConfig hostelRoomConfig()
         const R room = readRecord<R>(row);
         return std::vector<TableCell>{room.hostelName, room.roomNo, room.floor, room.capacity, action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelRoom(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelRoom(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelRoom(id); };
     c.rowLabel = [](const Json& row) {
         const R room = readRecord<R>(row);
         return "Room " + room.roomNo + " (" + room.hostelName + ")";
@@ -256,7 +256,7 @@ RecordScreenConfig hostelAdmissionConfig()
         return values;
     };
     c.editWriter = typedEdit<R>;
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelAdmissions(page, pageSize, search);
     };
     c.columnHeaders = {"Reg No", "Students", "Room No", "Admission Date", "Fee", "Action"};
@@ -269,11 +269,11 @@ RecordScreenConfig hostelAdmissionConfig()
                                       admission.admissionDate ? dmy(*admission.admissionDate) : QString(), admission.fee,
                                       action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelAdmission(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelAdmission(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelAdmission(id); };
     c.rowLabel = [](const Json& row) {
         const R admission = readRecord<R>(row);
         return admission.regNo + " - " + admission.studentName;
@@ -317,7 +317,7 @@ RecordScreenConfig hostelAttendanceConfig()
         return formValues(readRecord<R>(row), {&R::date, &R::attendanceTypeId});
     };
     c.editWriter = typedEdit<R>;
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelAttendance(page, pageSize, search);
     };
     c.columnHeaders = {"Hostel Name", "Reg No", "Attendance Type", "Date", "Action"};
@@ -326,11 +326,11 @@ RecordScreenConfig hostelAttendanceConfig()
         return std::vector<TableCell>{attendance.hostel, attendance.regNo, attendance.attendanceName,
                                       attendance.date ? dmy(*attendance.date) : QString(), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelAttendance(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelAttendance(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelAttendance(id); };
     c.rowLabel = [](const Json& row) {
         const R attendance = readRecord<R>(row);
         return attendance.regNo + " - " + (attendance.date ? dmy(*attendance.date) : QString());
@@ -375,7 +375,7 @@ RecordScreenConfig hostelVisitorConfig()
         return formValues(readRecord<R>(row), {&R::name, &R::relationship, &R::cnic, &R::date});
     };
     c.editWriter = typedEdit<R>;
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().hostelVisitors(page, pageSize, search);
     };
     c.columnHeaders = {"RegNo", "Student", "Visitor", "Relationship", "Cnic", "Date", "Action"};
@@ -386,11 +386,11 @@ RecordScreenConfig hostelVisitorConfig()
                                       visitor.cnic,         visitor.date ? dmy(*visitor.date) : QString(),
                                       action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelVisitor(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelVisitor(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteHostelVisitor(id); };
     c.rowLabel = [](const Json& row) { return readRecord<R>(row).name; };
     return c;
 }

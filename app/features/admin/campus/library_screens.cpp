@@ -103,18 +103,16 @@ Json libraryTimeValue(const Json& row, const char* key)
     return value.is_null() ? Json(nullptr) : Json(asText(value).toStdString());
 }
 
-QCoro::Task<Json> libraryLookupsOf(AdminApi* api)
+QCoro::Task<Json> libraryLookupsOf(PageApi api)
 {
     CampusServicesApi group = api->campusServices();
     co_return co_await group.libraryLookups();
 }
 
-QCoro::Task<JsonRows> libraryStudentPick(std::shared_ptr<std::optional<AdminApi>> holder, QString text)
+QCoro::Task<JsonRows> libraryStudentPick(PageApi holder, QString text)
 {
-    std::optional<AdminApi> api = *holder;
-    if (!api)
-        throw ClientError("the screen is not inside a shell");
-    CampusServicesApi group = api->campusServices();
+    AdminApi api = apiIn(holder);
+    CampusServicesApi group = api.campusServices();
     co_return co_await group.studentPick(text);
 }
 
@@ -233,7 +231,7 @@ RecordScreenConfig libraryConfig()
                     {"openingTime", libraryTimeValue(row, "openingValue")},
                     {"closingTime", libraryTimeValue(row, "closingValue")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().libraries(page, pageSize, search);
     };
     c.columnHeaders = {"Library Name", "Code", "Opening Time", "Closing Time", "Campus Name", "Action"};
@@ -242,11 +240,11 @@ RecordScreenConfig libraryConfig()
                                       asText(member(row, "openingTime")), asText(member(row, "closingTime")),
                                       asText(member(row, "campusName")),  action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveLibrary(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteLibrary(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteLibrary(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "libraryName")); };
     return c;
 }
@@ -275,7 +273,7 @@ RecordScreenConfig bookListConfig()
             values[f.key] = libraryText(row, f.key);
         return values;
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().bookList(page, pageSize, search);
     };
     c.columnHeaders = {"AccessionNo", "ClassficationNo", "Title", "Author", "Publisher",
@@ -288,11 +286,11 @@ RecordScreenConfig bookListConfig()
         cells.push_back(std::move(action));
         return cells;
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveBook(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteBook(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteBook(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "title")); };
     return c;
 }
@@ -322,7 +320,7 @@ RecordScreenConfig booksRecordConfig()
                     {"libraryBookListId", asInt(member(row, "libraryBookListId"))},
                     {"shelfNo", libraryText(row, "shelfNo")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().bookRecords(page, pageSize, search);
     };
     c.columnHeaders = {"Library Name", "Book Name", "Shelf No", "Entry Date", "Action"};
@@ -330,11 +328,11 @@ RecordScreenConfig booksRecordConfig()
         return std::vector<TableCell>{asText(member(row, "library")), asText(member(row, "book")),
                                       asText(member(row, "shelfNo")), dateText(member(row, "entryDate")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveBookRecord(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteBookRecord(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteBookRecord(id); };
     c.rowLabel = [](const Json& row) {
         return asText(member(row, "book")) + QStringLiteral(" (") + asText(member(row, "shelfNo")) + u')';
     };
@@ -348,9 +346,9 @@ RecordScreenConfig booksIssuedConfig()
                                         "Library record deleted successfully.");
     // The student search runs on the screen's own API, held from the moment the screen opens
     // (the lookups load then), so the field's search works for the form and the edit dialog alike.
-    auto api = std::make_shared<std::optional<AdminApi>>();
-    c.lookupsLoader = [api](AdminApi* screenApi) {
-        *api = *screenApi;
+    PageApi api;
+    c.lookupsLoader = [api](PageApi screenApi) {
+        api.take(*screenApi);
         return libraryLookupsOf(screenApi);
     };
     StudentSearch search = [api](QString text) { return libraryStudentPick(api, std::move(text)); };
@@ -382,17 +380,17 @@ RecordScreenConfig booksIssuedConfig()
                     {"returnDate", libraryDateValue(member(row, "returnDate"))},
                     {"remarks", libraryText(row, "remarks")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().bookIssues(page, pageSize, search);
     };
     c.columnHeaders = {"Book Name", "Student Name", "Book Condition", "Issued Date", "Due Date", "Return Date",
                        "Remarks",   "Action"};
     c.rowCells = [](const Json& row, TableCell action) { return libraryIssueCells(row, "studentName", std::move(action)); };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveBookIssue(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteBookIssue(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteBookIssue(id); };
     c.rowLabel = [](const Json& row) {
         return asText(member(row, "bookname")) + QStringLiteral(" - ") + asText(member(row, "studentName"));
     };
@@ -428,17 +426,17 @@ RecordScreenConfig booksIssuedToStaffConfig()
                     {"returnDate", libraryDateValue(member(row, "returnDate"))},
                     {"remarks", libraryText(row, "remarks")}};
     };
-    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+    c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().staffIssues(page, pageSize, search);
     };
     c.columnHeaders = {"Book Name", "Teacher Name", "Book Condition", "Issued Date", "Due Date", "Return Date",
                        "Remarks",   "Action"};
     c.rowCells = [](const Json& row, TableCell action) { return libraryIssueCells(row, "staffName", std::move(action)); };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveStaffIssue(body, id);
     };
-    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteStaffIssue(id); };
+    c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteStaffIssue(id); };
     c.rowLabel = [](const Json& row) {
         return asText(member(row, "bookname")) + QStringLiteral(" - ") + asText(member(row, "staffName"));
     };

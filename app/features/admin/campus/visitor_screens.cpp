@@ -24,7 +24,6 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -148,25 +147,17 @@ VisitorListScreen::VisitorListScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Visitors"), listHolder_));
 }
 
-void VisitorListScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_)
-        start();
-}
-
-std::optional<AdminApi> VisitorListScreen::api()
+PageApi VisitorListScreen::api()
 {
     if (!api_) {
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     }
     return api_;
 }
 
 void VisitorListScreen::start()
 {
-    started_ = true;
     RecordList::Options options;
     options.controller = controller_;
     options.searchable = false;
@@ -196,7 +187,7 @@ QCoro::Task<Json> VisitorListScreen::loadPage(int page, int pageSize)
     const std::optional<QString> from = fromDate_ ? std::optional<QString>(ymd(*fromDate_)) : std::nullopt;
     const std::optional<QString> to = toDate_ ? std::optional<QString>(ymd(*toDate_)) : std::nullopt;
     const QString name = name_->text().trimmed();
-    std::optional<AdminApi> api = this->api();
+    PageApi api = this->api();
     if (!api)
         throw ClientError("the screen is not inside a shell");
     CampusServicesApi group = api->campusServices();
@@ -206,9 +197,9 @@ QCoro::Task<Json> VisitorListScreen::loadPage(int page, int pageSize)
 
 QCoro::Task<void> VisitorListScreen::edit(Json row)
 {
-    Alive<VisitorListScreen> self(this);
+    QPointer<VisitorListScreen> self(this);
     const qint64 id = readRecord<Visitor>(row).id.value_or(0);
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
     const auto valuesOf = [](const Json& record) { return visitorValues(readRecord<Visitor>(record)); };
     // The visitor as last read: a save sends the form's keys (never the campus), each the user
@@ -217,7 +208,7 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     FormSave save = [shellApi, id, read](Json values) -> QCoro::Task<void> {
         const Json body =
             editedBody(*read, values, [](const Json& v) { return formBody(visitorFields(), v); }, EditKeys::Form);
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
         CampusServicesApi group = api->campusServices();
@@ -230,7 +221,7 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     const RecordList::Loader loader = grid_ ? grid_->loader() : RecordList::Loader{};
     const int page = grid_ ? grid_->page() : 1;
     const RecordList::Loader whole = [shellApi](QString, int at, int size) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
         CampusServicesApi group = api->campusServices();
@@ -258,9 +249,9 @@ QCoro::Task<void> VisitorListScreen::remove(Json row)
 {
     const Visitor visitor = readRecord<Visitor>(row);
     const qint64 id = visitor.id.value_or(0);
-    const std::optional<AdminApi> shellApi = this->api();
+    const PageApi shellApi = this->api();
     ServerAction action = [shellApi, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> api = shellApi;
+        PageApi api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
         CampusServicesApi group = api->campusServices();
@@ -286,7 +277,7 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
     // Every new form starts with the date at the time it starts.
     options.emptyValues = [] { return visitorEmptyValues(); };
     options.save = [self](Json values) -> QCoro::Task<void> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         const qint64 campusId = self ? firstCampus(self).value_or(0) : 0;
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -299,7 +290,7 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
     options.savedMessage = kVisitorSaved;
     // A visitor whose save lost its answer is looked for among the visitors of that name.
     options.recheck = [self](Json sent) -> QCoro::Task<bool> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api)
             throw ClientError("the screen is not inside a shell");
         const QString name = readRecord<Visitor>(sent).name.trimmed();
@@ -336,11 +327,11 @@ const RecordValues& VisitorFormScreen::values() const { return form_->values(); 
 
 bool VisitorFormScreen::isBusy() const { return form_->isBusy(); }
 
-std::optional<AdminApi> VisitorFormScreen::api()
+PageApi VisitorFormScreen::api()
 {
     if (!api_) {
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     }
     return api_;
 }

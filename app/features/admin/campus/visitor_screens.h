@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_fields.h"
 
 #include <QDate>
@@ -48,21 +49,18 @@ public:
     // The list; nullptr until the screen is first shown.
     RecordList* grid() const { return grid_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void start();
-    std::optional<AdminApi> api();
+    PageApi api();
     QCoro::Task<Json> loadPage(int page, int pageSize);
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> controller_;
     std::optional<QDate> fromDate_;
     std::optional<QDate> toDate_;
-    bool started_ = false;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 
     DateBox* from_;
     DateBox* to_;
@@ -86,9 +84,9 @@ public:
     bool isBusy() const;
 
 private:
-    std::optional<AdminApi> api();
+    PageApi api();
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     RecordForm* form_;
     QPushButton* list_;
     QPushButton* save_;

@@ -164,16 +164,8 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(qint64 id, QWidget* parent) : QWidg
     editor_ = new RecordEditor(this, holder_, sign, std::move(options));
 }
 
-void EmployeeDetailsScreen::showEvent(QShowEvent* event)
+void EmployeeDetailsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;
-    started_ = true;
-    *api_ = *api;
     runDetached(editor_->load());
 }
 

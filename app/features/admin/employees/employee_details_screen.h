@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ public:
     QToolButton* editButton() const { return edit_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QWidget* content();
@@ -50,8 +51,8 @@ private:
     void go(const QString& location);
 
     qint64 id_;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     std::optional<Json> record_;
     QByteArray photo_;
     QWidget* holder_;

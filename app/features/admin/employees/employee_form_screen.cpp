@@ -235,17 +235,9 @@ bool EmployeeFormScreen::isBusy() const { return editor_ && editor_->isBusy(); }
 
 LoadSign* EmployeeFormScreen::sign() const { return editor_ ? editor_->sign() : nullptr; }
 
-void EmployeeFormScreen::showEvent(QShowEvent* event)
+void EmployeeFormScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;
-    started_ = true;
-    api_ = *api;
-    startEditor(*api);
+    startEditor(*api_);
 }
 
 EmployeeFormScreen::Line EmployeeFormScreen::newLine(qint64 id, const QStringList& texts)
@@ -537,7 +529,7 @@ Json EmployeeFormScreen::bodyOf(const Json& record) const
 
 QCoro::Task<void> EmployeeFormScreen::pickPhoto()
 {
-    Alive<EmployeeFormScreen> self(this);
+    QPointer<EmployeeFormScreen> self(this);
     std::optional<PickedFile> file;
     try {
         const FileFilter filter = FileFilter::images();
@@ -590,7 +582,7 @@ void EmployeeFormScreen::afterSave(bool sayDone)
 
 QCoro::Task<SaveCheck> EmployeeFormScreen::recheckSaved(Json sent)
 {
-    Alive<EmployeeFormScreen> self(this);
+    QPointer<EmployeeFormScreen> self(this);
     if (!api_)
         throw ClientError("the screen is not inside a shell");
     AdminApi api = *api_;

@@ -9,6 +9,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QByteArray>
@@ -85,7 +86,7 @@ public:
     Json bodyOf(const Json& record) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void startEditor(AdminApi api);
@@ -117,8 +118,8 @@ private:
     void showErrors();
 
     std::optional<qint64> id_;
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 
     QMap<QString, TextController*> texts_;
     // gender, title, blood group, marital status, salary type

@@ -92,16 +92,8 @@ EmployeeRegisterScreen::EmployeeRegisterScreen(QWidget* parent) : QWidget(parent
     column->addWidget(page);
 }
 
-void EmployeeRegisterScreen::showEvent(QShowEvent* event)
+void EmployeeRegisterScreen::startPage()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;
-    started_ = true;
-    api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
     // Without a campus there is no register to ask for.
@@ -115,7 +107,7 @@ void EmployeeRegisterScreen::start()
     RecordList::Options options;
     // The campus and the search text as they stand when a load starts.
     options.loader = [self](QString, int page, int) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         if (!api || !self->campusId_)
             throw ClientError("the screen is not inside a shell");
         const qint64 campus = *self->campusId_;
@@ -134,7 +126,7 @@ void EmployeeRegisterScreen::start()
 void EmployeeRegisterScreen::searchFromFirstPage()
 {
     if (!grid_) {
-        if (started_ && campusId_)
+        if (pageStart_.started() && campusId_)
             start();
         return;
     }
@@ -184,7 +176,7 @@ QCoro::Task<void> EmployeeRegisterScreen::leave(Json row)
 {
     if (!api_)
         co_return;
-    Alive<EmployeeRegisterScreen> self(this);
+    QPointer<EmployeeRegisterScreen> self(this);
     auto* dialog = new DeleteEmployeeDialog(*api_, asInt(member(row, "id")), asText(member(row, "name")), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);

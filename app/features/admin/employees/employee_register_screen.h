@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QDialog>
@@ -50,7 +51,7 @@ public:
     PagerBar* pager() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void startPage();
 
 private:
     void start();
@@ -59,8 +60,8 @@ private:
     void go(const QString& location);
     std::vector<TableCell> rowOf(const Json& row, int index);
 
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { startPage(); }, true};
     TextController* search_;
     std::optional<qint64> campusId_;
     CampusDrop* campus_;

@@ -206,16 +206,8 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     showStudent();
 }
 
-void RatingEntryScreen::showEvent(QShowEvent* event)
+void RatingEntryScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;
-    started_ = true;
-    api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
     runDetached(editor_->load());
@@ -282,7 +274,7 @@ QCoro::Task<void> RatingEntryScreen::setActive()
 {
     if (!api_)
         co_return;
-    Alive<RatingEntryScreen> self(this);
+    QPointer<RatingEntryScreen> self(this);
     auto* dialog = new ActiveRatingDialog(*api_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -304,7 +296,7 @@ QCoro::Task<void> RatingEntryScreen::lookup()
         co_return;
     }
     const auto ticket = lookups_.next();
-    Alive<RatingEntryScreen> self(this);
+    QPointer<RatingEntryScreen> self(this);
     AdminApi api = *api_;
     HrApi hr = api.hr();
     const qint64 campus = *campusId_;
@@ -448,12 +440,8 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
 }
 
-void ActiveRatingDialog::showEvent(QShowEvent* event)
+void ActiveRatingDialog::start()
 {
-    QDialog::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     runDetached(loadRatings());
     runDetached(loadEmployees());
 }

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QDialog>
@@ -54,7 +55,7 @@ public:
     SpinnerButton* saveButton() const { return save_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> setActive();
@@ -65,8 +66,8 @@ private:
     void showStudent();
     void showErrors();
 
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     TextController* regNo_;
     TextController* rate_;
     std::optional<Json> active_;
@@ -112,7 +113,7 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadRatings();
@@ -120,7 +121,7 @@ private:
     void showErrors();
 
     AdminApi api_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
     std::optional<qint64> ratingId_;
     std::optional<qint64> campusId_;
     std::optional<qint64> classId_;

@@ -21,7 +21,6 @@
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -88,7 +87,7 @@ Json ratingBody(const Json& values)
 namespace rmp = rating_master_parts;
 
 RatingMasterScreen::RatingMasterScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>())
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>())
 {
     const QPointer<RatingMasterScreen> self(this);
     RecordFormOptions options;
@@ -106,7 +105,7 @@ RatingMasterScreen::RatingMasterScreen(QWidget* parent)
         const QString year = asText(member(values, "year"));
         return numberRefusal(QStringLiteral("year"), year, typedNumber(year).has_value());
     };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.save = [api](Json values) -> QCoro::Task<void> {
         const Json rating = rmp::ratingBody(values);
         AdminApi local = apiIn(api);
@@ -139,12 +138,8 @@ RatingMasterScreen::RatingMasterScreen(QWidget* parent)
     column->addWidget(page);
 }
 
-void RatingMasterScreen::showEvent(QShowEvent* event)
+void RatingMasterScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_ || !apiOf(this))
-        return;
-    started_ = true;
     // The campuses are known now: the empty form starts on the first one.
     form_->startAgain();
 
@@ -152,7 +147,7 @@ void RatingMasterScreen::showEvent(QShowEvent* event)
     options.controller = list_;
     options.headers = {QStringLiteral("Description"), QStringLiteral("Start Date"), QStringLiteral("Close Date"),
                        QStringLiteral("Year"), QStringLiteral("Action")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
         HrApi hr = local.hr();
@@ -196,7 +191,7 @@ void RatingMasterScreen::remove(const Json& row)
 {
     ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), asText(member(row, "description")),
                            QStringLiteral("Delete"), true};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const qint64 id = asInt(member(row, "id"));
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);

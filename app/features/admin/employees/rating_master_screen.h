@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -39,14 +40,14 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void remove(const Json& row);
 
-    bool started_ = false;
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     std::shared_ptr<RecordListHandle> list_;
     RecordForm* form_ = nullptr;
     QPushButton* save_;

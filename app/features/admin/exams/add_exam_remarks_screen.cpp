@@ -17,7 +17,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,7 +99,7 @@ JsonRows sentEntries(const Json& body)
     return entries;
 }
 
-QCoro::Task<JsonRows> readRemarks(SharedApi api, Json asked)
+QCoro::Task<JsonRows> readRemarks(PageApi api, Json asked)
 {
     AdminApi local = apiIn(api);
     co_return co_await local.exams().remarksSheet(asInt(member(asked, "examHeldId")), asInt(member(asked, "classSectionId")));
@@ -173,7 +172,7 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
     save_->hide();
 
     const QPointer<AddExamRemarksScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kRemarksBeforeSearch;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
@@ -227,22 +226,14 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Student Remarks List"), searched_, save_));
 }
 
-void AddExamRemarksScreen::showEvent(QShowEvent* event)
+void AddExamRemarksScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.showExam = true;
     // A change of the criteria only redraws: the rows stay until the next search.
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
     runDetached(loadPresets());
 }

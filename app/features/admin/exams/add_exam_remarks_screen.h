@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QStringList>
@@ -60,7 +61,7 @@ public:
     SearchedRecord* searched() const { return searched_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadPresets();
@@ -72,8 +73,7 @@ private:
     Json body() const;
     void keepTyped(const Json& typed);
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     QStringList presets_;
     std::optional<JsonRows> rows_;
@@ -87,6 +87,7 @@ private:
     QPushButton* save_;
     GridTable* table_;
     SearchedRecord* searched_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -17,7 +17,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -78,7 +77,7 @@ Json sheetBody(const MarkRows& rows)
     return Json{{"entries", entries}};
 }
 
-QCoro::Task<Json> readSheet(SharedApi api, Json asked)
+QCoro::Task<Json> readSheet(PageApi api, Json asked)
 {
     AdminApi local = apiIn(api);
     co_return co_await local.exams().marksSheet(asInt(member(asked, "examHeldId")), asInt(member(asked, "classSectionId")),
@@ -127,7 +126,7 @@ BulkResultEntryScreen::BulkResultEntryScreen(QWidget* parent) : QWidget(parent)
     save_->hide();
 
     const QPointer<BulkResultEntryScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kBulkBeforeSearch;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
@@ -169,23 +168,15 @@ BulkResultEntryScreen::BulkResultEntryScreen(QWidget* parent) : QWidget(parent)
     page->addChild(resultsCard_);
 }
 
-void BulkResultEntryScreen::showEvent(QShowEvent* event)
+void BulkResultEntryScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.showSubject = true;
     options.showExam = true;
     // A change of the criteria only redraws: the sheet stays until the next search.
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
 }
 
@@ -322,7 +313,7 @@ void BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
     request.destructive = true;
     const Sheet on = *shown;
     const qint64 admissionId = row->admissionId;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, on, admissionId]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.exams().deleteMark(on.examHeldId, on.classSectionId, on.subjectId, admissionId);

@@ -5,6 +5,7 @@
 
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QMap>
@@ -59,7 +60,7 @@ public:
     SearchedRecord* searched() const { return searched_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void search();
@@ -74,8 +75,7 @@ private:
     // Puts typed marks back over a sheet read again.
     void keepTyped(const Json& typed, const Json& loadedBefore);
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     std::optional<std::vector<std::shared_ptr<MarkRow>>> rows_;
     double maxMarks_ = 0;
@@ -88,6 +88,7 @@ private:
     QPushButton* save_;
     GridTable* table_;
     SearchedRecord* searched_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -18,7 +18,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -63,7 +62,7 @@ SheetLines sheetLines(const JsonRows& rows)
     return lines;
 }
 
-QCoro::Task<JsonRows> sheetGrid(SharedApi api, Json asked)
+QCoro::Task<JsonRows> sheetGrid(PageApi api, Json asked)
 {
     AdminApi local = apiIn(api);
     co_return co_await local.exams().datesheetGrid(asInt(member(asked, "examHeldId")), asInt(member(asked, "classId")),
@@ -118,7 +117,7 @@ DateSheetScreen::DateSheetScreen(std::optional<qint64> examId, std::optional<qin
     save_->hide();
 
     const QPointer<DateSheetScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kSheetBeforeLoad;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
@@ -158,22 +157,14 @@ DateSheetScreen::DateSheetScreen(std::optional<qint64> examId, std::optional<qin
     page->addChild(new SectionCard(QStringLiteral("Subjects List"), sheet_, save_));
 }
 
-void DateSheetScreen::showEvent(QShowEvent* event)
+void DateSheetScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.allSections = true;
     options.showExam = true;
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [this] { criteriaChanged(); }, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [this] { criteriaChanged(); }, options);
     criteriaBox_->insertWidget(0, picker_);
 }
 
@@ -243,7 +234,7 @@ void DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> line)
     request.confirmLabel = QStringLiteral("Yes");
     request.destructive = true;
     const qint64 id = line->id;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.exams().deleteDatesheetRow(id);

@@ -5,6 +5,7 @@
 
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -48,7 +49,7 @@ public:
     SearchedRecord* sheet() const { return sheet_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void load();
@@ -58,8 +59,7 @@ private:
     // The lines as a save sends them: the total marks as numbers where they read as one.
     Json body() const;
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     std::optional<std::vector<std::shared_ptr<DateSheetLine>>> lines_;
 
@@ -70,6 +70,7 @@ private:
     QPushButton* save_;
     GridTable* table_;
     SearchedRecord* sheet_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -62,7 +61,7 @@ QWidget* studentMarksCell(const std::shared_ptr<EditStudentResultsScreen::MarksL
 }
 
 
-QCoro::Task<Json> readResult(SharedApi api, Json asked)
+QCoro::Task<Json> readResult(PageApi api, Json asked)
 {
     AdminApi local = apiIn(api);
     Json reply = co_await local.exams().studentResults(asInt(member(asked, "examHeldId")), asText(member(asked, "regNo")),
@@ -185,7 +184,7 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     resultCard_ = new SectionCard(QString(), body, save_);
 
     const QPointer<EditStudentResultsScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sought;
     sought.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
         Json reply = co_await readResult(api, asked);
@@ -231,20 +230,12 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     page->addChild(searched_);
 }
 
-void EditStudentResultsScreen::showEvent(QShowEvent* event)
+void EditStudentResultsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showExam = true;
     // A change of the criteria only redraws: the loaded result stays.
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
     runDetached(loadPresets());
 }

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QStringList>
@@ -52,7 +53,7 @@ public:
     SearchedRecord* searched() const { return searched_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadPresets();
@@ -67,8 +68,7 @@ private:
     void showErrors(const FieldErrors& errors);
     void keepTyped(const Json& typed, const Json& loadedBefore);
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     QStringList presets_;
     std::optional<Json> result_;
@@ -87,6 +87,7 @@ private:
     QCheckBox* addRemarksBox_;
     QWidget* remarksArea_;
     SearchedRecord* searched_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

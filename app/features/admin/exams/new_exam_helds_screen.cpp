@@ -3,7 +3,6 @@
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -413,7 +411,7 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
         const qint64 exam = *self->chosenExam_;
         const QDate month = self->month_;
         *sending = Creating{exam, month, heldsIn(self->lines(), exam, month)};
-        AdminApi local = apiIn(self->sharedApi_);
+        AdminApi local = apiIn(self->api_);
         co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(rules));
         co_return QString();
     };
@@ -451,16 +449,8 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Exams List"), listHolder_));
 }
 
-void NewExamHeldsScreen::showEvent(QShowEvent* event)
+void NewExamHeldsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
-        *sharedApi_ = *shellApi;
-    }
     runDetached(loadExams());
     if (!api_)
         return;
@@ -488,7 +478,7 @@ void NewExamHeldsScreen::loadListIfNeeded()
         RecordList::Options options;
         options.headers = {QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
                            QStringLiteral("End Date"), QStringLiteral("Action")};
-        const SharedApi api = sharedApi_;
+        const PageApi api = api_;
         const auto campus = listCampus_;
         options.loader = RecordList::wholeList([api, campus]() -> QCoro::Task<JsonRows> {
             AdminApi local = apiIn(api);
@@ -518,7 +508,7 @@ void NewExamHeldsScreen::loadListIfNeeded()
         };
         return options;
     };
-    showOwnListFor(this, sharedApi_, listHolder_, list_, make, QStringLiteral("heldList"));
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("heldList"));
 }
 
 std::optional<JsonRows> NewExamHeldsScreen::lines() const
@@ -534,14 +524,14 @@ void NewExamHeldsScreen::showError() { heldsShowText(errorLabel_, error_); }
 QCoro::Task<void> NewExamHeldsScreen::loadExams()
 {
     const auto ticket = examsSerial_.next();
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     error_.reset();
     showError();
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
     try {
-        const Json answer = co_await usableApi(api).getMap(QStringLiteral("exams"));
+        const Json answer = co_await apiIn(api).getMap(QStringLiteral("exams"));
         rows = rowsOf(answer, "exams");
     } catch (const std::exception& e) {
         failure = failureText(e);
@@ -562,7 +552,7 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
 {
     if (creator_->isBusy())
         co_return;
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     auto* dialog = new HeldsNameDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -574,10 +564,10 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
     if (result != QDialog::Accepted || !self)
         co_return;
     const QString name = *answer;
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, name]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().createExamName(name);
+        PageApi local = api;
+        co_await apiIn(local).exams().createExamName(name);
     };
     GuardOptions options;
     options.done = QStringLiteral("Successfully Stored data.");
@@ -606,7 +596,7 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
 {
     if (!api_)
         co_return;
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     auto* dialog = new HeldsEditDialog(*api_, asInt(member(line, "id")), exams_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -621,17 +611,17 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
 
 QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
 {
-    Alive<NewExamHeldsScreen> self(this);
+    QPointer<NewExamHeldsScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Are your sure to delete the selected record?");
     request.confirmLabel = QStringLiteral("Delete Confirm");
     request.destructive = true;
     const qint64 id = asInt(member(line, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().deleteHeld(id);
+        PageApi local = api;
+        co_await apiIn(local).exams().deleteHeld(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected exam record has been deleted successfully.");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

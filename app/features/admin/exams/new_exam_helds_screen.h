@@ -9,6 +9,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/exam_rules_fields.h"
 #include "shared/admin_ui/month_field.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 
@@ -55,7 +56,7 @@ public:
     bool isBusy() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadExams();
@@ -67,10 +68,8 @@ private:
     void openDateSheet(const Json& line);
     void showError();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
     // Shared with the list's loads, which may outlive the screen: the API, and the campus listed.
-    SharedApi sharedApi_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     std::shared_ptr<std::optional<qint64>> listCampus_ = std::make_shared<std::optional<qint64>>();
     std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
     Criteria criteria_;
@@ -91,6 +90,7 @@ private:
     RecordEditor* creator_;
     QLabel* errorLabel_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -12,7 +12,6 @@
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -46,7 +45,7 @@ FieldErrors remarkConfigRefusal(const QString& code, const QString& remarks)
 }
 
 RemarkConfigScreen::RemarkConfigScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()),
+    : QWidget(parent),
       list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
@@ -85,12 +84,8 @@ RemarkConfigScreen::RemarkConfigScreen(QWidget* parent)
     listHolder_ = made.listHolder;
 }
 
-void RemarkConfigScreen::showEvent(QShowEvent* event)
+void RemarkConfigScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
 
     RecordList::Options options;
     options.controller = list_;

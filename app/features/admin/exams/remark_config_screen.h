@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -34,17 +35,17 @@ public:
     bool isBusy() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void remove(const Json& entry);
 
-    bool started_ = false;
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
     RecordForm* form_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -109,7 +109,7 @@ QStringList remarkPresetTexts(const JsonRows& items)
     return texts;
 }
 
-QCoro::Task<void> loadRemarkPresets(ChoiceFailure* line, SharedApi api, std::function<void(QStringList)> arrived)
+QCoro::Task<void> loadRemarkPresets(ChoiceFailure* line, PageApi api, std::function<void(QStringList)> arrived)
 {
     const ChoiceFailure::Read read = [api, arrived]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);

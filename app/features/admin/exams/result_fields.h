@@ -65,7 +65,7 @@ QStringList remarkPresetTexts(const JsonRows& items);
 
 // Reads the remark presets under `line` (its busy line, then what failed and "Try again");
 // `arrived` takes their texts once they have come, when its page is still there.
-QCoro::Task<void> loadRemarkPresets(ChoiceFailure* line, SharedApi api, std::function<void(QStringList)> arrived);
+QCoro::Task<void> loadRemarkPresets(ChoiceFailure* line, PageApi api, std::function<void(QStringList)> arrived);
 
 // A drop-down of remark texts of the given width, named `label` for the accessibility tree
 // (and showing it when `shownLabel`; a table's column header says it already); shows

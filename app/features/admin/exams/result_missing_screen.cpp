@@ -8,7 +8,6 @@
 #include "shared/admin_ui/snack.h"
 
 #include <QLabel>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -49,22 +48,14 @@ ResultMissingScreen::ResultMissingScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Student List"), body));
 }
 
-void ResultMissingScreen::showEvent(QShowEvent* event)
+void ResultMissingScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSubject = true;
     options.showExam = true;
     // A change of the criteria only redraws: the lines stay until the next load.
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
 }
 
@@ -89,7 +80,7 @@ void ResultMissingScreen::load()
                            QStringLiteral("Class"), QStringLiteral("Marks")};
         options.emptyText = kMissingNone;
         options.firstLoadSearched = true;
-        const SharedApi api = api_;
+        const PageApi api = api_;
         const std::shared_ptr<Criteria> listed = listed_;
         options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
             AdminApi local = apiIn(api);

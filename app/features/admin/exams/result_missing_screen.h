@@ -6,6 +6,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <memory>
@@ -36,14 +37,13 @@ public:
     CriteriaPicker* picker() const { return picker_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // Load pressed: the list of the criteria chosen loads, and says how many it found.
     void load();
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     // The criteria of the lines listed, shared with the list's loads.
     std::shared_ptr<Criteria> listed_ = std::make_shared<Criteria>();
@@ -54,6 +54,7 @@ private:
     SearchButton* loadButton_;
     QLabel* prompt_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

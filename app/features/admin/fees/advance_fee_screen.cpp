@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -68,7 +67,7 @@ QLabel* mutedLabel(const QString& text)
 namespace af = advance_fee;
 
 AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), listed_(std::make_shared<QString>()),
+    : QWidget(parent), listed_(std::make_shared<QString>()),
       year_(FieldClock::today().year()), due_(FieldClock::today()), list_(std::make_shared<RecordListHandle>())
 {
     auto* form = new QWidget;
@@ -192,7 +191,7 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     };
     options.check = [this] { return extras_->refusal(); };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const QPointer<AdvanceFeeScreen> self(this);
     options.send = [api, self](Json typed) -> QCoro::Task<QString> {
         Json body = Json::object();
@@ -277,15 +276,10 @@ std::optional<JsonRows> AdvanceFeeScreen::slips() const
     return list && list->isVisibleTo(this) ? list->rows() : std::nullopt;
 }
 
-void AdvanceFeeScreen::showEvent(QShowEvent* event)
+void AdvanceFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        *api_ = *shellApi;
-        extras_->start(*shellApi, sheet_->editor());
+    if (api_) {
+        extras_->start(*api_, sheet_->editor());
     }
 }
 
@@ -341,7 +335,7 @@ void AdvanceFeeScreen::take(const QString& reg, const Json& card, const JsonRows
     totals_.invalidate();
     // The slips of the student looked up, never of the one before.
     *listed_ = reg;
-    const SharedApi shared = api_;
+    const PageApi shared = api_;
     const auto listed = listed_;
     showSlipList(this, api_, listHolder_, list_, [shared, listed]() -> QCoro::Task<JsonRows> {
         const QString asked = *listed;
@@ -388,8 +382,8 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     }
     const QString reg = *lookedUp_;
     const int count = int(chosen_.size());
-    Alive<AdvanceFeeScreen> self(this);
-    const SharedApi api = api_;
+    QPointer<AdvanceFeeScreen> self(this);
+    const PageApi api = api_;
     double amount = 0;
     std::optional<QString> failure;
     try {

@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/fees/fee_slip_screen.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QWidget>
@@ -51,7 +52,7 @@ public:
     QString saveRegNo() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // Looks the student up with the year chosen (the searched record's read); the months stand
@@ -69,8 +70,8 @@ private:
     void showTotal();
     void showErrors(const FieldErrors& errors);
 
-    SharedApi api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<Json> student_;
     std::optional<QString> lookedUp_;
     // The student whose slips the list reads.

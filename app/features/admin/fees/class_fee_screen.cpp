@@ -19,7 +19,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -46,7 +45,7 @@ QString groupStructureLocation(const Json& link)
 }
 
 ClassFeeScreen::ClassFeeScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>()),
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>()),
       listCampus_(std::make_shared<std::optional<qint64>>())
 {
     auto* column = new QVBoxLayout(this);
@@ -91,7 +90,7 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent)
             return FieldErrors{{QStringLiteral("feeGroupId"), QStringLiteral("Select the fee group.")}};
         return FieldErrors{};
     };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const QPointer<ClassFeeScreen> self(this);
     options.send = [api, self](Json body) -> QCoro::Task<QString> {
         const qint64 campus = self && self->campus_ ? *self->campus_ : 0;
@@ -120,17 +119,12 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Fee Groups List"), listHolder_));
 }
 
-void ClassFeeScreen::showEvent(QShowEvent* event)
+void ClassFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        *api_ = *shellApi;
+    if (api_) {
         const QPointer<ClassFeeScreen> self(this);
         picker_ = new CampusClassPicker(
-            *shellApi, campusesOf(this), std::nullopt, std::nullopt,
+            *api_, campusesOf(this), std::nullopt, std::nullopt,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (self)
                     self->pickerChanged(campusId, classId);
@@ -167,7 +161,7 @@ void ClassFeeScreen::pickerChanged(std::optional<qint64> campusId, std::optional
     options.controller = list_;
     options.headers = {QStringLiteral("Class"), QStringLiteral("Fee Group"), QStringLiteral("Amount"),
                        QStringLiteral("Action")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const auto listCampus = listCampus_;
     options.loader = RecordList::wholeList([api, listCampus]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
@@ -208,7 +202,7 @@ void ClassFeeScreen::go(const QString& location)
 
 QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
 {
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         AdminApi local = apiIn(api);
         const JsonRows rows = co_await local.feeSetup().feeGroups();
@@ -226,7 +220,7 @@ QCoro::Task<void> ClassFeeScreen::remove(Json row)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.feeSetup().deleteClassFeeGroup(id);

@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -41,7 +42,7 @@ public:
     PickDropdown* feeGroupDrop() const { return feeGroup_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadFeeGroups();
@@ -49,8 +50,7 @@ private:
     void pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId);
     void go(const QString& location);
 
-    bool started_ = false;
-    std::shared_ptr<std::optional<AdminApi>> api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
     // The campus the list asks for.
     std::shared_ptr<std::optional<qint64>> listCampus_;
@@ -65,6 +65,7 @@ private:
     RecordEditor* editor_;
     QWidget* listHolder_;
     QLabel* noCampus_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

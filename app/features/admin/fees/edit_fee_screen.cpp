@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -168,7 +167,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     shownColumn->addWidget(new SectionCard(QStringLiteral("Payment history"), receipts_));
 
     const QPointer<EditFeeScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     sheet.read = [self, api](Json criteria) { return read(self, api, std::move(criteria)); };
     sheet.count = [this] { return std::int64_t(months_.size()); };
@@ -184,14 +183,8 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     refresh();
 }
 
-void EditFeeScreen::showEvent(QShowEvent* event)
+void EditFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        *api_ = *api;
     runDetached(loadMethods());
     if (slipId_)
         sheet_->search(Json{{"fromSlip", *slipId_}}, false);
@@ -200,7 +193,7 @@ void EditFeeScreen::showEvent(QShowEvent* event)
 QCoro::Task<void> EditFeeScreen::loadMethods()
 {
     const QPointer<EditFeeScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     // Failed, the payment dialog offers the payment's own method only.
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
@@ -258,7 +251,7 @@ void EditFeeScreen::chooseMonth(qint64 slipId)
         [this, before] { monthDrop_->setValue(before); });
 }
 
-QCoro::Task<std::function<void()>> EditFeeScreen::read(QPointer<EditFeeScreen> self, SharedApi api, Json criteria)
+QCoro::Task<std::function<void()>> EditFeeScreen::read(QPointer<EditFeeScreen> self, PageApi api, Json criteria)
 {
     AdminApi local = apiIn(api);
     FeeSetupApi fees = local.feeSetup();
@@ -346,7 +339,7 @@ void EditFeeScreen::refresh()
 QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save,
                                              FreshValues reread, std::function<bool(const Json&, const Json&)> holds)
 {
-    Alive<EditFeeScreen> self(this);
+    QPointer<EditFeeScreen> self(this);
     // Held after a lost answer, the dialog reads the row again: holding what was sent, it was
     // saved and the dialog closes as saved; otherwise what was typed stays.
     const std::function<void(FormDialog*)> prepare = [reread, holds](FormDialog* dialog) {
@@ -366,9 +359,9 @@ QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBu
 
 QCoro::Task<void> EditFeeScreen::editLine(Json line)
 {
-    if (!*api_ || !shownId_ || sheet_->editor()->isBusy())
+    if (!api_ || !shownId_ || sheet_->editor()->isBusy())
         co_return;
-    const AdminApi api = **api_;
+    const AdminApi api = *api_;
     const qint64 slip = *shownId_;
     const qint64 id = asInt(member(line, "id"));
     // The discount goes back as the line now has it: the dialog only reads it.
@@ -390,9 +383,9 @@ QCoro::Task<void> EditFeeScreen::editLine(Json line)
 
 QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
 {
-    if (!*api_ || !shownId_ || sheet_->editor()->isBusy())
+    if (!api_ || !shownId_ || sheet_->editor()->isBusy())
         co_return;
-    const AdminApi api = **api_;
+    const AdminApi api = *api_;
     const qint64 slip = *shownId_;
     const qint64 id = asInt(member(receipt, "id"));
     const QList<std::pair<qint64, QString>> methods = ef::methodsFor(methods_, receipt);
@@ -430,7 +423,7 @@ QCoro::Task<void> EditFeeScreen::deleteOnSlip(QString message, ServerAction acti
 QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
 {
     const qint64 id = asInt(member(line, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.feeSetup().deleteSlipLine(id);
@@ -441,7 +434,7 @@ QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
 QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
 {
     const qint64 id = asInt(member(receipt, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.feeSetup().deleteSlipReceipt(id);
@@ -456,7 +449,7 @@ QCoro::Task<void> EditFeeScreen::deleteSlip()
         co_return;
     const qint64 id = *shownId_;
     const QString reg = shownReg_;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.feeSetup().deleteSlip(id);

@@ -9,6 +9,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 
@@ -45,7 +46,7 @@ public:
     std::optional<qint64> selectedSlip() const { return selected_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadMethods();
@@ -55,7 +56,7 @@ private:
     void chooseMonth(qint64 slipId);
     // What `criteria` show: {"fromSlip"} (the slip the page was opened with, which names the
     // student), or {"regNo", "slip" (none: the last month), "card" (the student on screen)}.
-    static QCoro::Task<std::function<void()>> read(QPointer<EditFeeScreen> self, SharedApi api, Json criteria);
+    static QCoro::Task<std::function<void()>> read(QPointer<EditFeeScreen> self, PageApi api, Json criteria);
     // Edits a line or a payment of the slip shown in its dialog, and reads the slip again after.
     // `holds` says whether a row read again holds the values sent (a save whose answer was lost).
     QCoro::Task<void> editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save, FreshValues reread,
@@ -70,8 +71,8 @@ private:
     void refresh();
 
     std::optional<qint64> slipId_;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<Json> student_;
     // The registration number of the student on screen, as the server named it.
     QString shownReg_;

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -48,7 +47,7 @@ const QString kNotANumber = QStringLiteral("Enter a number");
 namespace xf = extra_fee;
 
 ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), asked_(std::make_shared<Listed>()),
+    : QWidget(parent), asked_(std::make_shared<Listed>()),
       list_(std::make_shared<RecordListHandle>())
 {
     const QDate today = FieldClock::today();
@@ -119,7 +118,7 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
     };
     options.check = [this] { return refusal(); };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.send = [api](Json body) -> QCoro::Task<QString> {
         AdminApi local = apiIn(api);
         const qint64 feeType = asInt(member(body, "feeTypeId"));
@@ -180,18 +179,13 @@ GridTable* ExtraFeeScreen::table() const
     return list ? list->table() : nullptr;
 }
 
-void ExtraFeeScreen::showEvent(QShowEvent* event)
+void ExtraFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        *api_ = *shellApi;
+    if (api_) {
         const QPointer<ExtraFeeScreen> self(this);
         // A choice is only kept: nothing loads before Search.
         picker_ = new CampusClassPicker(
-            *shellApi, campusesOf(this), campus_, class_,
+            *api_, campusesOf(this), campus_, class_,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (!self)
                     return;
@@ -206,7 +200,7 @@ void ExtraFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> ExtraFeeScreen::loadTypes()
 {
-    const SharedApi api = api_;
+    const PageApi api = api_;
     // Failed, the drop-down stays empty, and a save asks for a fee type first.
     const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         AdminApi local = apiIn(api);
@@ -235,7 +229,7 @@ void ExtraFeeScreen::search()
     showRows();
     editor_->startAgain();
     prompt_->hide();
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const auto asked = asked_;
     const QPointer<ExtraFeeScreen> self(this);
     showOwnListFor(this, api_, listHolder_, list_, [self, api, asked] {

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -48,7 +49,7 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     struct Line {
@@ -86,8 +87,8 @@ private:
     void showLine(int index);
     static constexpr int kAmountColumn = 4;
 
-    SharedApi api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     QDate month_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;

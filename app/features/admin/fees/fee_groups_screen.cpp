@@ -33,7 +33,7 @@ RecordScreenConfig feeGroupsConfig()
         return Json{{"feeGroupName", asText(member(row, "feeGroupName")).toStdString()}};
     };
     c.paged = false;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->feeSetup().feeGroups();
         co_return wholeList(rows);
     };
@@ -41,7 +41,7 @@ RecordScreenConfig feeGroupsConfig()
     c.rowCells = [](const Json& row, TableCell action) {
         return std::vector<TableCell>{asText(member(row, "feeGroupName")), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         const QString name = asText(member(body, "feeGroupName"));
         FeeSetupApi fees = api->feeSetup();
         if (id)
@@ -49,7 +49,7 @@ RecordScreenConfig feeGroupsConfig()
         else
             co_await fees.addFeeGroup(name);
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deleteFeeGroup(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deleteFeeGroup(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "feeGroupName")); };
     return c;
 }

@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -295,7 +294,7 @@ std::optional<MonthSlips> monthSlipsOf(const JsonRows& rows, std::int64_t total)
     return slips;
 }
 
-QCoro::Task<std::optional<MonthSlips>> readMonthSlips(SharedApi api, qint64 campus, qint64 classId, QString month)
+QCoro::Task<std::optional<MonthSlips>> readMonthSlips(PageApi api, qint64 campus, qint64 classId, QString month)
 {
     AdminApi local = apiIn(api);
     const Json reply = co_await local.feeSetup().monthlySlips(campus, classId, month);
@@ -303,7 +302,7 @@ QCoro::Task<std::optional<MonthSlips>> readMonthSlips(SharedApi api, qint64 camp
     co_return monthSlipsOf(rows, looseCount(member(reply, "total")));
 }
 
-RecordList::Options slipListOptions(QWidget* page, SharedApi api, std::shared_ptr<RecordListHandle> list,
+RecordList::Options slipListOptions(QWidget* page, PageApi api, std::shared_ptr<RecordListHandle> list,
                                     std::function<QCoro::Task<JsonRows>()> rows)
 {
     RecordList::Options options;
@@ -340,7 +339,7 @@ RecordList::Options slipListOptions(QWidget* page, SharedApi api, std::shared_pt
 
 }  // namespace
 
-void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
+void showSlipList(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
                   std::function<QCoro::Task<JsonRows>()> rows)
 {
     const QPointer<QWidget> self(page);
@@ -351,7 +350,7 @@ void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const st
 // ---- FeeSlipScreen ---------------------------------------------------------------------------------
 
 FeeSlipScreen::FeeSlipScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), listed_(std::make_shared<Listed>()),
+    : QWidget(parent), listed_(std::make_shared<Listed>()),
       list_(std::make_shared<RecordListHandle>())
 {
     const QDate today = FieldClock::today();
@@ -431,7 +430,7 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
     };
     options.check = [this] { return extras_->refusal(); };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const QPointer<FeeSlipScreen> self(this);
     // The criteria of the generation sent, and the ids of the month's slips listed for them
     // when it went out (none when the list did not show them all).
@@ -472,7 +471,7 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
         const QPointer<FeeSlipScreen> screen = self;
         const std::shared_ptr<RecordListHandle> shown = list;
         const std::optional<Sent> went = *sent;
-        const SharedApi shared = api;
+        const PageApi shared = api;
         AdminApi local = apiIn(shared);
         const bool running = co_await local.feeSetup().feeRunActive();
         if (!screen)
@@ -525,24 +524,19 @@ std::optional<JsonRows> FeeSlipScreen::slips() const
     return list ? list->rows() : std::nullopt;
 }
 
-void FeeSlipScreen::showEvent(QShowEvent* event)
+void FeeSlipScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        *api_ = *shellApi;
+    if (api_) {
         const QPointer<FeeSlipScreen> self(this);
         picker_ = new CampusClassPicker(
-            *shellApi, campusesOf(this), campus_, class_,
+            *api_, campusesOf(this), campus_, class_,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (self)
                     self->pickCampusClass(campusId, classId);
             },
             true, true);
         pickerHolder_->addWidget(picker_);
-        extras_->start(*shellApi, editor_);
+        extras_->start(*api_, editor_);
     }
     runDetached(loadStatus());
 }
@@ -592,8 +586,8 @@ void FeeSlipScreen::showDates()
 
 QCoro::Task<void> FeeSlipScreen::loadStatus()
 {
-    Alive<FeeSlipScreen> self(this);
-    const SharedApi api = api_;
+    QPointer<FeeSlipScreen> self(this);
+    const PageApi api = api_;
     bool running = false;
     try {
         AdminApi local = apiIn(api);
@@ -613,7 +607,7 @@ void FeeSlipScreen::showList()
     // stands in their place, and a failure with "Try again" after it.
     *listed_ = Listed{*campus_, *class_, hrMonth(month_)};
     prompt_->hide();
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const auto listed = listed_;
     showSlipList(this, api_, listHolder_, list_, [api, listed]() -> QCoro::Task<JsonRows> {
         const Listed asked = *listed;

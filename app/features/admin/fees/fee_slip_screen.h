@@ -10,6 +10,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -96,7 +97,7 @@ QString slipEditLocation(const Json& row);
 // after that started over for what `rows` now reads): registration number, name, month and
 // amount, with "Edit" (opens the slip in fee editing, replacing the location) and "Delete"
 // (asks slipDeleteQuestion, deletes the slip and reads the list again).
-void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
+void showSlipList(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
                   std::function<QCoro::Task<JsonRows>()> rows);
 
 // What a slip generation carries besides its criteria, laid out under them: the optional fee
@@ -150,7 +151,7 @@ public:
     Json generationBody() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void pickMonth(QDate month);
@@ -161,8 +162,8 @@ private:
     void showDates();
     void showErrors(const FieldErrors& errors);
 
-    SharedApi api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     QDate month_;
     QDate due_;
     QDate fine_;

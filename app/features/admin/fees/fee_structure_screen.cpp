@@ -4,7 +4,6 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -22,7 +21,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -176,17 +174,17 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     options.reread = [self]() -> QCoro::Task<Json> {
         if (!self || !self->campus_ || !self->class_)
             throw SaveCancelled();
-        std::optional<AdminApi> api = self->api_;
+        PageApi api = self->api_;
         const qint64 campus = *self->campus_;
         const qint64 classId = *self->class_;
-        const Json fresh = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+        const Json fresh = co_await apiIn(api).feeSetup().classStructure(campus, classId);
         co_return storedStructure(fresh, campus, classId);
     };
     options.check = [this] { return refusal(); };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_return co_await usableApi(api).feeSetup().saveClassStructure(std::move(body));
+        PageApi api = self ? self->api_ : PageApi();
+        co_return co_await apiIn(api).feeSetup().saveClassStructure(std::move(body));
     };
     options.texts = structureTexts();
     options.lists = structureEntries(self);
@@ -196,14 +194,9 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     showTable();
 }
 
-void FeeStructureScreen::showEvent(QShowEvent* event)
+void FeeStructureScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
+    if (api_) {
         makePicker();
     }
     if (campus_ && class_)
@@ -242,7 +235,7 @@ void FeeStructureScreen::pickerChanged(std::optional<qint64> campusId, std::opti
 
 QCoro::Task<void> FeeStructureScreen::confirmPick(std::optional<qint64> campusId, std::optional<qint64> classId)
 {
-    Alive<FeeStructureScreen> self(this);
+    QPointer<FeeStructureScreen> self(this);
     const QList<QPointer<QWidget>> pages{this};
     const bool discard = co_await mayDiscardEdits(this, pages);
     if (!self || !discard)
@@ -306,8 +299,8 @@ QCoro::Task<std::function<void()>> FeeStructureScreen::load()
     const QPointer<FeeStructureScreen> self(this);
     const qint64 campus = *campus_;
     const qint64 classId = *class_;
-    std::optional<AdminApi> api = api_;
-    const Json answer = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+    PageApi api = api_;
+    const Json answer = co_await apiIn(api).feeSetup().classStructure(campus, classId);
     QList<std::pair<Line, QString>> lines;
     for (const Json& row : rowsOf(answer, "lines"))
         lines.append({Line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))},

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QSet>
@@ -59,7 +60,7 @@ public:
     GridTable* table() const { return table_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void makePicker();
@@ -78,8 +79,7 @@ private:
     Json typed() const;
     FieldErrors refusal() const;
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;
     FieldErrors errors_;
@@ -96,6 +96,7 @@ private:
     LoadSign* loading_;
     GridTable* table_;
     RecordEditor* editor_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

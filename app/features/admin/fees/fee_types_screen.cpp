@@ -72,7 +72,7 @@ RecordScreenConfig feeTypesConfig()
                     {"isOptional", flagOf(row, "isOptional")}};
     };
     c.paged = false;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->feeSetup().feeTypes();
         co_return wholeList(rows);
     };
@@ -86,7 +86,7 @@ RecordScreenConfig feeTypesConfig()
                                       TableCell::control([optional] { return tick(optional); }), action};
     };
     c.rowActions = [](const Json& row) { return flagOf(row, "allowEdit"); };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         const FeeTypeForm form{asText(member(body, "sortOrder")), asText(member(body, "typeName")),
                                asText(member(body, "notes")), member(body, "allowDiscount") == Json(true),
                                member(body, "isOptional") == Json(true)};
@@ -97,7 +97,7 @@ RecordScreenConfig feeTypesConfig()
         else
             co_await fees.addFeeType(form.body());
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deleteFeeType(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deleteFeeType(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "typeName")); };
     return c;
 }

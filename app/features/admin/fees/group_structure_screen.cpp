@@ -20,7 +20,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -97,7 +96,7 @@ Json Revision::body(qint64 campusId, qint64 feeGroupId, qint64 feeTypeId) const
 // ---- GroupStructureScreen ------------------------------------------------------------------------
 
 GroupStructureScreen::GroupStructureScreen(qint64 campusId, qint64 feeGroupId, QWidget* parent)
-    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId), api_(std::make_shared<std::optional<AdminApi>>()),
+    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId),
       list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
@@ -125,16 +124,12 @@ GridTable* GroupStructureScreen::table() const
     return list ? list->table() : nullptr;
 }
 
-void GroupStructureScreen::showEvent(QShowEvent* event)
+void GroupStructureScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     RecordList::Options options;
     options.controller = list_;
     options.headers = {QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Action")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const qint64 campus = campusId_;
     const qint64 group = feeGroupId_;
     const QPointer<GroupStructureScreen> self(this);
@@ -169,11 +164,11 @@ void GroupStructureScreen::go(const QString& location)
 
 QCoro::Task<void> GroupStructureScreen::edit(Json line)
 {
-    if (!*api_ || !answer_)
+    if (!api_ || !answer_)
         co_return;
-    Alive<GroupStructureScreen> self(this);
+    QPointer<GroupStructureScreen> self(this);
     const auto list = list_;
-    const AdminApi api = **api_;
+    const AdminApi api = *api_;
     const qint64 campus = campusId_;
     const qint64 group = feeGroupId_;
     const qint64 type = asInt(member(line, "feeTypeId"));

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -48,7 +49,7 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> edit(Json line);
@@ -56,13 +57,13 @@ private:
 
     qint64 campusId_;
     qint64 feeGroupId_;
-    bool started_ = false;
-    SharedApi api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
     std::optional<Json> answer_;
 
     QLabel* group_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

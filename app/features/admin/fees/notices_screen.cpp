@@ -20,7 +20,6 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
-#include "shared/admin_ui/usable_api.h"
 #include "theme/icons.h"
 
 #include <QBoxLayout>
@@ -146,7 +145,7 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     };
     const QPointer<NoticesScreen> self(this);
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const QString title = asText(member(body, "title"));
         const QString text = asText(member(body, "body"));
         // A class chosen earlier goes out only while the notice is addressed to a class.
@@ -154,7 +153,8 @@ NoticesScreen::NoticesScreen(QWidget* parent)
         const std::optional<qint64> classSectionId =
             member(body, "toClass") == Json(true) && !classId.is_null() ? std::optional<qint64>(asInt(classId))
                                                                          : std::nullopt;
-        FinanceApi finance = usableApi(api).finance();
+        AdminApi usable = apiIn(api);
+        FinanceApi finance = usable.finance();
         const QString said = co_await finance.sendNotice(title, text, classSectionId);
         co_return said.isEmpty() ? QStringLiteral("Notice sent.") : said;
     };
@@ -177,15 +177,8 @@ bool NoticesScreen::isBusy() const { return editor_->isBusy(); }
 
 RecordList* NoticesScreen::list() const { return list_->grid(); }
 
-void NoticesScreen::showEvent(QShowEvent* event)
+void NoticesScreen::start()
 {
-    QWidget::showEvent(event);
-    if (api_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const AdminApi api = *api_;
     RecordList::Options options;
     options.controller = list_;
@@ -268,7 +261,7 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
         };
         co_await messages.updateNotice(noticeId, editedBody(*read, edited, bodyOf, EditKeys::Form));
     };
-    Alive<NoticesScreen> alive(this);
+    QPointer<NoticesScreen> alive(this);
     const QString dialogTitle = QStringLiteral("Edit Notice");
     const QString done = QStringLiteral("Notice updated.");
     // The list may have been loaded long ago: a save reads the notice again, by its id wherever

@@ -6,6 +6,7 @@
 #include "core/endpoints/finance_api.h"
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDateTime>
 #include <QString>
@@ -47,7 +48,7 @@ public:
     const std::optional<ClassSectionOption>& classSection() const { return classSection_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> edit(NoticeItem item);
@@ -55,7 +56,7 @@ private:
     void setClassFlag(bool toClass);
     void refresh();
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     TextController* title_;
     TextController* message_;
     bool classFlag_ = false;
@@ -72,6 +73,7 @@ private:
     RecordEditor* editor_;
     QVBoxLayout* listColumn_;
     std::shared_ptr<RecordListHandle> list_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -55,7 +55,7 @@ RecordScreenConfig paymentMethodsConfig()
                     {"allowPartialPayment", flagOf(row, "allowPartialPayment")}};
     };
     c.paged = false;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->feeSetup().paymentMethods();
         co_return wholeList(rows);
     };
@@ -65,7 +65,7 @@ RecordScreenConfig paymentMethodsConfig()
         return std::vector<TableCell>{asText(member(row, "paymentMethodName")),
                                       TableCell::control([partial] { return tick(partial); }), action};
     };
-    c.save = [](AdminApi* api, Json form, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json form, std::optional<qint64> id) -> QCoro::Task<void> {
         Json body = Json::object();
         body["paymentMethodName"] = member(form, "paymentMethodName");
         body["campusId"] = asInt(member(form, "campusId"));
@@ -76,7 +76,7 @@ RecordScreenConfig paymentMethodsConfig()
         else
             co_await fees.addPaymentMethod(body);
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deletePaymentMethod(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deletePaymentMethod(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "paymentMethodName")); };
     return c;
 }

@@ -22,7 +22,6 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/unsaved_edits.h"
-#include "shared/admin_ui/usable_api.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -183,8 +182,8 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
             co_return SaveCheck::CannotTell;
         const QString reg = screen->sentReg_;
         const QList<SentSlip> sent = screen->sentSlips_;
-        std::optional<AdminApi> api = screen->api_;
-        const Json receivable = co_await usableApi(api).feeSetup().receivables(reg);
+        AdminApi usable = apiIn(screen->api_);
+        const Json receivable = co_await usable.feeSetup().receivables(reg);
         QHash<qint64, std::int64_t> owed;
         for (const Json& item : rowsOf(receivable, "items"))
             owed.insert(asInt(member(item, "id")),
@@ -209,9 +208,10 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
 
     SearchedRecord::Options sheet;
     sheet.read = [self](Json criteria) -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const QString reg = asText(member(criteria, "regNo"));
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi usable = apiIn(api);
+        FeeSetupApi fees = usable.feeSetup();
         const Json card = co_await fees.studentCard(reg);
         const Json receivable = co_await fees.receivables(reg);
         const JsonRows unpaid = rowsOf(receivable, "items");  // unreadable slips fail the read
@@ -226,7 +226,7 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         };
     };
     sheet.send = [self](Json, Json lines) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         Json body = Json::object();
         body["registrationNo"] = member(lines, "registrationNo");
         body["receivedOn"] = self ? ymd(self->receivedOn_).toStdString() : std::string();
@@ -244,7 +244,8 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
                                                  due - std::min(centsOf(asNum(member(line, "received"))), due)});
                     }
         }
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi usable = apiIn(api);
+        FeeSetupApi fees = usable.feeSetup();
         co_await fees.receiveStudent(body);
         co_return QString();
     };
@@ -264,15 +265,6 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
 }
 
 bool ReceiveByStudentScreen::isBusy() const { return sheet_->editor()->isBusy(); }
-
-void ReceiveByStudentScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!api_) {
-        if (AdminApi* api = apiOf(this))
-            api_ = *api;
-    }
-}
 
 double ReceiveByStudentScreen::totalReceivable() const
 {
@@ -413,7 +405,7 @@ ReceiptLines ReceiveByStudentScreen::receiptOf(const Json& sent) const
 
 QCoro::Task<void> ReceiveByStudentScreen::booked()
 {
-    Alive<ReceiveByStudentScreen> alive(this);
+    QPointer<ReceiveByStudentScreen> alive(this);
     const ReceiptLines receipt = receipt_;
     co_await showFeeReceipt(this, receipt);
     if (!alive)

@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/student_card_box.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QList>
@@ -67,9 +68,6 @@ public:
     double totalReceivable() const;
     double totalReceived() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The controls of a slip's line in the table as made last.
     struct LineViews {
@@ -95,7 +93,8 @@ private:
     void refresh();
     void refreshLine(int index);
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [] {}, true};
     QDate receivedOn_;
     std::optional<Json> card_;
     // The number the card and slips on screen were looked up with: the save goes to it.

@@ -18,7 +18,6 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/small_inputs.h"
-#include "shared/admin_ui/usable_api.h"
 #include "theme/icons.h"
 
 #include <QBoxLayout>
@@ -168,7 +167,7 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     };
     const QPointer<ReceiveFeeScreen> self(this);
     options.send = [self](Json listed) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         Json body = Json::object();
         body["receivedOn"] = self ? ymd(self->receivedOn_).toStdString() : std::string();
         body["sendMessage"] = self && self->sendMessage_;
@@ -181,7 +180,8 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
                     if (row.key == asInt(key))
                         self->sent_.append(row);
         }
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi usable = apiIn(api);
+        FeeSetupApi fees = usable.feeSetup();
         co_await fees.receiveList(body);
         co_return QString();
     };
@@ -193,13 +193,14 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     options.notSavedMessage = QStringLiteral("The fee was not received: what the students owe is unchanged. "
                                              "Save again when ready.");
     options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         if (!self)
             co_return SaveCheck::CannotTell;
         const QList<Row> sent = self->sent_;
         if (sent.isEmpty())
             co_return SaveCheck::CannotTell;
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi usable = apiIn(api);
+        FeeSetupApi fees = usable.feeSetup();
         int paid = 0;
         int unpaid = 0;
         for (const Row& row : sent) {
@@ -241,14 +242,8 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
 
 bool ReceiveFeeScreen::isBusy() const { return editor_->isBusy(); }
 
-void ReceiveFeeScreen::showEvent(QShowEvent* event)
+void ReceiveFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        api_ = *api;
     if (api_) {
         // The campus stays on this screen: requests carry the shell's campus.
         campus_ = new CampusClassPicker(
@@ -282,7 +277,7 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
 
     AdminApi api = *api_;
     FeeSetupApi fees = api.feeSetup();
-    Alive<ReceiveFeeScreen> alive(this);
+    QPointer<ReceiveFeeScreen> alive(this);
     Json card;
     Json receivable;
     double balance = 0;
@@ -396,7 +391,7 @@ QCoro::Task<void> ReceiveFeeScreen::remove(qint64 key)
         if (row.key == key)
             name = row.name;
     }
-    Alive<ReceiveFeeScreen> alive(this);
+    QPointer<ReceiveFeeScreen> alive(this);
     ConfirmRequest request{QStringLiteral("Are you sure to remove selected record?"), name, QStringLiteral("Yes")};
     const bool yes = co_await confirmDialog(this, request);
     if (!yes || !alive)

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QList>
@@ -52,7 +53,7 @@ public:
     bool isBusy() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> lookup();
@@ -65,8 +66,8 @@ private:
     void refresh();
     void refreshRows();
 
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     QDate receivedOn_;
     std::optional<qint64> campusId_;
     std::optional<Json> card_;

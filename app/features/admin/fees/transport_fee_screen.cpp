@@ -5,7 +5,6 @@
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/numbers.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -17,7 +16,6 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -76,11 +74,11 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self && self->campus_ ? *self->campus_ : 0;
         const QString stop = asText(member(body, "pickPoint"));
         const QString fare = asText(member(body, "fare"));
-        co_await usableApi(api).feeSetup().updateTransport(campus, stop, fare);
+        co_await apiIn(api).feeSetup().updateTransport(campus, stop, fare);
         co_return QString();
     };
     options.savedMessage = QStringLiteral("successfull");
@@ -100,14 +98,9 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     editor_->needList(stopsFailure_);
 }
 
-void TransportFeeScreen::showEvent(QShowEvent* event)
+void TransportFeeScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
+    if (api_) {
         const QPointer<TransportFeeScreen> self(this);
         picker_ = new CampusClassPicker(
             *api_, campusesOf(this), campus_, std::nullopt,
@@ -123,10 +116,10 @@ void TransportFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> TransportFeeScreen::loadStops()
 {
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const std::function<QCoro::Task<QStringList>()> read = [api]() -> QCoro::Task<QStringList> {
-        std::optional<AdminApi> local = api;
-        co_return co_await usableApi(local).feeSetup().transportStops();
+        PageApi local = api;
+        co_return co_await apiIn(local).feeSetup().transportStops();
     };
     const QString prefix = QStringLiteral("The stops could not be loaded. ");
     co_await stopsFailure_->fill(stopDrop_, read, prefix);

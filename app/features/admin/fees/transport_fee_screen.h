@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -33,14 +34,13 @@ public:
     CampusClassPicker* picker() const { return picker_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadStops();
     void showErrors(const FieldErrors& errors);
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     std::optional<qint64> campus_;
     std::optional<QString> stop_;
 
@@ -51,6 +51,7 @@ private:
     AppTextField* fare_;
     QPushButton* save_;
     RecordEditor* editor_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

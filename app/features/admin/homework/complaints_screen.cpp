@@ -7,7 +7,6 @@
 #include "core/endpoints/academics_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -125,10 +124,10 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
         self->showErrors();
     };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         const QString regNo = asText(member(body, "registrationNo"));
         const QString particular = asText(member(body, "particular"));
-        co_await usableApi(api).academics().addComplaint(regNo, particular);
+        co_await apiIn(api).academics().addComplaint(regNo, particular);
         co_return QString();
     };
     options.savedMessage = QStringLiteral("success");
@@ -148,11 +147,11 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     });
 }
 
-std::optional<AdminApi> ComplaintsScreen::api()
+PageApi ComplaintsScreen::api()
 {
     if (!api_)
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     return api_;
 }
 
@@ -185,12 +184,12 @@ QCoro::Task<void> ComplaintsScreen::lookup()
         showStudent();
         co_return;
     }
-    Alive<ComplaintsScreen> self(this);
-    std::optional<AdminApi> api = this->api();
+    QPointer<ComplaintsScreen> self(this);
+    PageApi api = this->api();
     std::optional<Json> found;
     std::optional<QString> failure;
     try {
-        found = co_await usableApi(api).academics().complaintStudent(regNo);
+        found = co_await apiIn(api).academics().complaintStudent(regNo);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }

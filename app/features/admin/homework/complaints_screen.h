@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -34,11 +35,11 @@ public:
 private:
     QCoro::Task<void> lookup();
     // The shell's API, taken when first asked inside a shell.
-    std::optional<AdminApi> api();
+    PageApi api();
     void showStudent();
     void showErrors();
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     RequestSerial serial_;
     std::optional<Json> student_;
     FieldErrors fieldErrors_;

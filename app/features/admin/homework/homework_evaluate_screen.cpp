@@ -4,7 +4,6 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
@@ -23,7 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -212,14 +210,8 @@ HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent
     page->addChild(new SectionCard(QStringLiteral("Homework"), table_));
 }
 
-void HomeworkEvaluateScreen::showEvent(QShowEvent* event)
+void HomeworkEvaluateScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     if (!api_)
         return;
     CriteriaPicker::Options options;
@@ -270,15 +262,15 @@ QCoro::Task<void> HomeworkEvaluateScreen::search()
     const qint64 classSectionId = *chosen.classSectionId;
     const qint64 subjectId = *chosen.subjectId;
     const auto ticket = serial_.next();
-    Alive<HomeworkEvaluateScreen> self(this);
+    QPointer<HomeworkEvaluateScreen> self(this);
     setLoading(true);
     failure_.reset();
     showRows();
-    std::optional<AdminApi> api = api_;
+    PageApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
     try {
-        rows = co_await usableApi(api).academics().evaluateHomework(date, classSectionId, subjectId);
+        rows = co_await apiIn(api).academics().evaluateHomework(date, classSectionId, subjectId);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -297,7 +289,7 @@ QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
 {
     if (!api_)
         co_return;
-    Alive<HomeworkEvaluateScreen> self(this);
+    QPointer<HomeworkEvaluateScreen> self(this);
     auto* dialog = new EditHomeworkDialog(*api_, row, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -309,17 +301,17 @@ QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
 
 QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
 {
-    Alive<HomeworkEvaluateScreen> self(this);
+    QPointer<HomeworkEvaluateScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Delete this homework?");
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).academics().deleteHomework(id);
+        PageApi local = api;
+        co_await apiIn(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QDialog>
@@ -70,7 +71,7 @@ public:
     DateBox* dateBox() const { return dateBox_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> search();
@@ -79,8 +80,7 @@ private:
     void setLoading(bool loading);
     void showRows();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     RequestSerial serial_;
     // Search was pressed: the answer says how many records it found.
@@ -96,6 +96,7 @@ private:
     SearchButton* searchButton_;
     QLabel* failureLabel_;
     GridTable* table_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

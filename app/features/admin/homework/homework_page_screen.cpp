@@ -6,7 +6,6 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "shared/admin_ui/usable_api.h"
 #include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
@@ -28,7 +27,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -193,8 +191,8 @@ RecordList* HomeworkPageScreen::makeList()
         const std::optional<ListKey> listed = *key;
         if (!listed)
             co_return JsonRows{};
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_return rowsOf(co_await usableApi(api).academics().homeworkList(listed->first, listed->second));
+        PageApi api = self ? self->api_ : PageApi();
+        co_return rowsOf(co_await apiIn(api).academics().homeworkList(listed->first, listed->second));
     });
     options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
         TableCell actions = TableCell::editDelete(
@@ -248,8 +246,8 @@ void HomeworkPageScreen::startEditor()
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         if (!work->editing)
             co_return work->values;
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_return co_await currentHomework(usableApi(api), work->classSectionId, work->subjectId, *work->editing,
+        PageApi api = self ? self->api_ : PageApi();
+        co_return co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId, *work->editing,
                                            work->values);
     };
     options.showErrors = [self](const FieldErrors& errors) {
@@ -266,21 +264,21 @@ void HomeworkPageScreen::startEditor()
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         if (self)
             *before = self->list_->holding(Json{{"description", member(values, "description")}});
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
         qint64 id = 0;
         if (work->editing) {
             id = *work->editing;
-            co_await usableApi(api).academics().editHomework(id, body);
+            co_await apiIn(api).academics().editHomework(id, body);
         } else {
-            const Json answer = co_await usableApi(api).academics().addHomework(body);
+            const Json answer = co_await apiIn(api).academics().addHomework(body);
             id = asInt(member(answer, "id"));
             work->created = id;
         }
         if (work->attachment) {
             QByteArray bytes = work->attachment->bytes;
             QString name = work->attachment->name;
-            co_await usableApi(api).academics().attachHomework(id, std::move(bytes), std::move(name));
+            co_await apiIn(api).academics().attachHomework(id, std::move(bytes), std::move(name));
         }
         co_return QString();
     };
@@ -314,9 +312,9 @@ void HomeworkPageScreen::startEditor()
     const std::shared_ptr<RecordListHandle> list = list_;
     options.recheck = [self, list, before](Json sent) -> QCoro::Task<SaveCheck> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         if (work->editing) {
-            const Json held = co_await currentHomework(usableApi(api), work->classSectionId, work->subjectId,
+            const Json held = co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId,
                                                        *work->editing, Json());
             co_await list->recheck();
             co_return holdsAllSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
@@ -336,14 +334,8 @@ void HomeworkPageScreen::startEditor()
     });
 }
 
-void HomeworkPageScreen::showEvent(QShowEvent* event)
+void HomeworkPageScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     if (!api_)
         return;
     CriteriaPicker::Options options;
@@ -426,7 +418,7 @@ void HomeworkPageScreen::reset()
 
 QCoro::Task<void> HomeworkPageScreen::pick()
 {
-    Alive<HomeworkPageScreen> self(this);
+    QPointer<HomeworkPageScreen> self(this);
     std::optional<PickedFile> picked;
     std::optional<QString> failure;
     try {
@@ -479,17 +471,17 @@ void HomeworkPageScreen::save()
 
 QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
 {
-    Alive<HomeworkPageScreen> self(this);
+    QPointer<HomeworkPageScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Delete this homework?");
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).academics().deleteHomework(id);
+        PageApi local = api;
+        co_await apiIn(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

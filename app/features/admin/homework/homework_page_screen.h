@@ -9,6 +9,7 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QWidget>
@@ -63,7 +64,7 @@ public:
     };
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void criteriaChanged();
@@ -79,8 +80,7 @@ private:
     void showErrors();
     RecordList* makeList();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     QDate date_;
     QDate due_;
@@ -107,6 +107,7 @@ private:
     QLabel* failureLabel_;
     QPushButton* cancel_;
     QPushButton* save_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

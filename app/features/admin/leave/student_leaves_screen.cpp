@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -136,17 +135,13 @@ QString StudentLeavesScreen::comment(qint64 id) const
     return found == comments_.end() ? QString() : found->second;
 }
 
-void StudentLeavesScreen::showEvent(QShowEvent* event)
+void StudentLeavesScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     const auto make = [this] {
         RecordList::Options options;
         options.headers = {QStringLiteral("Student"), QStringLiteral("Leave"), QStringLiteral("Reason"),
                            QStringLiteral("Applied"), QStringLiteral("Status"), QStringLiteral("Decision"), QString()};
-        const SharedApi api = api_;
+        const PageApi api = api_;
         const std::shared_ptr<QString> listed = listed_;
         const QPointer<StudentLeavesScreen> self(this);
         options.loader = RecordList::wholeList([api, listed, self]() -> QCoro::Task<JsonRows> {
@@ -252,7 +247,7 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
     if (list_->isActing(id))
         co_return;
     const QString comment = this->comment(id);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ServerAction action = [api, id, approve, comment]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.attendance().decideLeave(id, approve, comment);

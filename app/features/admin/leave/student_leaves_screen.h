@@ -6,6 +6,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QSet>
@@ -44,7 +45,7 @@ public:
     QString comment(qint64 id) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void pickFilter(const QString& filter);
@@ -52,8 +53,7 @@ private:
     TableCell commentCell(const Json& row, int index);
     TableCell decisionCell(const Json& row);
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     QString filter_ = QStringLiteral("Pending");
     // The filter the list asks for, shared with its loads.
     std::shared_ptr<QString> listed_ = std::make_shared<QString>(filter_);
@@ -64,6 +64,7 @@ private:
 
     QList<QPushButton*> chips_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

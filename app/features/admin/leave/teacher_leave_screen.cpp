@@ -18,7 +18,6 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -72,7 +71,7 @@ QString ownLeaveStatus(const Json& value)
 }
 
 TeacherLeaveScreen::TeacherLeaveScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>())
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,12 +133,8 @@ void TeacherLeaveScreen::setLinked(bool linked)
     banner_->setVisible(!linked);
 }
 
-void TeacherLeaveScreen::showEvent(QShowEvent* event)
+void TeacherLeaveScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
 
     RecordList::Options options;
     options.controller = list_;

@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -44,21 +45,21 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void setLinked(bool linked);
 
-    bool started_ = false;
     bool linked_ = true;
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
 
     NoticeBanner* banner_;
     RecordForm* form_;
     QPushButton* create_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -103,7 +102,7 @@ SendStaffMessageScreen::SendStaffMessageScreen(QWidget* parent) : QWidget(parent
     campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
     connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
         *asked_ = id;
-        if (started_)
+        if (pageStart_.started())
             showList();
     });
     bodyColumn->addWidget(campus_, 0, Qt::AlignLeft);
@@ -133,12 +132,8 @@ GridTable* SendStaffMessageScreen::table() const
     return list() ? list()->table() : nullptr;
 }
 
-void SendStaffMessageScreen::showEvent(QShowEvent* event)
+void SendStaffMessageScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     if (!apiOf(this))
         return;
     *asked_ = firstCampus(this);
@@ -149,7 +144,7 @@ void SendStaffMessageScreen::showEvent(QShowEvent* event)
 
 void SendStaffMessageScreen::showList()
 {
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const auto asked = asked_;
     showOwnListFor(this, api_, listHolder_, list_, [api, asked] {
         RecordList::Options options;
@@ -252,16 +247,12 @@ GridTable* SendPublicMessageScreen::table() const
     return list() ? list()->table() : nullptr;
 }
 
-void SendPublicMessageScreen::showEvent(QShowEvent* event)
+void SendPublicMessageScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     if (!apiOf(this))
         return;
     *asked_ = typed();
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Asked> asked = asked_;
     const QPointer<SendPublicMessageScreen> self(this);
     RecordList::Options options;
@@ -321,7 +312,7 @@ QCoro::Task<void> SendPublicMessageScreen::add()
         if (self)
             self->add_->setBusy(on);
     };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ServerAction action = [api, body]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.messageMenu().addPublicContact(body);
@@ -356,7 +347,7 @@ QCoro::Task<void> SendPublicMessageScreen::add()
 QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
 {
     const QPointer<SendPublicMessageScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.messageMenu().removePublicContact(id);

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -38,13 +39,13 @@ public:
     SpinnerButton* sendButton() const { return send_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void showList();
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     // The campus chosen; the list reads it for each load.
     std::shared_ptr<std::optional<qint64>> asked_ = std::make_shared<std::optional<qint64>>();
     std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
@@ -72,7 +73,7 @@ public:
     SpinnerButton* sendButton() const { return send_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     struct ContactField {
@@ -94,8 +95,8 @@ private:
     QCoro::Task<void> add();
     QCoro::Task<void> remove(qint64 id);
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::shared_ptr<Asked> asked_ = std::make_shared<Asked>();
     std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
 

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -275,7 +274,7 @@ GridTable* EventMessageScreen::table() const { return list_->table(); }
 
 RecordList::Loader EventMessageScreen::loader() const
 {
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Viewed> asked = asked_;
     const EventKind kind = kind_;
     return RecordList::wholeList([api, asked, kind]() -> QCoro::Task<JsonRows> {
@@ -295,16 +294,8 @@ RecordList::Loader EventMessageScreen::loader() const
     });
 }
 
-void EventMessageScreen::showEvent(QShowEvent* event)
+void EventMessageScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     if (kind_ == EventKind::ReceivedFee) {
         campusId_ = firstCampus(this);
         campus_->setValue(campusId_);
@@ -316,7 +307,7 @@ void EventMessageScreen::showEvent(QShowEvent* event)
     options.showExam = kind_ == EventKind::DateSheet;
     // The date sheet sends by the criteria chosen: choosing them is not work to lose.
     const QPointer<EventMessageScreen> self(this);
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [self] {
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [self] {
         if (self && self->kind_ == EventKind::DateSheet)
             self->sending_->startAgain();
     }, options);
@@ -338,7 +329,7 @@ std::optional<QString> EventMessageScreen::criteriaMissing() const
 
 void EventMessageScreen::search()
 {
-    if (!*api_)
+    if (!api_)
         return;
     if (const auto missing = criteriaMissing()) {
         showSnack(this, *missing, true);

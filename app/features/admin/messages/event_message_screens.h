@@ -10,6 +10,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -54,7 +55,7 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // What a load was made for; the send of its rows uses it.
@@ -71,8 +72,8 @@ private:
     void search();
 
     EventKind kind_;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     Criteria criteria_;
     std::optional<qint64> campusId_;  // received fee: its own campus drop-down
     QDate monthValue_;

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -124,7 +123,7 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     listOptions.foundText = [](std::int64_t count) {
         return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
     };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Shown> asked = asked_;
     listOptions.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
@@ -232,21 +231,13 @@ int MessageSubscriptionScreen::kindColumn(const QString& kind)
     return k < 0 ? -1 : kSubscriptionFirstKindColumn + int(k);
 }
 
-void MessageSubscriptionScreen::showEvent(QShowEvent* event)
+void MessageSubscriptionScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.allSections = true;
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
 }
 
@@ -337,7 +328,7 @@ void MessageSubscriptionScreen::takeRows()
 
 void MessageSubscriptionScreen::search()
 {
-    if (!*api_)
+    if (!api_)
         return;
     if (!criteria_.campusId) {
         showSnack(this, QStringLiteral("Please select a campus."), true);

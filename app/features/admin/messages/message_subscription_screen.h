@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QList>
@@ -53,7 +54,7 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void markChanged(int index);
@@ -73,8 +74,8 @@ private:
     // show what was sent (`sent`, the merge of `asked`).
     void savedAway(const Json& asked, const Json& sent);
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     Criteria criteria_;
     // The campus, class and section of the rows shown.
     struct Shown {

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -119,7 +118,7 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
             cells.push_back(asText(cell));
         return cells;
     };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Viewed> asked = asked_;
     options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
@@ -173,21 +172,13 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
 
 GridTable* SendResultScreen::table() const { return list_->table(); }
 
-void SendResultScreen::showEvent(QShowEvent* event)
+void SendResultScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.showExam = true;
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
 }
 
@@ -206,7 +197,7 @@ Json SendResultScreen::body() const
 
 void SendResultScreen::view()
 {
-    if (!*api_)
+    if (!api_)
         return;
     if (!criteria_.campusId || !criteria_.classId || !criteria_.sectionId || !criteria_.examHeldId) {
         showSnack(this, QStringLiteral("Please select campus, class, section and exam before continue"), true);

@@ -10,6 +10,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QList>
@@ -50,7 +51,7 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // What the shown rows were viewed for; the send of their ticks uses it.
@@ -66,8 +67,8 @@ private:
     Json body() const;
     void view();
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     Criteria criteria_;
     // What the list is asked for; what the rows on screen were viewed for.
     std::shared_ptr<Viewed> asked_ = std::make_shared<Viewed>();

@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -86,7 +85,7 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     options.waitText = QStringLiteral("Search to find students.");
     options.emptyText = *options.waitText;
     options.foundText = [](std::int64_t count) { return QString::number(count) + QStringLiteral(" students found."); };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Asked> asked = asked_;
     options.loader = [api, asked](QString, int, int) -> QCoro::Task<Json> {
         AdminApi local = apiIn(api);
@@ -183,19 +182,11 @@ QRadioButton* SendByStudentScreen::modeButton(const QString& mode) const
     return byClass_;
 }
 
-void SendByStudentScreen::showEvent(QShowEvent* event)
+void SendByStudentScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
 }
 
@@ -244,7 +235,7 @@ void SendByStudentScreen::removeAt(int index)
 
 void SendByStudentScreen::search()
 {
-    if (!*api_)
+    if (!api_)
         return;
     *asked_ = Asked{criteria_.campusId.value_or(0), mode_ == QLatin1String("class") ? criteria_.classId.value_or(0) : 0,
                     mode_ == QLatin1String("mobile") ? mobile_->text().trimmed() : QString(),

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -50,7 +51,7 @@ public:
     GridTable* sendTable() const { return sendTable_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // What Search asks for: by class, registration number or mobile number.
@@ -67,8 +68,8 @@ private:
     void showSendList();
     void search();
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
     QString mode_ = QStringLiteral("class");
     Criteria criteria_;
     std::shared_ptr<Asked> asked_ = std::make_shared<Asked>();

@@ -65,7 +65,7 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
         return {};
     };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> shellApi = self ? self->api() : std::nullopt;
+        PageApi shellApi = self ? self->api() : PageApi();
         if (!shellApi)
             throw SaveCancelled();
         AdminApi local = *shellApi;
@@ -77,7 +77,7 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     options.reloadAfterSave = false;
     // The school writes the complaint messages itself: the check counts today's.
     options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        std::optional<AdminApi> shellApi = self ? self->api() : std::nullopt;
+        PageApi shellApi = self ? self->api() : PageApi();
         if (!shellApi)
             throw ApiException(kNothingReadAgain);
         const SaveRecheck check = sentMessagesCheck(self.data(), *shellApi, QString());
@@ -119,11 +119,11 @@ JsonRows SendComplaintsScreen::sendList() const
     return rows;
 }
 
-std::optional<AdminApi> SendComplaintsScreen::api()
+PageApi SendComplaintsScreen::api()
 {
     if (!api_) {
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     }
     return api_;
 }
@@ -167,7 +167,7 @@ QCoro::Task<void> SendComplaintsScreen::add()
             showSnack(this, QStringLiteral("This student is alread added."), true);
             co_return;
         }
-    std::optional<AdminApi> shellApi = api();
+    PageApi shellApi = api();
     if (!shellApi)
         co_return;
     const QPointer<SendComplaintsScreen> self(this);

@@ -7,6 +7,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QWidget>
@@ -43,7 +44,7 @@ private:
         Json row;
     };
 
-    std::optional<AdminApi> api();
+    PageApi api();
     // What Send sends: the entries' registration numbers and complaints, newest first.
     Json body() const;
     void showList();
@@ -52,7 +53,7 @@ private:
     // Takes the entries a send sent out of the list; one added while it ran stays.
     void sentAway(const Json& sent);
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     QList<Entry> entries_;
     quint64 nextKey_ = 1;
 

@@ -13,7 +13,6 @@
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QPointer>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -66,14 +65,8 @@ SentHistoryScreen::SentHistoryScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Message List"), listBox));
 }
 
-void SentHistoryScreen::showEvent(QShowEvent* event)
+void SentHistoryScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     RecordList::Options options;
     options.controller = controller_;
     const QPointer<SentHistoryScreen> self(this);

@@ -3,6 +3,7 @@
 // search and an optional date range.
 
 #include "core/endpoints/admin_api.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QWidget>
@@ -31,11 +32,11 @@ public:
     RecordList* list() const { return list_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     // Read by each load as they stand then; choosing one loads nothing.
     QDate fromDate_;
     QDate toDate_;

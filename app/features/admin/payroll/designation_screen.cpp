@@ -92,7 +92,7 @@ RecordScreenConfig designationConfig()
     };
     c.paged = false;
     c.numbered = true;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->hr().designations();
         co_return wholeList(rows);
     };
@@ -103,7 +103,7 @@ RecordScreenConfig designationConfig()
                                       leaveDaysText(member(row, "leaveDays")), asText(member(row, "employees")),
                                       action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         // An amount left alone comes as loaded: read as the dialog shows it.
         const auto typed = [&body](const char* key, QString (*shown)(const Json&)) {
             const Json& value = member(body, key);
@@ -114,7 +114,7 @@ RecordScreenConfig designationConfig()
         throwIfRefused(form.refusal());
         co_await api->hr().saveDesignation(form.body(), id);
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the four amounts and texts the form holds.
     c.editKeys = EditKeys::Form;

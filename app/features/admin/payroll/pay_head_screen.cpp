@@ -43,7 +43,7 @@ RecordScreenConfig payHeadConfig()
     };
     c.paged = false;
     c.numbered = true;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->hr().payHeads();
         co_return wholeList(rows);
     };
@@ -52,7 +52,7 @@ RecordScreenConfig payHeadConfig()
         return std::vector<TableCell>{asText(member(row, "name")), asText(member(row, "narration")),
                                       payTypeText(asInt(member(row, "type"))), action};
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         // A cleared type goes as an addition.
         Json sent = Json::object();
         sent["name"] = member(body, "name");
@@ -60,7 +60,7 @@ RecordScreenConfig payHeadConfig()
         sent["narration"] = member(body, "narration");
         co_await api->hr().savePayHead(sent, id);
     };
-    c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deletePayHead(id); };
+    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deletePayHead(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the form's name, type and narration.
     c.editKeys = EditKeys::Form;

@@ -35,7 +35,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -97,14 +96,8 @@ QString SalaryPackageRegisterScreen::editLocation(qint64 id)
     return QStringLiteral("/hr/packages/") + locationSegment(QString::number(id)) + QStringLiteral("/edit");
 }
 
-void SalaryPackageRegisterScreen::showEvent(QShowEvent* event)
+void SalaryPackageRegisterScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     const QPointer<SalaryPackageRegisterScreen> self(this);
     RecordList::Options options;
     options.controller = list_;
@@ -112,7 +105,7 @@ void SalaryPackageRegisterScreen::showEvent(QShowEvent* event)
     options.paged = false;
     options.headers = {QStringLiteral("Package"), QStringLiteral("Active"), QStringLiteral("Amount"),
                        QStringLiteral("Actions")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Asked> asked = asked_;
     options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
         const Asked now = *asked;
@@ -154,14 +147,14 @@ std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
 
 QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
 {
-    Alive<SalaryPackageRegisterScreen> self(this);
+    QPointer<SalaryPackageRegisterScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Are you sure to delete this record?");
     request.message = asText(member(row, "name"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.hr().deletePackage(id);
@@ -295,7 +288,7 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     page->addChild(new SectionCard(QStringLiteral("Pay head List"), linesCard));
 
     const QPointer<SalaryPackageFormScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions options;
     // The package as last read, every key as it came: what a save writes the changes over.
     const auto record = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
@@ -407,14 +400,8 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     });
 }
 
-void SalaryPackageFormScreen::showEvent(QShowEvent* event)
+void SalaryPackageFormScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     runDetached(editor_->load());
 }
 

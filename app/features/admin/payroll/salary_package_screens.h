@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/payroll/payroll_parts.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QList>
@@ -44,14 +45,13 @@ public:
     static QString editLocation(qint64 id);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> remove(Json row);
     std::vector<TableCell> rowOf(const Json& row);
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     TextController* name_;
     QString active_ = QStringLiteral("All");
     // What the list asks for: the filter and the trimmed name of the last Search.
@@ -62,6 +62,7 @@ private:
     std::shared_ptr<Asked> asked_ = std::make_shared<Asked>();
     std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 // The amounts typed against the pay-head lines of a package.
@@ -99,7 +100,7 @@ public:
     RecordEditor* editor() const { return editor_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     PackageLines typedLines() const;
@@ -108,9 +109,8 @@ private:
     void rebuildTable();
     void showTotal();
 
-    bool started_ = false;
     std::optional<qint64> id_;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     TextController* name_;
     TextController* narration_;
     bool active_ = true;
@@ -128,6 +128,7 @@ private:
     // The amount fields of the last table build, by line.
     QList<QPointer<AppTextField>> amountFields_;
     RecordEditor* editor_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

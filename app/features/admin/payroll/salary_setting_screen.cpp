@@ -17,7 +17,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -35,7 +34,7 @@ constexpr int kPackageColumn = 4;
 using Choices = SalarySettingScreen::Choices;
 
 // The active packages, then the month's roster of the campus asked for.
-QCoro::Task<std::pair<JsonRows, JsonRows>> readSetting(SharedApi api, Json asked)
+QCoro::Task<std::pair<JsonRows, JsonRows>> readSetting(PageApi api, Json asked)
 {
     AdminApi local = apiIn(api);
     HrApi hr = local.hr();
@@ -140,7 +139,7 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     save_ = filledSaveButton(QStringLiteral("Save"));
 
     const QPointer<SalarySettingScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     // The roster is asked for only once the packages are in.
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
@@ -174,14 +173,8 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Monthly Salary Setting"), sheet_, save_));
 }
 
-void SalarySettingScreen::showEvent(QShowEvent* event)
+void SalarySettingScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
     load();

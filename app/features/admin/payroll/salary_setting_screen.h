@@ -3,6 +3,7 @@
 // package each employee is paid by, chosen row by row and sent back in one request.
 
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -49,7 +50,7 @@ public:
     double amountOf(qint64 employeeId) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // The roster of the campus and month chosen, said as found after a Search.
@@ -63,8 +64,7 @@ private:
     void showChoice(qint64 employeeId);
     TableCell packageCell(qint64 employeeId, const QString& name);
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     std::optional<qint64> campusId_;
     QDate month_;
     std::optional<JsonRows> roster_;
@@ -82,6 +82,7 @@ private:
     QHash<qint64, QList<int>> rowsOf_;
     QHash<qint64, double> packageAmount_;
     QHash<qint64, QString> packageName_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -302,12 +302,8 @@ void ReportCriteriaForm::build()
     refresh();
 }
 
-void ReportCriteriaForm::showEvent(QShowEvent* event)
+void ReportCriteriaForm::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     const bool anyList = std::any_of(report_.filters.begin(), report_.filters.end(),
                                      [](const ReportFilterInfo& f) { return f.list.has_value(); });
     if (anyList)
@@ -378,14 +374,14 @@ void ReportCriteriaForm::refreshField(Field& f)
             inputs = {effectiveCampus(), classId()};
         else if (type == QLatin1String("exam") || type == QLatin1String("employee"))
             inputs = {effectiveCampus(), std::nullopt};
-        if (started_ && (!f.askedWith || *f.askedWith != inputs)) {
+        if (pageStart_.started() && (!f.askedWith || *f.askedWith != inputs)) {
             f.askedWith = inputs;
             runDetached(loadLookup(&f));
         }
         if (f.lookupError)
             error = f.lookupError;
         f.combo->setVisible(f.items.has_value() && !f.lookupError);
-        f.progress->setVisible(started_ && !f.items && !f.lookupError);
+        f.progress->setVisible(pageStart_.started() && !f.items && !f.lookupError);
         f.combo->clear();
         for (const LookupItem& item : f.items.value_or(QList<LookupItem>()))
             f.combo->addItem(item.text, item.value);
@@ -437,7 +433,7 @@ void ReportCriteriaForm::refreshField(Field& f)
 
 QCoro::Task<void> ReportCriteriaForm::loadLists()
 {
-    const Alive<ReportCriteriaForm> self(this);
+    const QPointer<ReportCriteriaForm> self(this);
     AdminApi api = api_;
     const QString key = report_.key;
     const qint64 campus = campusId_;
@@ -475,7 +471,7 @@ QCoro::Task<void> ReportCriteriaForm::loadLists()
 
 QCoro::Task<void> ReportCriteriaForm::loadLookup(Field* field)
 {
-    const Alive<ReportCriteriaForm> self(this);
+    const QPointer<ReportCriteriaForm> self(this);
     const auto ticket = field->serial.next();
     field->items.reset();
     field->lookupError.reset();

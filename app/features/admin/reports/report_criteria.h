@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/endpoints/reports_api.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -68,7 +69,7 @@ public:
     QLabel* errorLine() const { return error_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     struct Field;
@@ -90,7 +91,7 @@ private:
     std::optional<ReportLists> lists_;
     QLabel* error_;
     std::vector<std::unique_ptr<Field>> fields_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
 };
 
 // Twelve month chips under a row that steps through the years; answers the first day of the

@@ -154,7 +154,7 @@ void ReportGridTable::redraw()
 
 QCoro::Task<void> saveReportFile(QWidget* screen, QByteArray bytes, QString fileName)
 {
-    const Alive<QWidget> self(screen);
+    const QPointer<QWidget> self(screen);
     std::optional<QString> path;
     try {
         path = co_await FileDialogs::current().saveFile(screen, fileName, bytes);

@@ -312,7 +312,7 @@ Json ReportBody::filters() const
 
 QCoro::Task<void> ReportBody::loadTemplates()
 {
-    const Alive<ReportBody> self(this);
+    const QPointer<ReportBody> self(this);
     AdminApi api = api_;
     const QString key = report_.key;
     QList<QPair<QString, QString>> templates;
@@ -411,7 +411,7 @@ QCoro::Task<void> ReportBody::exportAs(QString format)
         redraw();
         co_return;
     }
-    const Alive<ReportBody> self(this);
+    const QPointer<ReportBody> self(this);
     setBusy(true);
     AdminApi api = api_;
     const QString key = report_.key;

@@ -186,15 +186,9 @@ QList<QPushButton*> ReportCatalogPage::entries() const
     return found;
 }
 
-void ReportCatalogPage::showEvent(QShowEvent* event)
+void ReportCatalogPage::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    const AdminApi api = *shellApi;
+    const AdminApi api = *pageStart_.api();
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -339,7 +333,7 @@ ReportDesignerScreen::ReportDesignerScreen(QWidget* parent) : QWidget(parent)
 
 QCoro::Task<void> ReportDesignerScreen::open()
 {
-    const Alive<ReportDesignerScreen> self(this);
+    const QPointer<ReportDesignerScreen> self(this);
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         co_return;

@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/endpoints/reports_api.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QPointer>
@@ -41,13 +42,14 @@ public:
     QList<QPushButton*> entries() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
     virtual QWidget* build(const QList<ReportGroupInfo>& groups) = 0;
     void go(const QString& location);
 
 private:
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
+    PageStart pageStart_{this, [this] { start(); }, true};
 };
 
 class ReportsScreen : public ReportCatalogPage {

@@ -24,7 +24,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -170,15 +169,10 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     });
 }
 
-void BonusDeductionScreen::showEvent(QShowEvent* event)
+void BonusDeductionScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this)) {
-        *api_ = *api;
-        selector_ = new EmployeeSelector(*api, campusId_, employeeId_);
+    if (api_) {
+        selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
         connect(selector_, &EmployeeSelector::changed, this,
                 [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                     campusId_ = campusId;
@@ -194,7 +188,7 @@ void BonusDeductionScreen::showEvent(QShowEvent* event)
 QCoro::Task<void> BonusDeductionScreen::loadPayHeads()
 {
     const QPointer<BonusDeductionScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     // Without the pay heads no line can say what it is: the save waits for them.
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
@@ -225,7 +219,7 @@ void BonusDeductionScreen::showMonth()
         RecordList::Options options;
         options.headers = {QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Type"),
                            QStringLiteral("Amount")};
-        const SharedApi api = api_;
+        const PageApi api = api_;
         const std::shared_ptr<Listed> listed = listed_;
         options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
             AdminApi local = apiIn(api);

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -42,7 +43,7 @@ public:
     RecordEditor* editor() const { return editor_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadPayHeads();
@@ -50,8 +51,8 @@ private:
     void showMonth();
     void showErrors(const FieldErrors& errors);
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<qint64> campusId_;
     std::optional<qint64> employeeId_;
     QDate month_;

@@ -12,7 +12,6 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
 
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -68,14 +67,8 @@ MonthRegister::MonthRegister(const QString& title, const QString& criteriaTitle,
     layout->addWidget(page);
 }
 
-void MonthRegister::showEvent(QShowEvent* event)
+void MonthRegister::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        *api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
     if (!campusId_) {
@@ -90,7 +83,7 @@ void MonthRegister::showEvent(QShowEvent* event)
     options.controller = list_;
     options.searchable = false;
     options.headers = columns_;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const std::shared_ptr<Listed> listed = listed_;
     options.loader = [self, api, listed](QString, int page, int) -> QCoro::Task<Json> {
         const Listed asked = *listed;
@@ -142,12 +135,12 @@ PagerBar* MonthRegister::pager() const
 
 QCoro::Task<void> MonthRegister::removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done)
 {
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id, remove]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await remove(local, id);
     };
-    Alive<MonthRegister> self(this);
+    QPointer<MonthRegister> self(this);
     ConfirmRequest request;
     request.title = title;
     request.message = message;

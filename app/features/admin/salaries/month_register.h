@@ -7,6 +7,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 
@@ -50,7 +51,7 @@ protected:
     MonthRegister(const QString& title, const QString& criteriaTitle, const QStringList& columns,
                   QWidget* parent = nullptr);
 
-    void showEvent(QShowEvent* event) override;
+    void start();
 
     // One page of the register for a campus and a month ("yyyy-MM").
     virtual QCoro::Task<Json> fetch(AdminApi api, qint64 campusId, QString monthKey, int page) = 0;
@@ -63,13 +64,13 @@ protected:
     // is gone, the page shown loads again.
     QCoro::Task<void> removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done);
     void go(const QString& location);
-    SharedApi api() const { return api_; }
+    PageApi api() const { return api_; }
 
 private:
     void search();
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<qint64> campusId_;
     QDate month_;
     // What the list asks for: the choices of the last Search.

@@ -25,7 +25,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -183,12 +182,8 @@ PaySlipScreen::PaySlipScreen(std::optional<qint64> employeeId, std::optional<QSt
     showState();
 }
 
-void PaySlipScreen::showEvent(QShowEvent* event)
+void PaySlipScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     if (!campusId_)
         campusId_ = firstCampus(this);
     AdminApi* api = apiOf(this);

@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -43,7 +44,7 @@ public:
     RecordEditor* editor() const { return editor_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // Show pressed: the slip of the employee and month chosen now.
@@ -52,8 +53,8 @@ private:
     void showSlip();
     void showState();
 
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     std::optional<qint64> campusId_;
     std::optional<qint64> employeeId_;
     QDate month_;

@@ -28,7 +28,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -113,7 +112,7 @@ SalaryEditScreen::SalaryEditScreen(qint64 id, QWidget* parent) : QWidget(parent)
         if (!self)
             throw ApiException(kGenericFailure);
         const Asked asked = self->asked_;
-        const SharedApi api = self->api_;
+        const PageApi api = self->api_;
         try {
             co_return co_await SalaryEditScreen::read(api, asked, self);
         } catch (...) {
@@ -127,7 +126,7 @@ SalaryEditScreen::SalaryEditScreen(qint64 id, QWidget* parent) : QWidget(parent)
     showState();
 }
 
-QCoro::Task<std::function<void()>> SalaryEditScreen::read(SharedApi api, Asked asked, QPointer<SalaryEditScreen> self)
+QCoro::Task<std::function<void()>> SalaryEditScreen::read(PageApi api, Asked asked, QPointer<SalaryEditScreen> self)
 {
     AdminApi local = apiIn(api);
     std::optional<Json> lookup;
@@ -167,14 +166,8 @@ QCoro::Task<std::function<void()>> SalaryEditScreen::read(SharedApi api, Asked a
     };
 }
 
-void SalaryEditScreen::showEvent(QShowEvent* event)
+void SalaryEditScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        *api_ = *api;
     open(Asked{.salaryId = id_, .lookupCode = true});
 }
 
@@ -337,10 +330,10 @@ void SalaryEditScreen::showState()
 
 QCoro::Task<void> SalaryEditScreen::editLine(Json line)
 {
-    if (!api_->has_value() || !currentId_)
+    if (!api_ || !currentId_)
         co_return;
-    Alive<SalaryEditScreen> self(this);
-    const AdminApi api = **api_;
+    QPointer<SalaryEditScreen> self(this);
+    const AdminApi api = *api_;
     const qint64 salaryId = *currentId_;
     const qint64 lineId = asInt(member(line, "id"));
     // The line as last read: its amount goes back as loaded unless the user changed it. The
@@ -386,9 +379,9 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
     request.message = asText(member(line, "payHead"));
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
-    Alive<SalaryEditScreen> self(this);
+    QPointer<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(line, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.hr().deleteSalaryLine(id);
@@ -406,9 +399,9 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
     request.message = QStringLiteral("Voucher ") + asText(member(payment, "voucherNo"));
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
-    Alive<SalaryEditScreen> self(this);
+    QPointer<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(payment, "id"));
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.hr().deleteSalaryPayment(id);

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QPointer>
@@ -42,7 +43,7 @@ public:
     GridTable* paymentsTable() const { return payments_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // What the page reads: the salary of an id (its employee's code looked up, when asked), or
@@ -52,7 +53,7 @@ private:
         std::optional<qint64> salaryId{};
         bool lookupCode = false;
     };
-    static QCoro::Task<std::function<void()>> read(SharedApi api, Asked asked, QPointer<SalaryEditScreen> self);
+    static QCoro::Task<std::function<void()>> read(PageApi api, Asked asked, QPointer<SalaryEditScreen> self);
     // A code lookup without an employee, or with months that are no rows, is a failed read.
     static void lookupEmployee(const Json& reply);
     void open(Asked asked);
@@ -64,8 +65,8 @@ private:
     void go(const QString& location);
 
     qint64 id_;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     Asked asked_;
     std::optional<Json> employee_;
     JsonRows months_;

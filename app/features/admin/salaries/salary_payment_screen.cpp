@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -128,7 +127,7 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     layout->addWidget(formHolder_);
 
     const QPointer<SalaryPaymentScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions options;
     // The payment as last read: what a save writes the changes over. The record names its month
     // otherwise than the body ("forMonth"), so only the body's keys go, each left alone as it came.
@@ -229,14 +228,8 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     });
 }
 
-void SalaryPaymentScreen::showEvent(QShowEvent* event)
+void SalaryPaymentScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        *api_ = *api;
     runDetached(editor_->load());
 }
 
@@ -253,8 +246,8 @@ void SalaryPaymentScreen::buildPage()
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
 
-    if (api_->has_value()) {
-        selector_ = new EmployeeSelector(**api_, campusId_, employeeId_);
+    if (api_) {
+        selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
         connect(selector_, &EmployeeSelector::changed, this,
                 [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                     campusId_ = campusId;
@@ -438,8 +431,8 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
     const qint64 employeeId = choice.first;
     const QString month = hrMonth(choice.second);
     const std::optional<qint64> exclude = id_;
-    Alive<SalaryPaymentScreen> self(this);
-    const SharedApi api = api_;
+    QPointer<SalaryPaymentScreen> self(this);
+    const PageApi api = api_;
     try {
         AdminApi local = apiIn(api);
         Json reply = co_await local.hr().payable(employeeId, month, exclude);
@@ -498,7 +491,7 @@ Json SalaryPaymentScreen::typedWork() const
 
 QCoro::Task<void> SalaryPaymentScreen::startNext()
 {
-    Alive<SalaryPaymentScreen> self(this);
+    QPointer<SalaryPaymentScreen> self(this);
     voucher_->setText(QString());
     amount_->setText(QString());
     chequeNo_->setText(QString());
@@ -510,8 +503,8 @@ QCoro::Task<void> SalaryPaymentScreen::startNext()
 
 QCoro::Task<SaveCheck> SalaryPaymentScreen::recheckNew(Json sent)
 {
-    Alive<SalaryPaymentScreen> self(this);
-    const SharedApi api = api_;
+    QPointer<SalaryPaymentScreen> self(this);
+    const PageApi api = api_;
     const std::optional<qint64> campus = campusId_;
     if (!campus)
         throw ApiException(kNothingReadAgain);

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -67,7 +66,7 @@ QString applicationStatusText(const Json& status)
 }
 
 ApproveAppScreen::ApproveAppScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>()),
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>()),
       comment_(new TextController({}, this))
 {
     auto* column = new QVBoxLayout(this);
@@ -91,19 +90,15 @@ ApproveAppScreen::ApproveAppScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Approve Application List"), body));
 }
 
-void ApproveAppScreen::showEvent(QShowEvent* event)
+void ApproveAppScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     RecordList::Options options;
     options.controller = list_;
     options.headers = {QStringLiteral("S.No"), QStringLiteral("Applicant"), QStringLiteral("From"),
                        QStringLiteral("To"), QStringLiteral("Action")};
     options.searchable = false;
     options.paged = false;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
         co_return co_await local.settings().applications();
@@ -145,11 +140,11 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
 {
     const qint64 id = asInt(member(row, "id"));
     // Decisions are not asked about first, so a second press must not send the same one again.
-    if (!*api_ || list_->isActing(id))
+    if (!api_ || list_->isActing(id))
         co_return;
     // The comment stays for the decisions after this one.
     const QString comment = comment_->text().trimmed();
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ServerAction action = [api, id, approve, comment]() -> QCoro::Task<void> {
         AdminApi own = apiIn(api);
         co_await own.settings().decideApplication(id, approve, comment);

@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 #include "core/support/async.h"
 
@@ -38,16 +39,16 @@ public:
     std::optional<JsonRows> rows() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> decide(Json row, bool approve);
     std::vector<TableCell> rowOf(const Json& row, int index);
 
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
-    bool started_ = false;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 
     TextController* comment_;
     QWidget* listHolder_;

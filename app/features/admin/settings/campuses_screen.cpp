@@ -82,7 +82,7 @@ RecordScreenConfig campusesConfig()
     };
     c.paged = false;
     c.numbered = true;
-    c.pageLoader = [](AdminApi* api, QString, int, int) -> QCoro::Task<Json> {
+    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->settings().campusRows();
         co_return wholeList(rows);
     };
@@ -94,7 +94,7 @@ RecordScreenConfig campusesConfig()
         cells.push_back(std::move(action));
         return cells;
     };
-    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         SettingsApi settings = api->settings();
         co_await settings.saveCampus(std::move(body), id);
     };

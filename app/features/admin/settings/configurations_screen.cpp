@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -284,7 +283,7 @@ bool LogoSignatureTab::isLoaded() const
 
 QCoro::Task<void> LogoSignatureTab::browse(bool signature)
 {
-    Alive<LogoSignatureTab> self(this);
+    QPointer<LogoSignatureTab> self(this);
     const std::optional<PickedImage> picked = co_await pickImage(this);
     if (!self || !picked)
         co_return;
@@ -315,7 +314,7 @@ void LogoSignatureTab::afterSave()
 
 QCoro::Task<SaveCheck> LogoSignatureTab::recheckSaved()
 {
-    Alive<LogoSignatureTab> self(this);
+    QPointer<LogoSignatureTab> self(this);
     AdminApi api = api_;
     const QString signatureName = QStringLiteral("signature");
     const QString backgroundName = QStringLiteral("background");
@@ -376,14 +375,8 @@ ConfigurationsScreen::ConfigurationsScreen(QWidget* parent) : QWidget(parent)
     bodyHolder_ = holder;
 }
 
-void ConfigurationsScreen::showEvent(QShowEvent* event)
+void ConfigurationsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(load());
 }
 
@@ -395,9 +388,9 @@ QLabel* ConfigurationsScreen::errorLabel() const
 QCoro::Task<void> ConfigurationsScreen::load()
 {
     const QPointer<ConfigurationsScreen> self(this);
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> local = api;
+        PageApi local = api;
         if (!local)
             throw ApiException(kGenericFailure);
         JsonRows campuses = co_await local->settings().settingsCampuses();
@@ -451,7 +444,7 @@ void ConfigurationsScreen::showChoices()
 
 QCoro::Task<void> ConfigurationsScreen::choose(std::optional<qint64> campus, std::optional<QString> tab)
 {
-    Alive<ConfigurationsScreen> self(this);
+    QPointer<ConfigurationsScreen> self(this);
     // What the user pressed shows at once; it goes back when they keep their typed work.
     if (campus_->value() != campus)
         campus_->setValue(campus);

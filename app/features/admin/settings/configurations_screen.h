@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "features/admin/settings/settings_common.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QList>
 #include <QString>
@@ -114,7 +115,7 @@ public:
     QWidget* body() const { return body_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // Reads the campuses and the tabs under their failure line.
@@ -126,8 +127,7 @@ private:
     QCoro::Task<void> choose(std::optional<qint64> campus, std::optional<QString> tab);
     void showChosen();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     JsonRows campuses_;
     JsonRows tabs_;
     std::optional<qint64> campusId_;
@@ -142,6 +142,7 @@ private:
     QVBoxLayout* bodyHolder_;
     QWidget* body_ = nullptr;
     QString bodyIdentity_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -3,7 +3,6 @@
 #include "core/endpoints/settings_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/field_box.h"
@@ -24,7 +23,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -197,9 +195,9 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     options.reread = [self, record]() -> QCoro::Task<Json> {
         if (!self)
             throw SaveCancelled();
-        std::optional<AdminApi> api = self->api_;
+        PageApi api = self->api_;
         const QStringList keys = self->textKeys();
-        const Json reply = co_await usableApi(api).settings().school();
+        const Json reply = co_await apiIn(api).settings().school();
         const Json& fresh = member(reply, "school");
         if (!fresh.is_object())
             throw ClientError("the school record could not be read");
@@ -275,14 +273,8 @@ Json EditSchoolScreen::body() const
     return body;
 }
 
-void EditSchoolScreen::showEvent(QShowEvent* event)
+void EditSchoolScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(editor_->load());
 }
 
@@ -319,8 +311,8 @@ void EditSchoolScreen::showErrors(const FieldErrors& errors)
 QCoro::Task<std::function<void()>> EditSchoolScreen::load()
 {
     const QPointer<EditSchoolScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    const Json reply = co_await usableApi(api).settings().school();
+    PageApi api = api_;
+    const Json reply = co_await apiIn(api).settings().school();
     const Json record = member(reply, "school");
     if (!record.is_object())
         throw ApiException(kGenericFailure);
@@ -356,8 +348,8 @@ QCoro::Task<std::function<void()>> EditSchoolScreen::load()
 QCoro::Task<void> EditSchoolScreen::loadLogo()
 {
     const auto ticket = logoSerial_.next();
-    Alive<EditSchoolScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    QPointer<EditSchoolScreen> self(this);
+    PageApi api = api_;
     if (!api)
         co_return;
     logoFailure_->clear();
@@ -380,7 +372,7 @@ QCoro::Task<void> EditSchoolScreen::loadLogo()
 
 QCoro::Task<void> EditSchoolScreen::browse()
 {
-    Alive<EditSchoolScreen> self(this);
+    QPointer<EditSchoolScreen> self(this);
     const std::optional<PickedImage> image = co_await pickImage(this);
     if (!self || !image)
         co_return;
@@ -391,8 +383,8 @@ QCoro::Task<void> EditSchoolScreen::browse()
 QCoro::Task<QString> EditSchoolScreen::send(Json record, std::optional<PickedImage> logo)
 {
     const QPointer<EditSchoolScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    AdminApi own = usableApi(api);
+    PageApi api = api_;
+    AdminApi own = apiIn(api);
     co_await own.settings().saveSchool(std::move(record));
     if (!logo)
         co_return kSchoolSaved;

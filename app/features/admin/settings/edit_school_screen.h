@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/settings/settings_common.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -49,7 +50,7 @@ public:
     RecordEditor* editor() const { return editor_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     struct Field {
@@ -71,8 +72,8 @@ private:
     void showCountries();
     void showLogo();
 
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     QList<Field> fields_;  // the twelve texts, in body order
     QStringList countries_;
     std::optional<QString> country_;

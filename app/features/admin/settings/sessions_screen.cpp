@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -43,7 +42,7 @@ QString sessionDateText(const Json& value)
 }
 
 SessionsScreen::SessionsScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>())
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +59,7 @@ SessionsScreen::SessionsScreen(QWidget* parent)
         };
     };
     options.emptyValues = [] { return Json{{"fromDate", nullptr}, {"toDate", nullptr}, {"current", false}}; };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.save = [api](Json values) -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         const QString from = asText(member(values, "fromDate"));
@@ -77,17 +76,13 @@ SessionsScreen::SessionsScreen(QWidget* parent)
     listHolder_ = made.listHolder;
 }
 
-void SessionsScreen::showEvent(QShowEvent* event)
+void SessionsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     RecordList::Options options;
     options.controller = list_;
     options.headers = {QStringLiteral("S.No"), QStringLiteral("Id"), QStringLiteral("Start"), QStringLiteral("End"),
                        QStringLiteral("Current")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
         co_return co_await local.settings().sessions();
@@ -134,13 +129,13 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
     // The same change is not asked for again while it is on its way, or held after its answer was lost.
     if (member(row, "isCurrent") == Json(true) || list_->isActing(id))
         co_return;
-    Alive<SessionsScreen> self(this);
+    QPointer<SessionsScreen> self(this);
     const ConfirmRequest request{QStringLiteral("Are You Sure To Change The Current Financial Year!"), QString(),
                                  QStringLiteral("Yes"), false};
     const bool yes = co_await confirmDialog(this, request);
     if (!yes || !self)
         co_return;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.settings().setCurrentSession(id);

@@ -658,7 +658,7 @@ bool SettingsFormTab::isEnabled(const FieldView& field) const
 
 QCoro::Task<void> SettingsFormTab::browseFounder()
 {
-    Alive<SettingsFormTab> self(this);
+    QPointer<SettingsFormTab> self(this);
     const std::optional<PickedImage> picked = co_await pickImage(this);
     if (!self || !picked)
         co_return;

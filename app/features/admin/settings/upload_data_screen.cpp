@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -357,14 +356,8 @@ QWidget* UploadDataScreen::resultArea(Kind kind)
     return area;
 }
 
-void UploadDataScreen::showEvent(QShowEvent* event)
+void UploadDataScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     runDetached(load());
 }
 
@@ -434,7 +427,7 @@ void UploadDataScreen::showCard(Kind kind)
 QCoro::Task<void> UploadDataScreen::load()
 {
     const QPointer<UploadDataScreen> self(this);
-    const std::optional<AdminApi> api = api_;
+    const PageApi api = api_;
     // Failed, the drop-downs stay empty, so no upload can become ready.
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         if (!api)
@@ -503,7 +496,7 @@ QCoro::Task<void> UploadDataScreen::loadMonths()
 
 QCoro::Task<void> UploadDataScreen::pickFile(Kind kind)
 {
-    Alive<UploadDataScreen> self(this);
+    QPointer<UploadDataScreen> self(this);
     const std::optional<PickedFile> file = co_await pickSheet(this);
     if (!self || !file)
         co_return;
@@ -546,7 +539,7 @@ QCoro::Task<void> UploadDataScreen::sample(Kind kind)
     if (!api_)
         co_return;
     AdminApi api = *api_;
-    Alive<UploadDataScreen> self(this);
+    QPointer<UploadDataScreen> self(this);
     const QString name = uploadSampleName(kind);
     try {
         std::optional<QByteArray> bytes;

@@ -6,6 +6,7 @@
 #include "core/models/student_models.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ public:
     bool isRunning(Kind kind) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // What each card keeps of its last upload, and the controls that show it.
@@ -73,8 +74,8 @@ private:
     void showChoices();
     void showCard(Kind kind);
 
-    std::optional<AdminApi> api_;
-    bool started_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     PickDropdown::Items campuses_;
     ClassLookups lookups_;
     PickDropdown::Items exams_;

@@ -61,15 +61,8 @@ ApplicationsScreen::~ApplicationsScreen()
         table_->dispose();
 }
 
-void ApplicationsScreen::showEvent(QShowEvent* event)
+void ApplicationsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (api_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    api_ = *shellApi;
     const AdminApi api = *api_;
     table_ = new PagedTableController<ApplicationRow>(
         [api](PageQuery query) -> QCoro::Task<PagedResult<ApplicationRow>> {
@@ -236,7 +229,7 @@ void ApplicationsScreen::admit(const ApplicationRow& row)
 
 QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
 {
-    Alive<ApplicationsScreen> self(this);
+    QPointer<ApplicationsScreen> self(this);
     ConfirmRequest request{QStringLiteral("Remove application?"),
                            QStringLiteral("Remove the application of ") + row.name + QStringLiteral("?"),
                            QStringLiteral("Remove"), true};

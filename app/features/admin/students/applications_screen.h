@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/paged_table_controller.h"
 
 #include <QWidget>
@@ -38,14 +39,14 @@ public:
     QCoro::Task<void> remove(ApplicationRow row);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> loadClasses();
     void placeFilterBar();
     void showClassFilter();
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     PagedTableController<ApplicationRow>* table_ = nullptr;
     std::optional<ClassLookups> lookups_;
     std::optional<qint64> classId_;
@@ -55,6 +56,7 @@ private:
     FieldBox* classBox_ = nullptr;
     AppDropdown* classFilter_ = nullptr;
     PagedDataTable* dataTable_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -557,17 +557,8 @@ ClassesView* ClassesScreen::classesView() const
     return view_ ? qobject_cast<ClassesView*>(view_->content()) : nullptr;
 }
 
-void ClassesScreen::showEvent(QShowEvent* event)
+void ClassesScreen::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    // A copy, never a pointer into the shell: a dialog of this page may outlive a sign-out.
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    api_ = *shellApi;
-
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -621,7 +612,7 @@ QCoro::Task<void> ClassesScreen::name(ClassNameRequest request)
 {
     if (!api_)
         co_return;
-    Alive<ClassesScreen> self(this);
+    QPointer<ClassesScreen> self(this);
     const AdminApi api = *api_;
     const bool saved = co_await showNameDialog(this, api, std::move(request));
     // The dialog said "Saved"; one that may have saved reads the classes again all the same.
@@ -647,7 +638,7 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
         showSnack(this, QStringLiteral("Every section is already in ") + item.name + QStringLiteral("."));
         co_return;
     }
-    Alive<ClassesScreen> self(this);
+    QPointer<ClassesScreen> self(this);
     const QString title = QStringLiteral("Add section to ") + item.name;
     const std::optional<qint64> chosen = co_await chooseClassSection(this, title, offered);
     if (!self || !chosen)
@@ -685,7 +676,7 @@ QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo secti
 {
     if (!api_)
         co_return;
-    Alive<ClassesScreen> self(this);
+    QPointer<ClassesScreen> self(this);
     ConfirmRequest request{QStringLiteral("Remove section?"),
                            QStringLiteral("Remove section ") + section.name + QStringLiteral(" from ") + item.name +
                                QStringLiteral("?"),

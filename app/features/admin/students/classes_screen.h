@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QList>
@@ -117,7 +118,7 @@ public:
     ClassesView* classesView() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void reload();
@@ -128,13 +129,14 @@ private:
     // Reads the classes again, for an action that went through.
     std::function<QCoro::Task<void>()> reloader();
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     // The classes a section is being added to, and the class-sections being removed.
     ActingRecords adding_;
     ActingRecords removing_;
     int reloads_ = 0;
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

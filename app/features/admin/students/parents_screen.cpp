@@ -35,7 +35,7 @@ constexpr int kFamilyGap = 8;
 constexpr int kFamilyTitleAbove = 24;
 constexpr int kFamilyTitleBelow = 12;
 
-QCoro::Task<PagedResult<ParentRow>> familyLoadParents(std::optional<AdminApi> api, PageQuery query)
+QCoro::Task<PagedResult<ParentRow>> familyLoadParents(PageApi api, PageQuery query)
 {
     if (!api)
         throw std::runtime_error("The parents list is shown outside a shell.");
@@ -106,16 +106,8 @@ ParentsScreen::ParentsScreen(QWidget* parent) : QWidget(parent)
 
 ParentsScreen::~ParentsScreen() { table_->dispose(); }
 
-void ParentsScreen::showEvent(QShowEvent* event)
+void ParentsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (attached_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;  // not inside a shell yet
-    attached_ = true;
-    api_ = *api;
     runDetached(table_->load());
 }
 
@@ -210,15 +202,9 @@ FamilyView* FamilyScreen::familyView() const
     return view_ ? qobject_cast<FamilyView*>(view_->content()) : nullptr;
 }
 
-void FamilyScreen::showEvent(QShowEvent* event)
+void FamilyScreen::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    const AdminApi api = *shellApi;
+    const AdminApi api = *pageStart_.api();
     const QString cnic = cnic_;
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);

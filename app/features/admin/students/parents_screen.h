@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/paged_table_controller.h"
 
 #include <QList>
@@ -34,16 +35,16 @@ public:
     PagedDataTable* dataTable() const { return dataTable_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void open(const ParentRow& row);
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     PagedTableController<ParentRow>* table_;
     FilterBar* filterBar_;
     PagedDataTable* dataTable_;
-    bool attached_ = false;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 // The display of one family.
@@ -80,11 +81,12 @@ public:
     FamilyView* familyView() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QString cnic_;
     AsyncView* view_ = nullptr;
+    PageStart pageStart_{this, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

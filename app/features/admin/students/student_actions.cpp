@@ -161,7 +161,7 @@ QCoro::Task<void> ChangeSectionDialog::save()
         co_return;
     const QList<qint64> ids = ticked_;
     const ClassSectionOption target = *toChoice_;
-    Alive<ChangeSectionDialog> self(this);
+    QPointer<ChangeSectionDialog> self(this);
     AdminApi api = api_;
     ServerAction request = [api, ids, target]() -> QCoro::Task<void> {
         AdminApi call = api;
@@ -315,7 +315,7 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     if (!delete_->isEnabled())
         co_return;
     const QList<qint64> ids = ticked_;
-    Alive<BulkDeleteDialog> self(this);
+    QPointer<BulkDeleteDialog> self(this);
     AdminApi api = api_;
     auto answer = std::make_shared<BulkDeleteResult>();
     auto lost = std::make_shared<bool>(false);
@@ -413,7 +413,7 @@ QCoro::Task<void> ReadmitDialog::save()
     body["classSectionId"] = choice_->id;
     body["reason"] = reason_->text().trimmed().toStdString();
     const qint64 id = studentId_;
-    Alive<ReadmitDialog> self(this);
+    QPointer<ReadmitDialog> self(this);
     AdminApi api = api_;
     ServerAction request = [api, id, body]() -> QCoro::Task<void> {
         AdminApi call = api;
@@ -738,7 +738,7 @@ void ImportStudentsDialog::refresh()
 
 QCoro::Task<void> ImportStudentsDialog::pick()
 {
-    Alive<ImportStudentsDialog> self(this);
+    QPointer<ImportStudentsDialog> self(this);
     const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
     const FileFilter sheets = FileFilter::withExtensions(QStringList{QStringLiteral("xlsx"), QStringLiteral("xls")});
     std::optional<PickedFile> picked;
@@ -765,7 +765,7 @@ QCoro::Task<void> ImportStudentsDialog::send()
 {
     if (isBusy() || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
         co_return;
-    Alive<ImportStudentsDialog> self(this);
+    QPointer<ImportStudentsDialog> self(this);
     error_.reset();
 
     AdminApi api = api_;
@@ -827,7 +827,7 @@ QCoro::Task<void> ImportStudentsDialog::send()
 
 QCoro::Task<void> ImportStudentsDialog::saveSample()
 {
-    Alive<ImportStudentsDialog> self(this);
+    QPointer<ImportStudentsDialog> self(this);
     const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
     AdminApi api = api_;
     StudentsApi students(api);
@@ -1120,7 +1120,7 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
 {
     if (isBusy())
         co_return;
-    Alive<ClassSubjectsDialog> self(this);
+    QPointer<ClassSubjectsDialog> self(this);
     const QPointer<ClassSubjectsDialog> shown(this);
     // The subjects are read again before the action ends, so that nothing else is pressed on
     // the old ones; the choice made is cleared first.

@@ -219,12 +219,8 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     refresh();
 }
 
-void ExpelDialog::showEvent(QShowEvent* event)
+void ExpelDialog::start()
 {
-    QDialog::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     runDetached(editor_->load());
 }
 

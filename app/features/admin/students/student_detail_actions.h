@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -69,7 +70,7 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void showRecord(const Json& record);
@@ -80,7 +81,7 @@ private:
     AdminApi api_;
     bool editing_;
     std::optional<qint64> recordId_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
 
     RecordEditor* editor_;
     QLabel* title_;

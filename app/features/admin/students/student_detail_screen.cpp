@@ -796,16 +796,8 @@ StudentProfile* StudentDetailScreen::profile() const
     return view_ ? qobject_cast<StudentProfile*>(view_->content()) : nullptr;
 }
 
-void StudentDetailScreen::showEvent(QShowEvent* event)
+void StudentDetailScreen::start()
 {
-    QWidget::showEvent(event);
-    if (view_)
-        return;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;  // not inside a shell (yet)
-    api_ = *shellApi;
-
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -913,7 +905,7 @@ QCoro::Task<void> StudentDetailScreen::link()
     StudentProfile* shown = profile();
     if (!shown || !api_ || acting_.contains(id_))
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     const QString cnic = shown->student().cnic;
     const bool linked = co_await linkStudentToParent(this, api, id_, cnic);
@@ -926,7 +918,7 @@ QCoro::Task<void> StudentDetailScreen::expel(bool editing)
     StudentProfile* shown = profile();
     if (!shown || !api_ || acting_.contains(id_))
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
     const bool saved = co_await expelStudentWithDialog(this, api, std::move(student), editing);
@@ -939,7 +931,7 @@ QCoro::Task<void> StudentDetailScreen::readmit()
     StudentProfile* shown = profile();
     if (!shown || !api_ || acting_.contains(id_))
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     auto* dialog = new ReadmitDialog(id_, shown->student().name, *api_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
@@ -956,7 +948,7 @@ QCoro::Task<void> StudentDetailScreen::remove()
     StudentProfile* shown = profile();
     if (!shown || !api_)
         co_return;
-    Alive<StudentDetailScreen> self(this);
+    QPointer<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
     const bool deleted = co_await deleteStudentAfterAsking(this, api, std::move(student), acting_);

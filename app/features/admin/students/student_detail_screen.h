@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 #include "theme/theme.h"
 
@@ -175,7 +176,7 @@ public:
     void reload();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void edit();
@@ -190,10 +191,11 @@ private:
 
     qint64 id_;
     ActingRecords acting_;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     int reloads_ = 0;
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

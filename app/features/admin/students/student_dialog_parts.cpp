@@ -144,14 +144,10 @@ LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidt
     connect(studentsLine_, &ChoiceFailure::changed, this, [this] { refresh(); });
 }
 
-void LookupsDialog::showEvent(QShowEvent* event)
+void LookupsDialog::start()
 {
-    QDialog::showEvent(event);
     // Asked as the dialog opens, once the subclass is whole.
-    if (!started_) {
-        started_ = true;
-        runDetached(editor_->load());
-    }
+    runDetached(editor_->load());
 }
 
 bool LookupsDialog::isFormShown() const { return editor_->isLoaded(); }

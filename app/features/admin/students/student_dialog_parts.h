@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 
@@ -106,7 +107,7 @@ protected:
     // still are, and cannot tell otherwise.
     SaveRecheck studentsRecheck(QList<qint64> sent, std::function<QList<qint64>()> listed) const;
 
-    void showEvent(QShowEvent* event) override;
+    void start();
 
     AdminApi api_;
     std::optional<ClassLookups> lookups_;
@@ -119,7 +120,7 @@ private:
     QLabel* error_;
     ChoiceFailure* studentsLine_;
     QHBoxLayout* buttons_;
-    bool started_ = false;
+    PageStart pageStart_{this, [this] { start(); }};
 };
 
 // One tick row of a student: the name over the registration number, named `prefix` and the

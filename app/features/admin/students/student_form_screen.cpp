@@ -1204,7 +1204,7 @@ void StudentFormScreen::startAfresh()
 
 QCoro::Task<void> StudentFormScreen::leave()
 {
-    Alive<StudentFormScreen> self(this);
+    QPointer<StudentFormScreen> self(this);
     const QList<QPointer<QWidget>> pages{QPointer<QWidget>(this)};
     const bool discard = co_await mayDiscardEdits(this, pages);
     if (!discard || !self)
@@ -1313,13 +1313,6 @@ QCoro::Task<QStringList> uploadSavedPictures(AdminApi api, qint64 savedId, Picke
 }
 
 }  // namespace
-
-void StudentFormScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!editor_)
-        start();
-}
 
 void StudentFormScreen::start()
 {

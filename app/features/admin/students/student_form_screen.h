@@ -9,6 +9,7 @@
 #include "core/models/student_models.h"
 #include "shared/admin_ui/file_dialogs.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -228,9 +229,6 @@ Q_SIGNALS:
     // back to.
     void closed();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     struct Loaded;
     // Builds the editor and loads the form.
@@ -254,6 +252,7 @@ private:
     std::shared_ptr<IdTextMap> feeTypes_ = std::make_shared<IdTextMap>();
     // The save under way (or held), taken when Save passed the form's checks.
     std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();
+    PageStart pageStart_{this, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

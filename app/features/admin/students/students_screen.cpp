@@ -38,7 +38,7 @@ constexpr int kAddIconSize = 18;
 // The promote dialog asks for the students of a class-section in pages of this size.
 constexpr int kPromotePage = 500;
 
-QCoro::Task<PagedResult<StudentRow>> loadStudents(std::optional<AdminApi> api, PageQuery query)
+QCoro::Task<PagedResult<StudentRow>> loadStudents(PageApi api, PageQuery query)
 {
     if (!api)
         throw std::runtime_error("The student list is shown outside a shell.");
@@ -146,27 +146,15 @@ StudentsScreen::StudentsScreen(QWidget* parent) : QWidget(parent)
 
 StudentsScreen::~StudentsScreen() { table_->dispose(); }
 
-void StudentsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!attached_)
-        attach();
-}
-
 void StudentsScreen::attach()
 {
-    AdminApi* api = apiOf(this);
-    if (!api)
-        return;  // not inside a shell yet
-    attached_ = true;
-    api_ = *api;
     runDetached(loadLookups());
     runDetached(table_->load());
 }
 
 QCoro::Task<void> StudentsScreen::search(QString text)
 {
-    Alive<StudentsScreen> self(this);
+    QPointer<StudentsScreen> self(this);
     const int before = table_->rowsVersion();
     co_await table_->setSearch(std::move(text));
     // A later search has the say; a failure says so itself.
@@ -180,7 +168,7 @@ QCoro::Task<void> StudentsScreen::search(QString text)
 
 QCoro::Task<void> StudentsScreen::loadLookups()
 {
-    Alive<StudentsScreen> self(this);
+    QPointer<StudentsScreen> self(this);
     AdminApi api = *api_;
     std::optional<ClassLookups> loaded;
     std::optional<QString> failure;
@@ -289,7 +277,7 @@ void StudentsScreen::open(const QString& path)
         return;
     QPointer<StudentsScreen> self(this);
     router->push(path, [self](const QVariant&) {
-        if (self && self->attached_)
+        if (self && self->pageStart_.started())
             runDetached(self->table_->load());
     });
 }
@@ -451,7 +439,7 @@ QCoro::Task<void> PromoteDialog::save()
     body["sessionId"] = *sessionId_;
     body["campusId"] = campusId_.value_or(0);
 
-    Alive<PromoteDialog> self(this);
+    QPointer<PromoteDialog> self(this);
     AdminApi api = api_;
     ServerAction request = [api, body]() -> QCoro::Task<void> {
         AdminApi call = api;

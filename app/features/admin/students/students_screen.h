@@ -8,6 +8,7 @@
 #include "core/models/student_models.h"
 #include "features/admin/students/campus_choices.h"
 #include "features/admin/students/student_dialog_parts.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/paged_table_controller.h"
 
 #include <QDialog>
@@ -56,9 +57,6 @@ public:
     void bulkDelete();
     void importStudents();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void attach();
     QCoro::Task<void> loadLookups();
@@ -76,7 +74,7 @@ private:
     void clear();
     void refreshFilters();
 
-    std::optional<AdminApi> api_;
+    PageApi api_;
     PagedTableController<StudentRow>* table_;
     std::optional<ClassLookups> lookups_;
     ChoiceFailure* classesFailure_ = nullptr;
@@ -84,7 +82,7 @@ private:
     std::optional<qint64> sectionId_;
     std::optional<qint64> sessionId_;
     bool expelled_ = false;
-    bool attached_ = false;
+    PageStart pageStart_{this, api_, [this] { attach(); }, true};
 
     PageHeader* header_;
     QPushButton* add_;

@@ -14,7 +14,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -110,7 +109,7 @@ TeacherAssignmentScreen::TeacherAssignmentScreen(Setup setup, QWidget* parent) :
 
     table_ = new GridTable(setup_.headers, setup_.none);
     const QPointer<TeacherAssignmentScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     sheet.beforeSearch = setup_.beforeSearch;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
@@ -131,21 +130,13 @@ TeacherAssignmentScreen::TeacherAssignmentScreen(Setup setup, QWidget* parent) :
     page->addChild(new SectionCard(setup_.listTitle, sheet_));
 }
 
-void TeacherAssignmentScreen::showEvent(QShowEvent* event)
+void TeacherAssignmentScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = setup_.needsSection;
     // A change of choice only redraws: the rows stay until the next search.
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     pickerBox_->addWidget(picker_);
 }
 
@@ -189,7 +180,7 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
     const Json listed = sheet_->listed();
     const Choice choice{asInt(member(listed, "campusId")), asInt(member(listed, "classId")), asInt(member(listed, "sectionId"))};
     const AdminApi api = apiIn(api_);
-    Alive<TeacherAssignmentScreen> self(this);
+    QPointer<TeacherAssignmentScreen> self(this);
     const qint64 current = asInt(member(row, "staffId"));
     const QString title = setup_.pickTitle;
     std::optional<qint64> staffId;

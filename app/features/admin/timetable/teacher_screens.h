@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDialog>
@@ -82,7 +83,7 @@ public:
 
 protected:
     TeacherAssignmentScreen(Setup setup, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
+    void start();
 
     // The rows of a search, the shown texts of a row, and the assignment of a staff member.
     virtual QCoro::Task<JsonRows> fetch(AdminApi api, Choice choice) = 0;
@@ -95,8 +96,7 @@ private:
     void showRows();
 
     Setup setup_;
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     std::optional<JsonRows> rows_;
 
@@ -105,6 +105,7 @@ private:
     SearchButton* searchButton_;
     GridTable* table_;
     SearchedRecord* sheet_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 class ClassTeacherScreen : public TeacherAssignmentScreen {

@@ -5,7 +5,6 @@
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/row_helpers.h"
-#include "shared/admin_ui/usable_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -24,7 +23,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -207,9 +205,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     const QPointer<TimetableAutoScreen> self(this);
     RecordEditorOptions config;
     config.load = [self]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
-        const Json loaded = co_await usableApi(api).timetable().timetableConfig(campus);
+        const Json loaded = co_await apiIn(api).timetable().timetableConfig(campus);
         // Read before anything is shown, so that a configuration that cannot be read leaves
         // the fields as they were.
         const std::vector<OtherPeriodLine> others = autoOthersOf(loaded);
@@ -236,9 +234,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     };
     // Read again before a save: what this user left alone goes back as the school now holds it.
     config.reread = [self]() -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
-        const Json loaded = co_await usableApi(api).timetable().timetableConfig(campus);
+        const Json loaded = co_await apiIn(api).timetable().timetableConfig(campus);
         co_return autoConfigBody(campus, startTimeOf(autoText(loaded, "schoolStartTime")),
                                  autoText(loaded, "durationOfPeriod"), autoText(loaded, "perDayPeriod"),
                                  autoOthersOf(loaded));
@@ -246,8 +244,8 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     config.check = [this] { return refusal(); };
     config.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     config.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_await usableApi(api).timetable().saveTimetableConfig(body);
+        PageApi api = self ? self->api_ : PageApi();
+        co_await apiIn(api).timetable().saveTimetableConfig(body);
         co_return QString();
     };
     config.savedMessage = QStringLiteral("success");
@@ -267,9 +265,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
 
     RecordEditorOptions proposal;
     proposal.load = [self]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const Json sent = self ? self->configBody() : Json::object();
-        const JsonRows rows = co_await usableApi(api).timetable().autoPreview(sent);
+        const JsonRows rows = co_await apiIn(api).timetable().autoPreview(sent);
         co_return [self, rows] {
             if (!self)
                 return;
@@ -279,9 +277,9 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     };
     proposal.body = [this] { return proposalBody(); };
     proposal.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        PageApi api = self ? self->api_ : PageApi();
         const JsonRows rows = rowsOf(body, "rows");
-        co_await usableApi(api).timetable().autoSave(rows);
+        co_await apiIn(api).timetable().autoSave(rows);
         co_return QString();
     };
     proposal.savedMessage = QStringLiteral("success");
@@ -290,8 +288,8 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     // save was not booked (a timetable saved again holds the same periods, not a second set).
     proposal.notSavedMessage = QStringLiteral("The timetable was not saved.");
     proposal.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        const JsonRows saved = co_await usableApi(api).timetable().savedTimetable();
+        PageApi api = self ? self->api_ : PageApi();
+        const JsonRows saved = co_await apiIn(api).timetable().savedTimetable();
         const JsonRows periods = rowsOf(sent, "rows");
         if (periods.empty())
             co_return SaveCheck::CannotTell;
@@ -306,14 +304,8 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     table_->clear();
 }
 
-void TimetableAutoScreen::showEvent(QShowEvent* event)
+void TimetableAutoScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
     if (!api_)
         return;
     picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [this] { campusChosen(); },

@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QString>
 #include <QTime>
@@ -59,7 +60,7 @@ public:
     RecordEditor* proposalEditor() const { return table_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // A campus was chosen: its configuration loads, once for each campus chosen in turn.
@@ -77,8 +78,7 @@ private:
     void showOthers();
     void showProposal();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     Criteria criteria_;
     std::optional<qint64> configured_;
     std::vector<std::shared_ptr<OtherPeriodLine>> others_;
@@ -98,6 +98,7 @@ private:
     QWidget* proposalCard_;
     GridTable* proposalTable_;
     QPushButton* saveTable_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

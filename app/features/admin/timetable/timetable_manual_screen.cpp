@@ -18,7 +18,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -65,7 +64,7 @@ Json manualBody(const ManualLines& lines)
     return Json{{"rows", rows}};
 }
 
-QCoro::Task<JsonRows> manualRows(SharedApi api, Json asked)
+QCoro::Task<JsonRows> manualRows(PageApi api, Json asked)
 {
     AdminApi local = apiIn(api);
     co_return co_await local.timetable().manualTimetable(asInt(member(asked, "classId")), asInt(member(asked, "sectionId")),
@@ -134,7 +133,7 @@ TimetableManualScreen::TimetableManualScreen(QWidget* parent) : QWidget(parent)
     save_->hide();
 
     const QPointer<TimetableManualScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kManualBeforeSearch;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
@@ -184,20 +183,13 @@ TimetableManualScreen::TimetableManualScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Saved Time Tables"), savedHolder_));
 }
 
-void TimetableManualScreen::showEvent(QShowEvent* event)
+void TimetableManualScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     // A change of choice only redraws: the lines stay until the next search.
-    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->insertWidget(0, picker_);
 
     RecordList::Options saved;
@@ -205,7 +197,7 @@ void TimetableManualScreen::showEvent(QShowEvent* event)
     saved.headers = {QStringLiteral("P.No"), QStringLiteral("Class"), QStringLiteral("Section"), QStringLiteral("Time"),
                      QStringLiteral("Subject")};
     saved.emptyText = kManualNoneSaved;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     saved.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
         co_return co_await local.timetable().savedTimetable();
@@ -274,7 +266,7 @@ void TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> line)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = line->id;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.timetable().deletePeriod(id);

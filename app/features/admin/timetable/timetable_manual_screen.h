@@ -5,6 +5,7 @@
 
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ public:
     RecordList* savedList() const { return savedList_->grid(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     void search();
@@ -60,8 +61,7 @@ private:
     void showLines();
     Json body() const;
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     Criteria criteria_;
     std::optional<std::vector<std::shared_ptr<PeriodLine>>> lines_;
     std::shared_ptr<RecordListHandle> savedList_ = std::make_shared<RecordListHandle>();
@@ -73,6 +73,7 @@ private:
     GridTable* table_;
     SearchedRecord* sheet_;
     QWidget* savedHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -163,7 +162,7 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Authentications"), body, save_));
 
     const QPointer<AuthenticationsScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     // The flags as the school held them when the save read them again: only what differs from
     // them is sent.
     auto held = std::make_shared<IdFlags>();
@@ -202,14 +201,8 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-void AuthenticationsScreen::showEvent(QShowEvent* event)
+void AuthenticationsScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     runDetached(editor_->load());
 }
 

@@ -9,6 +9,7 @@
 #include "core/endpoints/settings_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -41,7 +42,7 @@ public:
     IdFlags changes() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // The roles (once) and the chosen role's privileges.
@@ -51,8 +52,7 @@ private:
     void refresh();
     void showRows();
 
-    bool started_ = false;
-    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
+    PageApi api_;
     std::optional<JsonRows> roles_;  // none until the roles have come
     std::optional<QString> roleId_;
     std::optional<JsonRows> rows_;
@@ -67,6 +67,7 @@ private:
     QLabel* noRoles_;
     QWidget* sections_;
     QVBoxLayout* sectionsColumn_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,7 +194,7 @@ QString PortalAccessScreen::csvFileName(const QDateTime& at)
 }
 
 PortalAccessScreen::PortalAccessScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>())
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -361,7 +360,7 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
 RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send send, Fields fields)
 {
     const QPointer<PortalAccessScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions options;
     options.body = std::move(body);
     options.send = [api, send](Json sent) -> QCoro::Task<QString> {
@@ -404,23 +403,17 @@ RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send sen
     return editor;
 }
 
-void PortalAccessScreen::showEvent(QShowEvent* event)
+void PortalAccessScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     runDetached(loadClasses());
 }
 
 QCoro::Task<void> PortalAccessScreen::loadClasses()
 {
-    if (!*api_)
+    if (!api_)
         co_return;
     const QPointer<PortalAccessScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
         const JsonRows rows = co_await local.portalAccess().portalClasses();
@@ -471,7 +464,7 @@ void PortalAccessScreen::refresh()
 
 QCoro::Task<QString> PortalAccessScreen::bulk(AdminApi api, Json body)
 {
-    Alive<PortalAccessScreen> self(this);
+    QPointer<PortalAccessScreen> self(this);
     const qint64 classId = asInt(member(body, "classId"));
     const bool onlyMissing = member(body, "onlyMissing") == Json(true);
     const bool parents = member(body, "parents") == Json(true);
@@ -489,7 +482,7 @@ QCoro::Task<QString> PortalAccessScreen::bulk(AdminApi api, Json body)
 
 QCoro::Task<QString> PortalAccessScreen::saveLogins()
 {
-    Alive<PortalAccessScreen> self(this);
+    QPointer<PortalAccessScreen> self(this);
     if (!pending_)
         co_return QString();
     const QString name = pending_->name;
@@ -509,7 +502,7 @@ QCoro::Task<void> PortalAccessScreen::discard()
 {
     if (bulk_->isBusy() || !pending_)
         co_return;
-    Alive<PortalAccessScreen> self(this);
+    QPointer<PortalAccessScreen> self(this);
     ConfirmRequest request{QStringLiteral("Discard the generated logins?"),
                            QStringLiteral("The passwords in this file cannot be looked up later."),
                            QStringLiteral("Discard"), true};

@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ public:
     bool hasUnsavedLogins() const { return pending_.has_value(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // A card's save: its body, and what it asks of the server with it.
@@ -61,9 +62,8 @@ private:
     void setStatus(std::optional<QString> message, std::optional<QString> error);
     void refresh();
 
-    bool started_ = false;
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
     std::optional<QString> message_;
     std::optional<QString> error_;
     qint64 classId_ = 0;
@@ -91,6 +91,7 @@ private:
     RecordEditor* student_ = nullptr;
     RecordEditor* parent_ = nullptr;
     RecordEditor* bulk_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -74,7 +73,7 @@ Json profileValues(const Json& profile)
 
 }  // namespace
 
-ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>())
+ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +155,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_
     cardColumn->addWidget(new SectionCard(QStringLiteral("Two Factor Authentication"), twoFactor));
 
     const QPointer<ProfileScreen> self(this);
-    const SharedApi api = api_;
+    const PageApi api = api_;
     RecordEditorOptions profile;
     // The profile as last read: only the body's keys go (the role and the confirmations are
     // the server's), each left alone exactly as loaded.
@@ -269,14 +268,8 @@ std::optional<QString> ProfileScreen::loadError() const
     return profileEditor_->sign()->errorBox()->messageLabel()->text();
 }
 
-void ProfileScreen::showEvent(QShowEvent* event)
+void ProfileScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
     runDetached(profileEditor_->load());
 }
 
@@ -327,10 +320,10 @@ QCoro::Task<std::function<void()>> ProfileScreen::load()
 
 QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
 {
-    Alive<ProfileScreen> self(this);
-    if (!*api_)
+    QPointer<ProfileScreen> self(this);
+    if (!api_)
         co_return;
-    const AdminApi api = **api_;
+    const AdminApi api = *api_;
     auto reply = std::make_shared<QString>();
     const ServerAction action = [api, type, reply]() -> QCoro::Task<void> {
         AdminApi local = api;

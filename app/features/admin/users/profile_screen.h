@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -41,7 +42,7 @@ public:
     std::optional<QString> loadError() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // Reads the own record; answers how to show it.
@@ -50,9 +51,8 @@ private:
     void refresh();
     void showErrors();
 
-    bool started_ = false;
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
     Json profile_ = Json::object();
     FieldErrors profileErrors_;
     FieldErrors passwordErrors_;
@@ -75,6 +75,7 @@ private:
     // The own record, and the password change beside it.
     RecordEditor* profileEditor_ = nullptr;
     RecordEditor* passwordEditor_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

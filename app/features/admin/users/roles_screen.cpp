@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -130,7 +129,7 @@ private:
 }  // namespace
 
 RolesScreen::RolesScreen(QWidget* parent)
-    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>())
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +142,7 @@ RolesScreen::RolesScreen(QWidget* parent)
                                  .required = true, .placeholder = QStringLiteral("Enter your Role...")}};
     };
     options.emptyValues = [] { return Json{{"roleName", ""}}; };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.save = [api](Json values) -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         const QString name = asText(member(values, "roleName")).trimmed();
@@ -160,16 +159,12 @@ RolesScreen::RolesScreen(QWidget* parent)
     listHolder_ = made.listHolder;
 }
 
-void RolesScreen::showEvent(QShowEvent* event)
+void RolesScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     RecordList::Options options;
     options.controller = list_;
     options.headers = {QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Action")};
-    const SharedApi api = api_;
+    const PageApi api = api_;
     options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
         co_return co_await local.users().roles();
@@ -236,7 +231,7 @@ QCoro::Task<void> RolesScreen::rename(Json row)
         return QList<FieldSpec>{{.key = kRoleNameKey, .label = QStringLiteral("Role"), .kind = FieldKind::Text,
                                  .required = true}};
     };
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const FormSave save = [api, roleId](Json edited) -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         const QString id = roleId;
@@ -267,7 +262,7 @@ QCoro::Task<void> RolesScreen::remove(Json row)
     request.message = asText(member(row, "name"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const SharedApi api = api_;
+    const PageApi api = api_;
     const QString roleId = asText(member(row, "id"));
     const ServerAction action = [api, roleId]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
@@ -281,10 +276,10 @@ QCoro::Task<void> RolesScreen::remove(Json row)
 
 QCoro::Task<void> RolesScreen::members(Json row)
 {
-    if (!*api_)
+    if (!api_)
         co_return;
     QPointer<QDialog> dialog =
-        new UsersInRoleDialog(window(), **api_, asText(member(row, "id")), asText(member(row, "name")));
+        new UsersInRoleDialog(window(), *api_, asText(member(row, "id")), asText(member(row, "name")));
     closeWithOpener(dialog, this);
     dialog->open();
     co_await dialogResult(dialog);
@@ -296,7 +291,7 @@ QCoro::Task<void> RolesScreen::assign(Json row)
 {
     // The drop-down's choices stand for the users by their place in the list: the server's ids
     // are text. They are read as the form opens, under its drop-down.
-    const SharedApi api = api_;
+    const PageApi api = api_;
     auto ids = std::make_shared<QStringList>();
     const FormDialog::ChoicesRead users = [api, ids]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
         AdminApi local = apiIn(api);

@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
     GridTable* table() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     QCoro::Task<void> rename(Json row);
@@ -40,12 +41,12 @@ private:
     QCoro::Task<void> assign(Json row);
     std::vector<TableCell> rowOf(const Json& row, int index);
 
-    bool started_ = false;
     // Shared with the requests under way, which may outlive the screen.
-    SharedApi api_;
+    PageApi api_;
     std::shared_ptr<RecordListHandle> list_;
     RecordForm* form_;
     QWidget* listHolder_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane

@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -192,7 +191,7 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
         self->showErrors();
     };
     options.send = [self](Json sent) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api)
             throw ApiException(kGenericFailure);
         co_await api->users().createUser(sent);
@@ -218,21 +217,17 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     refresh();
 }
 
-std::optional<AdminApi> UsersScreen::api()
+PageApi UsersScreen::api()
 {
     if (!api_) {
         if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
+            api_.take(*shellApi);
     }
     return api_;
 }
 
-void UsersScreen::showEvent(QShowEvent* event)
+void UsersScreen::start()
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
     const QPointer<UsersScreen> self(this);
     RecordList::Options options;
     options.controller = controller_;
@@ -240,7 +235,7 @@ void UsersScreen::showEvent(QShowEvent* event)
     options.headers = {QStringLiteral("S.No"), QStringLiteral("User Name"), QStringLiteral("Campus"),
                        QStringLiteral("Role"), QStringLiteral("Action")};
     options.loader = [self](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        PageApi api = self ? self->api() : PageApi();
         if (!api)
             throw ApiException(kGenericFailure);
         co_return co_await api->users().users(page, pageSize, search);
@@ -337,7 +332,7 @@ QCoro::Task<std::function<void()>> UsersScreen::loadForm()
 {
     // Taken before the first wait: the page may be gone when the answer comes.
     const QPointer<UsersScreen> self(this);
-    std::optional<AdminApi> api = this->api();
+    PageApi api = this->api();
     if (!api)
         throw ApiException(kGenericFailure);
     const Json reply = co_await api->users().userForm();
@@ -376,9 +371,9 @@ QCoro::Task<void> UsersScreen::find(QString text)
         showResults();
         co_return;
     }
-    Alive<UsersScreen> self(this);
+    QPointer<UsersScreen> self(this);
     const auto ticket = searches_.next();
-    std::optional<AdminApi> api = this->api();
+    PageApi api = this->api();
     JsonRows rows;
     std::optional<QString> failure;
     try {
@@ -422,9 +417,9 @@ void UsersScreen::afterSave()
 
 QCoro::Task<void> UsersScreen::edit(Json row)
 {
-    Alive<UsersScreen> self(this);
+    QPointer<UsersScreen> self(this);
     const QString id = asText(member(row, "id"));
-    std::optional<AdminApi> api = this->api();
+    PageApi api = this->api();
     Json user;
     try {
         if (!api)
@@ -475,10 +470,10 @@ QCoro::Task<void> UsersScreen::edit(Json row)
 
 QCoro::Task<void> UsersScreen::remove(Json row)
 {
-    const std::optional<AdminApi> api = this->api();
+    const PageApi api = this->api();
     const QString id = asText(member(row, "id"));
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
+        PageApi local = api;
         if (!local)
             throw ApiException(kGenericFailure);
         co_await local->users().deleteUser(id);

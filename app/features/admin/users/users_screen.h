@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -42,7 +43,7 @@ public:
     RecordList* list() const { return list_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void start();
 
 private:
     // Reads the roles and campuses of the form; answers how to show them.
@@ -58,10 +59,9 @@ private:
     void refresh();
     void showResults();
     void showErrors();
-    std::optional<AdminApi> api();
+    PageApi api();
 
-    bool started_ = false;
-    std::optional<AdminApi> api_;
+    PageApi api_;
     JsonRows roles_;
     JsonRows campuses_;
     std::optional<QString> role_;
@@ -88,6 +88,7 @@ private:
     RecordList* list_ = nullptr;
     RecordEditor* form_ = nullptr;
     ChoiceFailure* searchFailure_ = nullptr;
+    PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
 }  // namespace zorvane
