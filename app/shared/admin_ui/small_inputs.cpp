@@ -70,7 +70,7 @@ private:
 };
 
 PickDropdown::PickDropdown(const QString& label, double width, QWidget* parent)
-    : FieldBox(width, nullptr, parent), combo_(new FieldComboBox(label)), label_(label)
+    : FieldBox(width, nullptr, parent), combo_(new FieldComboBox(label, this)), label_(label)
 {
     setChild(combo_);
     texts_ = new ChoiceTexts(combo_);
