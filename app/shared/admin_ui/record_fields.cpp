@@ -526,7 +526,7 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         });
         break;
     case FieldKind::Student:
-        cell.student = pressableBox(spec.shown(), QStringLiteral("search"));
+        cell.student = pressableBox(spec.shown(), QStringLiteral("search"), column);
         connect(cell.student, &FieldLineEdit::pressed, this, [this, key] { pickStudent(key); });
         break;
     case FieldKind::Check:

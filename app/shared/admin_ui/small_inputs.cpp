@@ -149,7 +149,7 @@ void PickDropdown::refill(bool fresh)
 // ---- DateBox ---------------------------------------------------------------------------------------
 
 DateBox::DateBox(const QString& label, double width, QWidget* parent)
-    : QWidget(parent), fieldBox_(new FieldBox(width)), box_(new FieldLineEdit(label))
+    : QWidget(parent), fieldBox_(new FieldBox(width, nullptr, this)), box_(new FieldLineEdit(label, fieldBox_))
 {
     box_->setPressable(true);
     box_->setTrailingButton(pickerIcon(QStringLiteral("calendar_today")));
