@@ -95,6 +95,15 @@
 #include <malloc.h>
 #include <unistd.h>
 
+// Under `valgrind --tool=callgrind --collect-atstart=no`, only the timed part of an edit dialog
+// and its save is counted (a no-op otherwise, and where the header is missing).
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZORVANE_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ZORVANE_COUNT_TOGGLE()
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -783,6 +792,7 @@ double libraryEditSave(int copies)
     const QRect edit = view->actionRect(0, column, 0);
     if (edit.isNull())
         return -1;
+    ZORVANE_COUNT_TOGGLE();
     const double start = threadCpuMs();
     clickAt(view->viewport(), edit.center());
     QPointer<FormDialog> dialog;
@@ -793,7 +803,9 @@ double libraryEditSave(int copies)
     if (!waitFor([&] { return !dialog || !dialog->isVisible(); }))
         return -1;
     settleAndPaint();
-    return threadCpuMs() - start;
+    const double spent = threadCpuMs() - start;
+    ZORVANE_COUNT_TOGGLE();
+    return spent;
 }
 
 // Bare Qt's floor for the same: a dialog of `combos` Qt combo boxes holding the `copies` texts

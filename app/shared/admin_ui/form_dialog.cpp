@@ -149,20 +149,24 @@ FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsB
     title_->setTextFormat(Qt::PlainText);
     setTextStyle(title_, TextRole::TitleLarge);
 
-    fields_ = new RecordFields(specsFor(*values_), values_, errors_,
-                           [this](const QString& key) {
-                               rebuild();
-                               if (follower_)
-                                   follower_->edited(key);
-                           });
+    // The scroll area and its content are placed before the fields are built inside them: a
+    // widget moved under another parent once styled is styled anew with all it holds, and the
+    // fields hold every control of the form.
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
+    scroll->setWidget(content);
+    fields_ = new RecordFields(specsFor(*values_), values_, errors_,
+                               [this](const QString& key) {
+                                   rebuild();
+                                   if (follower_)
+                                       follower_->edited(key);
+                               },
+                               content);
     contentColumn->addWidget(fields_);
     contentColumn->addStretch();
-    scroll->setWidget(content);
 
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setAutoDefault(false);

@@ -483,12 +483,18 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
     Cell cell;
     cell.kind = spec.kind;
     const QString key = spec.key;
+    QWidget* column = nullptr;
     switch (spec.kind) {
     case FieldKind::Text:
     case FieldKind::Number:
     case FieldKind::Multiline: {
         const bool multi = spec.kind == FieldKind::Multiline;
-        cell.text = new AppTextField(spec.shown(), multi ? (spec.lines > 0 ? spec.lines : kMultilineLines) : 1);
+        const bool counted = spec.lengthCounter && spec.maxLength > 0 && !multi;
+        auto* box = new FieldBox(spec.width, nullptr, this);
+        cell.outer = box;
+        column = counted ? new QWidget(box) : nullptr;
+        cell.text = new AppTextField(spec.shown(), multi ? (spec.lines > 0 ? spec.lines : kMultilineLines) : 1,
+                                     counted ? column : static_cast<QWidget*>(box));
         cell.text->setObjectName(key);
         if (spec.kind == FieldKind::Number)
             cell.text->setKeyboardKind(KeyboardKind::Number);
@@ -506,13 +512,12 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             if (onChanged_)
                 onChanged_(key);
         });
-        if (!spec.lengthCounter || spec.maxLength <= 0 || multi) {
-            cell.outer = new FieldBox(spec.width, cell.text, this);
+        if (!counted) {
+            box->setChild(cell.text);
             return cell;
         }
         // One line: typing stops at the length (text set from code is left whole), and a counter
         // under the field follows what it holds.
-        auto* column = new QWidget;
         auto* lines = new QVBoxLayout(column);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(0);
@@ -532,24 +537,46 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         };
         connect(cell.text->lineEdit(), &QLineEdit::textChanged, counter, count);
         count();
-        cell.outer = new FieldBox(spec.width, column, this);
+        box->setChild(column);
         return cell;
     }
+    default:
+        break;
+    }
+
+    // The other kinds: the control over its error line (a choice's failure between them), in a
+    // box. Each control is made inside what holds it: a styled widget moved under another parent
+    // is styled anew with all it holds.
+    if (spec.kind == FieldKind::TextChoice) {
+        auto* box = new FieldBox(spec.width, nullptr, this);
+        cell.textChoice = new AppDropdown(spec.shown(), box);
+    } else if (spec.kind == FieldKind::Note || spec.kind == FieldKind::Kept) {
+        cell.note = kit::plainLabel(spec.label, nullptr);
+    } else {
+        auto* box = new FieldBox(spec.width, nullptr, this);
+        cell.outer = box;
+        column = new QWidget(box);
+    }
+    switch (spec.kind) {
+    case FieldKind::Text:
+    case FieldKind::Number:
+    case FieldKind::Multiline:
+        break;
     case FieldKind::Time:
-        cell.time = new TimeTextBox(spec.shown(), std::nullopt, spec.width);
+        cell.time = new TimeTextBox(spec.shown(), std::nullopt, spec.width, column);
         connect(cell.time, &TimeTextBox::changed, this, [this, key](const QString& value) { set(key, value.toStdString()); });
         break;
     case FieldKind::Date:
-        cell.date = new DateBox(spec.shown(), spec.width);
+        cell.date = new DateBox(spec.shown(), spec.width, column);
         connect(cell.date, &DateBox::changed, this, [this, key](QDate value) { set(key, ymd(value).toStdString()); });
         break;
     case FieldKind::DateTime:
-        cell.dateTime = new DateTimeBox(spec.shown(), std::nullopt, spec.width);
+        cell.dateTime = new DateTimeBox(spec.shown(), std::nullopt, spec.width, column);
         connect(cell.dateTime, &DateTimeBox::changed, this,
                 [this, key](const QString& value) { set(key, value.toStdString()); });
         break;
     case FieldKind::Choice:
-        cell.choice = new PickDropdown(spec.shown(), spec.width);
+        cell.choice = new PickDropdown(spec.shown(), spec.width, column);
         connect(cell.choice, &PickDropdown::changed, this, [this, key](qint64 id) {
             const FieldSpec* current = specOf(key);
             if (current && current->readOnly) {
@@ -563,11 +590,11 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         });
         break;
     case FieldKind::Student:
-        cell.student = pressableBox(spec.shown(), QStringLiteral("search"));
+        cell.student = pressableBox(spec.shown(), QStringLiteral("search"), column);
         connect(cell.student, &FieldLineEdit::pressed, this, [this, key] { pickStudent(key); });
         break;
     case FieldKind::Check:
-        cell.check = new QCheckBox(spec.shown());
+        cell.check = new QCheckBox(spec.shown(), column);
         cell.check->setObjectName(spec.label);
         connect(cell.check, &QCheckBox::clicked, this, [this, key](bool on) {
             const FieldSpec* current = specOf(key);
@@ -580,7 +607,6 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         });
         break;
     case FieldKind::TextChoice:
-        cell.textChoice = new AppDropdown(spec.shown());
         cell.textChoice->setObjectName(key);
         connect(cell.textChoice, &AppDropdown::changed, this, [this, key](const QVariant& value) {
             const FieldSpec* current = specOf(key);
@@ -590,18 +616,17 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             }
             set(key, value.toString().toStdString());
         });
-        cell.outer = new FieldBox(spec.width, cell.textChoice, this);
+        cell.outer = cell.textChoice->parentWidget();
+        static_cast<FieldBox*>(cell.outer)->setChild(cell.textChoice);
         return cell;
     case FieldKind::Note:
     case FieldKind::Kept:
-        cell.note = kit::plainLabel(spec.label, nullptr);
         cell.note->setObjectName(key);
         setTextColor(cell.note, ColorRole::Muted);
         cell.outer = new FormCell(FormSpan::Full, cell.note, this);
         return cell;
     }
 
-    auto* column = new QWidget;
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(Metrics::fieldErrorGap);
@@ -629,7 +654,7 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         lines->addWidget(cell.student);
     cell.error = new FieldErrorText(key, column);
     lines->addWidget(cell.error);
-    cell.outer = new FieldBox(spec.width, column, this);
+    static_cast<FieldBox*>(cell.outer)->setChild(column);
     return cell;
 }
 

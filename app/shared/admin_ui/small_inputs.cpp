@@ -70,7 +70,7 @@ private:
 };
 
 PickDropdown::PickDropdown(const QString& label, double width, QWidget* parent)
-    : FieldBox(width, nullptr, parent), combo_(new FieldComboBox(label)), label_(label)
+    : FieldBox(width, nullptr, parent), combo_(new FieldComboBox(label, this)), label_(label)
 {
     setChild(combo_);
     texts_ = new ChoiceTexts(combo_);
@@ -149,7 +149,7 @@ void PickDropdown::refill(bool fresh)
 // ---- DateBox ---------------------------------------------------------------------------------------
 
 DateBox::DateBox(const QString& label, double width, QWidget* parent)
-    : QWidget(parent), fieldBox_(new FieldBox(width)), box_(new FieldLineEdit(label))
+    : QWidget(parent), fieldBox_(new FieldBox(width, nullptr, this)), box_(new FieldLineEdit(label, fieldBox_))
 {
     box_->setPressable(true);
     box_->setTrailingButton(pickerIcon(QStringLiteral("calendar_today")));

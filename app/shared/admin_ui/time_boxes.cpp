@@ -77,9 +77,9 @@ QString withOfficeOffset(QDate date, QTime time)
 
 // ---- Boxes that open a picker ----------------------------------------------------------------
 
-FieldLineEdit* pressableBox(const QString& label, const QString& icon)
+FieldLineEdit* pressableBox(const QString& label, const QString& icon, QWidget* parent)
 {
-    auto* box = new FieldLineEdit(label);
+    auto* box = new FieldLineEdit(label, parent);
     box->setPressable(true);
     box->setTrailingButton(boxIcon(icon));
     QObject::connect(box->trailingButton(), &QToolButton::clicked, box, &FieldLineEdit::pressed);
@@ -103,7 +103,7 @@ QString clockText(const std::optional<QString>& value)
 // ---- TimeTextBox ----------------------------------------------------------------------------------
 
 TimeTextBox::TimeTextBox(const QString& label, std::optional<QString> value, double width, QWidget* parent)
-    : FieldBox(width, nullptr, parent), box_(pressableBox(label, QStringLiteral("schedule")))
+    : FieldBox(width, nullptr, parent), box_(pressableBox(label, QStringLiteral("schedule"), this))
 {
     setChild(box_);
     setFocusProxy(box_);
@@ -145,7 +145,7 @@ void TimeTextBox::openPicker()
 // ---- DateTimeBox ----------------------------------------------------------------------------------
 
 DateTimeBox::DateTimeBox(const QString& label, std::optional<QString> value, double width, QWidget* parent)
-    : FieldBox(width, nullptr, parent), box_(pressableBox(label, QStringLiteral("calendar_today")))
+    : FieldBox(width, nullptr, parent), box_(pressableBox(label, QStringLiteral("calendar_today"), this))
 {
     setChild(box_);
     setFocusProxy(box_);

@@ -13,7 +13,7 @@ namespace zorvane {
 class FieldLineEdit;
 
 // A box that cannot be typed in and opens something when pressed, with the icon at its end.
-FieldLineEdit* pressableBox(const QString& label, const QString& icon);
+FieldLineEdit* pressableBox(const QString& label, const QString& icon, QWidget* parent = nullptr);
 
 // "HH:mm" as a 12-hour clock: "13:05" gives "01:05 PM", "00:30" "12:30 AM". Parts that are
 // not numbers count as 0; a text without ":" (and none) gives "".
