@@ -80,6 +80,21 @@ Overload(F...) -> Overload<F...>;
 }  // namespace typed
 
 // The record a row holds; the row is kept as loaded (an object; anything else as {}).
+namespace typed {
+// Sets the field's member of `record` from `value`, read as its kind reads.
+template <typename Record>
+void readInto(Record& record, const RecordField<Record>& field, const Json& value)
+{
+    std::visit(Overload{
+                   [&](typename RecordField<Record>::Text m) { record.*m = readText(value); },
+                   [&](typename RecordField<Record>::Id m) { record.*m = readId(value); },
+                   [&](typename RecordField<Record>::Day m) { record.*m = readDay(value); },
+                   [&](typename RecordField<Record>::Flag m) { record.*m = readFlag(value); },
+               },
+               field.member);
+}
+}  // namespace typed
+
 template <typename Record>
 Record readRecord(const Json& row)
 {
@@ -88,13 +103,7 @@ Record readRecord(const Json& row)
     for (const RecordField<Record>& field : Record::fields()) {
         const auto it = record.loaded.find(field.key);
         const Json value = it == record.loaded.end() ? Json(nullptr) : *it;
-        std::visit(typed::Overload{
-                       [&](typename RecordField<Record>::Text m) { record.*m = typed::readText(value); },
-                       [&](typename RecordField<Record>::Id m) { record.*m = typed::readId(value); },
-                       [&](typename RecordField<Record>::Day m) { record.*m = typed::readDay(value); },
-                       [&](typename RecordField<Record>::Flag m) { record.*m = typed::readFlag(value); },
-                   },
-                   field.member);
+        typed::readInto(record, field, value);
     }
     return record;
 }
@@ -143,13 +152,7 @@ bool takeValue(Record& record, const std::string& key, const Json& value)
     for (const RecordField<Record>& field : Record::fields()) {
         if (key != field.key)
             continue;
-        std::visit(typed::Overload{
-                       [&](typename RecordField<Record>::Text m) { record.*m = typed::readText(value); },
-                       [&](typename RecordField<Record>::Id m) { record.*m = typed::readId(value); },
-                       [&](typename RecordField<Record>::Day m) { record.*m = typed::readDay(value); },
-                       [&](typename RecordField<Record>::Flag m) { record.*m = typed::readFlag(value); },
-                   },
-                   field.member);
+        typed::readInto(record, field, value);
         return true;
     }
     return false;
