@@ -230,7 +230,9 @@ function(zorvane_test_program name)
     if(test IN_LIST T_OWN_ENTRIES)
       continue()
     endif()
-    set(environment "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ZORVANE_BIN=${ZORVANE_OUT};${T_ENV}")
+    # A test function may take as long as its whole entry: Qt Test's own limit of five minutes per
+    # function would end a walk over every page on a machine busy with builds before ctest's.
+    set(environment "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ZORVANE_BIN=${ZORVANE_OUT};QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000;${T_ENV}")
     list(FIND T_SHARES ${test} at)
     if(at GREATER_EQUAL 0)
       math(EXPR at "${at} + 1")

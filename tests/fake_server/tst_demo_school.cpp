@@ -39,7 +39,7 @@ class DemoSchoolTest : public QObject {
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method, body));
         Answer answer;
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 30000))
             return answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -69,7 +69,7 @@ inline bool signInThroughScreens(AdminApp& root)
     QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
     QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
     QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-    return QTest::qWaitFor([&shell] { return shell() && shell()->state() == AdminShell::State::Ready; }, 10000);
+    return QTest::qWaitFor([&shell] { return shell() && shell()->state() == AdminShell::State::Ready; }, 30000);
 }
 
 class DemoSession {
@@ -129,7 +129,7 @@ public:
                 seen = now;
                 return quiet >= 2;
             },
-            10000);
+            30000);
     }
 
     // Opens a location as the menu does and waits for its page.

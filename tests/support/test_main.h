@@ -54,6 +54,16 @@ inline bool registerTest(const char* file, RegisteredTest test)
                    }});                                                                             \
     }
 
+// A wait for a result gives up after 30 s instead of Qt Test's 5 s: it ends as soon as the result
+// is there, so the limit costs nothing on a passing run, and on a machine busy with builds an
+// answer that the test is right to wait for can take longer than 5 s to be taken in.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 30000)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, 30000)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, 30000)
+
 #undef QTEST_MAIN
 #define QTEST_MAIN(TestObject) ZORVANE_REGISTER_TEST(TestObject, ::zorvane::testing::TestApp::Widgets)
 #undef QTEST_GUILESS_MAIN

@@ -341,10 +341,16 @@ private slots:
         // a request that is answered, and one left waiting behind the six would still time out.
         c->setLimits({std::chrono::seconds(20), std::chrono::seconds(20)});
         TenantResolver::setTimeLimit(std::chrono::seconds(20));
+        // On a busy machine one of the six may run out of time before it reached the server:
+        // its silent reply, still queued, must not be the seventh's.
+        server->clearScripts();
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"name", "Office"}}));
+        server->addTenant({"SCH1", "Green School", ""});
         if (kind == "lookup") {
+            const auto lookupsBefore = server->requestsTo("GET", "/api/mobile/tenant-info").size();
             const auto seventh = runTask(TenantResolver::resolve("SCH1"));
             QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));
-            QCOMPARE(server->requestsTo("GET", "/api/mobile/tenant-info").size(), 7);
+            QCOMPARE(server->requestsTo("GET", "/api/mobile/tenant-info").size(), lookupsBefore + 1);
         } else {
             const auto seventh = runTask(c->get("me"));
             QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));

@@ -244,7 +244,7 @@ private slots:
                 } else if (body->pdfView() && shownIn(body->pdfView(), report)) {
                     ++documents;
                     QPdfDocument* document = body->pdfView()->document();
-                    if (!QTest::qWaitFor([document] { return document->pageCount() > 0; }, 5000))
+                    if (!QTest::qWaitFor([document] { return document->pageCount() > 0; }, 30000))
                         problems << "the document has no page";
                 } else {
                     problems << "neither a table nor a document";

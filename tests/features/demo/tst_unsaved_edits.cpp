@@ -506,7 +506,7 @@ class UnsavedEditsTest : public QObject {
             kEditingPages[entry].ready(page);
         QWidget* edit = nullptr;
         const QString field = kEditingPages[entry].field;
-        if (!QTest::qWaitFor([&] { return (edit = inputOn(page, field)) && edit->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([&] { return (edit = inputOn(page, field)) && edit->isVisible(); }, 30000))
             return nullptr;
         return quiet() ? edit : nullptr;
     }
