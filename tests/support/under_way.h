@@ -28,4 +28,13 @@ inline void finishCalls(fake::FakeServer* server)
     (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, 3000);
 }
 
+// Before the screens close: every request the test sent is answered and its answer taken in
+// while its page is still there, so that none of them, nor one its answer leads to, goes on
+// after the test (a reply scripted never to come aside, which its time limit ends).
+inline void awaitLastAnswers(const fake::FakeServer* server, int timeoutMs = 5000)
+{
+    if (server)
+        (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, timeoutMs);
+}
+
 }  // namespace zorvane::testing

@@ -368,8 +368,12 @@ private slots:
         QCOMPARE(under(dialog)->shownValue(), std::optional<qint64>(2));
 
         // Another parent: its nature follows.
+        // The dialog shows "Assets" already: the answer for the new parent is awaited as such.
+        const qsizetype natures = f.sent("GET", "accounts/groups/nature").size();
         choose(under(dialog), "Assets");
-        QTRY_COMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Assets"));
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), natures + 1);
+        f.settle();
+        QCOMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Assets"));
         choose(under(dialog), "Liabilities");
         QTRY_COMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Liabilities"));
         field(dialog, "narration")->lineEdit()->clear();

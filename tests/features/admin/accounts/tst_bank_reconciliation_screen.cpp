@@ -1,6 +1,7 @@
 // Bank reconciliation as staff meet it: the first search on opening, the query, the lines and
 // totals, statement dates picked, cleared and sent back and shown whole, and failures.
 #include "accounts_fixture.h"
+#include "support/next_load.h"
 
 #include "../../../shared/admin_ui/fake_picker.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
@@ -334,8 +335,10 @@ private slots:
         auto* status = screen->findChild<AppDropdown*>("status");
         status->setValue(QVariant("Unreconciled"));
         Q_EMIT status->changed(QVariant("Unreconciled"));
+        testing::NextLoad searched(screen);
         QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
-        QTRY_VERIFY(!screen->rows().empty() && columnTexts(screen->table(), 9).contains(""));
+        QTRY_VERIFY(searched.ended());
+        QVERIFY(!screen->rows().empty() && columnTexts(screen->table(), 9).contains(""));
         const int uncleared = int(screen->table()->rowCount());
         // Search says what it found; the list read on opening said nothing.
         QTRY_COMPARE(f.snacks, QStringList{foundText(uncleared)});

@@ -179,6 +179,7 @@ private slots:
         QCOMPARE(shownAt(1, 1), QString());
         QCOMPARE(label("totalDebit"), QString("Total Debit: 12.50"));
         QCOMPARE(label("totalCredit"), QString("Total Credit: 112"));
+        testing::NextLoad reloaded(screen);
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
         const Json body = f.sent("PUT", "budgets/4").at(0).json();
@@ -188,7 +189,8 @@ private slots:
         QCOMPARE(body["lines"][2]["id"], Json(3));
         // Read on opening, again just before the save, and once more after it.
         QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 3);
-        QTRY_VERIFY(screen->isLoaded());
+        QTRY_VERIFY(reloaded.ended());
+        QVERIFY(screen->isLoaded());
     }
 
     // Another user saved the budget after it was opened: their new name and their amount on a

@@ -273,9 +273,12 @@ private slots:
         f.snacks.clear();
         tick(table(), 0);
         choose(screen->list()->typeDrop(), "Late");
+        testing::NextLoad reloaded(screen->list()->editor());
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"Attendance successfully saved for selected students."});
-        QTRY_COMPARE(cellText(table(), 0, 2), QString("Late"));
+        // The lines read again after the save.
+        QTRY_VERIFY(reloaded.ended());
+        QCOMPARE(cellText(table(), 0, 2), QString("Late"));
     }
 };
 

@@ -164,9 +164,12 @@ private slots:
         f.snacks.clear();
         tick(table(), 0);
         choose(screen->list()->typeDrop(), "Short Leave");
+        testing::NextLoad reloaded(screen->list()->editor());
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"Attendance successfully saved for selected employees."});
-        QTRY_COMPARE(cellText(table(), 0, 3), QString("Short Leave"));
+        // The lines read again after the save.
+        QTRY_VERIFY(reloaded.ended());
+        QCOMPARE(cellText(table(), 0, 3), QString("Short Leave"));
     }
 };
 

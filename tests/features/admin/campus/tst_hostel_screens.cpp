@@ -15,6 +15,7 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "support/under_way.h"
 
 #include <QDate>
 #include <QLabel>
@@ -155,8 +156,11 @@ private slots:
 
     void cleanup()
     {
+        testing::awaitLastAnswers(server.get());
         window.reset();
         screen = nullptr;
+        testing::finishCalls(server.get());
+        server.reset();
     }
 
     void listCreateEditDelete_data()

@@ -19,6 +19,7 @@
 #include "shared/admin_ui/student_search_dialog.h"
 #include "shared/admin_ui/time_boxes.h"
 #include "support/next_load.h"
+#include "support/under_way.h"
 
 #include <QDate>
 #include <QLabel>
@@ -197,8 +198,11 @@ private slots:
 
     void cleanup()
     {
+        testing::awaitLastAnswers(server.get());
         window.reset();
+        testing::finishCalls(server.get());
         school.reset();
+        server.reset();
         screen = nullptr;
     }
 

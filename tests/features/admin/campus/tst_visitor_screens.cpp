@@ -20,6 +20,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "support/under_way.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -169,9 +170,12 @@ private slots:
 
     void cleanup()
     {
+        testing::awaitLastAnswers(server.get());
         window.reset();
+        testing::finishCalls(server.get());
         school.reset();
         router.reset();
+        server.reset();
     }
 
     void visitorWhenReadsLeniently_data()

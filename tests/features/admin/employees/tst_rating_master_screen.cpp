@@ -86,6 +86,7 @@ private slots:
                      .arg(sent));
         // Saved: the form is emptied and the list loaded again.
         QTRY_COMPARE(f.sent("GET", "ratings").size(), 2);
+        f.settle();
         QCOMPARE(screen->field("year")->text(), QString("2026"));
     }
 

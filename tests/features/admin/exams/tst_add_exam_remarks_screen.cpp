@@ -4,6 +4,7 @@
 // changed meanwhile kept; nothing changed, a new search asking before it drops edits, typing
 // that never rebuilds the table, a 60-student sheet, and the demo school keeping saved remarks.
 #include "results_fixture.h"
+#include "support/next_load.h"
 
 #include "features/admin/exams/add_exam_remarks_screen.h"
 #include "features/admin/exams/result_fields.h"
@@ -322,11 +323,14 @@ private slots:
         QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
         type(0, "Remarks", "Kept by the demo");
         pick(0, "Neatness", "Excellent");
+        testing::NextLoad reload(screen->searched()->editor());
         pressSave();
+        // Read again before the save and after it.
         QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 3);
-        QTRY_VERIFY(screen->edits().isEmpty());
-        QTRY_COMPARE(cell<FieldLineEdit>(0, "Remarks") ? cell<FieldLineEdit>(0, "Remarks")->text() : QString(),
-                     QString("Kept by the demo"));
+        QTRY_VERIFY(reload.ended());
+        QVERIFY(screen->edits().isEmpty());
+        QCOMPARE(cell<FieldLineEdit>(0, "Remarks") ? cell<FieldLineEdit>(0, "Remarks")->text() : QString(),
+                 QString("Kept by the demo"));
         QCOMPARE(cell<QComboBox>(0, "Neatness")->currentText(), QString("Excellent"));
     }
 };

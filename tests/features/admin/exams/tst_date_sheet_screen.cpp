@@ -3,6 +3,7 @@
 // the first unreadable total stopping the save, the body of a save for the loaded choice, an
 // empty answer, deleting, and the demo school keeping a saved sheet.
 #include "../fees/fee_setup_fixture.h"
+#include "support/next_load.h"
 
 #include "features/admin/exams/date_sheet_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -327,9 +328,12 @@ private slots:
         QTRY_VERIFY(screen->lines().has_value() && !screen->lines()->empty());
         input("To", 0)->clear();
         QTest::keyClicks(input("To", 0), "01:30 PM");
+        testing::NextLoad reload(screen->sheet()->editor());
         pressSave();
+        // Read again before the save and after it: the lines as the school now has them.
         QTRY_COMPARE(f.sent("GET", "exams/datesheet").size(), 3);
-        QTRY_VERIFY(screen->lines()->at(0)->toTime == "01:30 PM");
+        QTRY_VERIFY(reload.ended());
+        QCOMPARE(screen->lines()->at(0)->toTime, QString("01:30 PM"));
     }
 };
 

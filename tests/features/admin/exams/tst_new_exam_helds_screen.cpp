@@ -319,7 +319,9 @@ private slots:
         choose(screen->examDrop(), "Mid Term");
         pressCreate();
         QTRY_COMPARE(f.sent("POST", "exams/held").size(), 1);
-        QTRY_VERIFY(!UnsavedEdits::in(screen));
+        // Created: nothing typed is left unsaved (while the create ran, it counted as saving).
+        QTRY_VERIFY(f.snacks.contains("Record uploaded successfully."));
+        QVERIFY(!UnsavedEdits::in(screen));
         QCOMPARE(rule("aPlus")->text(), QString("95"));
 
         pressAction(table(), 0, 4, 1);

@@ -103,6 +103,7 @@ struct Fixture {
 
     void stop()
     {
+        testing::awaitLastAnswers(server.get());
         window.reset();
         testing::finishCalls(server.get());
         router.reset();
@@ -158,6 +159,9 @@ struct Fixture {
         server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(delayMs));
         AdminApi api(ApiClient::create(server->baseUrl().toString(), QString("t")));
         QVERIFY(zorvane::testing::runTask(api.getMap("ping")).ok());
+        // The ping's answer can come before another connection's: once the server has sent every
+        // answer, until each has been taken in (one scripted never to come aside).
+        (void)QTest::qWaitFor([this] { return server->owesReplies() || ApiClient::callsUnderWay() == 0; }, 2000);
         QCoreApplication::processEvents();
     }
 

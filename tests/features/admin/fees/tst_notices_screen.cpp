@@ -165,6 +165,7 @@ private slots:
 
     void cleanup()
     {
+        zorvane::testing::awaitLastAnswers(server.get());
         window.window.reset();
         window.snacks.clear();
         screen = nullptr;
@@ -223,6 +224,7 @@ private slots:
         QVERIFY(!classError()->isVisibleTo(screen));
 
         // The choice and the class stay after a send.
+        QTRY_COMPARE(window.snacks.count("Notice sent to 40 families."), 1);
         QTRY_VERIFY(sendButton()->isEnabled());
         QCOMPARE(sendTo()->value(), std::optional<qint64>(0));
         chooseAudience(1);
@@ -232,6 +234,7 @@ private slots:
         QTRY_COMPARE(sent().size(), 2);
         QCOMPARE(QString::fromStdString(sent().at(1).json().dump()),
                  QString(R"({"title":"Trip","body":"Bring lunch.","audience":"class","classSectionId":7})"));
+        QTRY_COMPARE(window.snacks.count("Notice sent to 40 families."), 2);
         QTRY_VERIFY(sendButton()->isEnabled());
         QCOMPARE(sendTo()->value(), std::optional<qint64>(1));
         QVERIFY(classPicker()->isVisibleTo(screen));

@@ -181,6 +181,8 @@ private slots:
         QCOMPARE(prompt->messageLabel()->text(), QString("Cash"));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "fees/payment-methods").size(), 2);
+        // The list read again has come: the form is still the row's.
+        f.settle();
         QVERIFY(buttonOf(screen, "Update"));
         QCOMPARE(screen->editingId(), std::optional<qint64>(1));
     }

@@ -143,6 +143,7 @@ private slots:
 
     void cleanup()
     {
+        zorvane::testing::awaitLastAnswers(server.get());
         window.window.reset();
         window.snacks.clear();
         screen = nullptr;

@@ -150,6 +150,7 @@ private slots:
 
     void cleanup()
     {
+        zorvane::testing::awaitLastAnswers(server.get());
         window.window.reset();
         window.snacks.clear();
         screen = nullptr;
@@ -466,7 +467,9 @@ private slots:
         const Json items = server->requestsTo("POST", kSavePath).at(1).json()["items"];
         QCOMPARE(items.size(), std::size_t(1));
         QCOMPARE(items[0]["registrationNo"], Json("R-3"));
-        QTRY_VERIFY(!UnsavedEdits::in(screen));
+        // Once that save is booked too, nothing is left unsaved.
+        QTRY_COMPARE(window.snacks.count("Information added to database successfully."), 2);
+        QVERIFY(!UnsavedEdits::in(screen));
     }
 
     void failedSaveKeepsTheRows()

@@ -183,9 +183,12 @@ private slots:
     void aListOnItsWayShowsTheLoadingSign()
     {
         f.server->enqueueAdmin("GET", "homework", FakeReply::neverAnswer());
+        // The list that never comes ends by the client's time limit before the test does.
+        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
         open();
         chooseList();
         QTRY_COMPARE(f.sent("GET", "homework").size(), 1);
+        f.shell->api().sharedClient()->setLimits({});
         auto* sign = screen->findChild<RecordList*>()->loadSign();
         QVERIFY(sign);
         QTRY_VERIFY(sign->isVisible());
@@ -203,6 +206,7 @@ private slots:
         QTRY_VERIFY(table()->isVisible());
         QVERIFY(!sign->isVisible());
         QCOMPARE(table()->rowCount(), 1);
+        QTRY_COMPARE(ApiClient::callsUnderWay(), 0);
     }
 
     void aLongDescriptionIsCutToTwoLines()
