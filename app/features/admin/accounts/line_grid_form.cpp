@@ -160,11 +160,14 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
             if (!form)
                 throw SaveCancelled();
             const qint64 id = form->id_;
-            Json stored = co_await form->storedBody(id);
+            const std::shared_ptr<Json> record = form->record_;
+            const Json stored = co_await form->storedRecord(id);
             if (!form)
                 throw SaveCancelled();
-            co_return stored;
+            *record = stored;
+            co_return form->recordBody(stored);
         };
+        options.record = record_;
         options.holdsSent = [](const Json& held, const Json& sent) {
             return withoutLineIds(held) == withoutLineIds(sent);
         };
@@ -204,6 +207,15 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
         showGrid();
         editor_->startAgain();
     });
+}
+
+QCoro::Task<Json> LineGridForm::storedBody(qint64 id)
+{
+    const QPointer<LineGridForm> self(this);
+    const Json record = co_await storedRecord(id);
+    if (!self)
+        throw SaveCancelled();
+    co_return recordBody(record);
 }
 
 void LineGridForm::start()
