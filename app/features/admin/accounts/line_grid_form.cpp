@@ -11,6 +11,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace zorvane {
 
@@ -197,6 +199,16 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
     options.lists = {std::move(lines)};
     editor_ = new RecordEditor(this, page_, loading_, std::move(options));
     editor_->setSaveButton(saveButton_, false);
+    // The header and the lines take no typing while a save runs (or is held): the record is
+    // read again and shown after it, and a new record's form starts again empty, so nothing
+    // typed meanwhile could stay.
+    auto lock = std::make_shared<SaveLock>();
+    connect(editor_, &RecordEditor::busyChanged, this, [this, lock](bool busy) {
+        if (busy)
+            lock->lock({header_->parentWidget(), grid_});
+        else
+            lock->unlock();
+    });
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (id_ > 0)
             return;

@@ -234,9 +234,10 @@ QCoro::Task<QString> VoucherFormScreen::send(Json body)
     }
     // An edit: the voucher as read with the user's changes over it. A line added here goes as
     // a new line is written.
-    for (Json& line : body["lines"])
-        if (line.is_object() && !line.contains("id"))
-            line = VoucherLine::fromJson(line).toJson();
+    if (body.contains("lines") && body["lines"].is_array())
+        for (Json& line : body["lines"])
+            if (line.is_object() && !line.contains("id"))
+                line = VoucherLine::fromJson(line).toJson();
     co_return co_await apiIn(api).accounts().saveVoucher(kind, std::move(body), id);
 }
 
