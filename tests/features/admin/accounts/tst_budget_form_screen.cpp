@@ -298,7 +298,7 @@ private slots:
         const Json lines = f.sent("PUT", "budgets/4").at(0).json()["lines"];
         QCOMPARE(lines[0]["ledgerId"], Json(7));
         QCOMPARE(lines[1]["ledgerId"], Json(9));
-        QCOMPARE(lines[2]["ledgerId"], Json(9));
+        QCOMPARE(lines[2]["ledgerId"], Json("9"));  // left alone: as loaded
         QCOMPARE(lines[0]["crDr"], Json("Cr"));
     }
 

@@ -624,6 +624,14 @@ QWidget* inputIn(QWidget* page, const QString& key)
         if (auto* field = holder->findChild<AppTextField*>(key))
             return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
     }
+    // A page's own input of that name (the student form's remarks).
+    if (auto* named = page->findChild<QWidget*>(key)) {
+        if (qobject_cast<QLineEdit*>(named) || qobject_cast<QPlainTextEdit*>(named))
+            return named;
+        if (auto* line = named->findChild<QLineEdit*>())
+            return line;
+        return named->findChild<QPlainTextEdit*>();
+    }
     return nullptr;
 }
 
