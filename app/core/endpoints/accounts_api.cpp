@@ -316,6 +316,18 @@ QCoro::Task<VoucherForm> AccountsApi::voucher(VoucherKind kind, qint64 id)
     co_return VoucherForm::fromJson(answer);
 }
 
+QCoro::Task<Json> AccountsApi::voucherRecord(VoucherKind kind, qint64 id)
+{
+    return api_->getMap(withId(voucherPath(kind), id));
+}
+
+QCoro::Task<QString> AccountsApi::saveVoucher(VoucherKind kind, Json body, qint64 id)
+{
+    AdminApi* api = api_;
+    const Json answer = co_await saveAt(api, voucherPath(kind), std::move(body), id);
+    co_return messageOf(answer);
+}
+
 QCoro::Task<QString> AccountsApi::saveVoucher(VoucherKind kind, VoucherForm form, bool cash)
 {
     AdminApi* api = api_;

@@ -153,7 +153,12 @@ public:
     QCoro::Task<Json> voucherRegister(VoucherKind kind, std::optional<QDate> fromDate, qint64 ledgerId, int page,
                                       std::optional<QDate> toDate, QString voucherNo);
     QCoro::Task<VoucherForm> voucher(VoucherKind kind, qint64 id);
+    // The voucher as the server gave it, every key as it came.
+    QCoro::Task<Json> voucherRecord(VoucherKind kind, qint64 id);
     QCoro::Task<QString> saveVoucher(VoucherKind kind, VoucherForm form, bool cash);
+    // An edit of voucher `id` with the body as the edit built it (the voucher as loaded with the
+    // user's changes over it).
+    QCoro::Task<QString> saveVoucher(VoucherKind kind, Json body, qint64 id);
     QCoro::Task<void> deleteVoucher(VoucherKind kind, qint64 id);
     QCoro::Task<void> deleteVoucherLine(VoucherKind kind, qint64 lineId);
 

@@ -87,10 +87,19 @@ QCoro::Task<Json> ExamsApi::createHeld(qint64 campusId, qint64 examId, QDate mon
     co_return co_await api->post("exams/held", std::move(body));
 }
 
+Json ExamsApi::heldBody(qint64 examId, QDate month, const ExamRulesForm& rules)
+{
+    return Json{{"examId", examId}, {"month", firstOfMonth(month)}, {"rules", rules.toJson()}};
+}
+
 QCoro::Task<Json> ExamsApi::updateHeld(qint64 heldId, qint64 examId, QDate month, ExamRulesForm rules)
 {
+    return updateHeld(heldId, heldBody(examId, month, rules));
+}
+
+QCoro::Task<Json> ExamsApi::updateHeld(qint64 heldId, Json body)
+{
     AdminApi* api = api_;
-    Json body{{"examId", examId}, {"month", firstOfMonth(month)}, {"rules", rules.toJson()}};
     co_return co_await api->put("exams/held/" + id(heldId), std::move(body));
 }
 

@@ -53,6 +53,11 @@ public:
     // "month" goes out as the first day of the given date's month.
     QCoro::Task<Json> createHeld(qint64 campusId, qint64 examId, QDate month, ExamRulesForm rules);
     QCoro::Task<Json> updateHeld(qint64 id, qint64 examId, QDate month, ExamRulesForm rules);
+    // The same with the body as the edit built it (heldBody's keys, each left alone as loaded).
+    QCoro::Task<Json> updateHeld(qint64 id, Json body);
+    // What an exam held's edit sends: "examId", "month" (the first day of the given date's
+    // month) and "rules".
+    static Json heldBody(qint64 examId, QDate month, const ExamRulesForm& rules);
     QCoro::Task<void> deleteHeld(qint64 id);
     QCoro::Task<void> createExamName(QString name);
     QCoro::Task<JsonRows> datesheetGrid(qint64 examHeldId, qint64 classId, qint64 sectionId, qint64 campusId);

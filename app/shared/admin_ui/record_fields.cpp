@@ -165,6 +165,48 @@ bool sameValue(const Json& held, const Json& formed)
     return false;
 }
 
+// Whether a record within a record (or an entry of a list) is the same one in the form as
+// loaded: both without an id, or both with the same.
+bool sameEntry(const Json& held, const Json& formed)
+{
+    const Json& was = member(held, "id");
+    const Json& now = member(formed, "id");
+    if (was.is_null() || now.is_null())
+        return was.is_null() && now.is_null();
+    return asText(was) == asText(now);
+}
+
+// The entry of `list` that is `entry` (by its id); none for an entry without one.
+const Json* entryOf(const Json& list, const Json& entry)
+{
+    const Json& id = member(entry, "id");
+    if (!list.is_array() || id.is_null() || asText(id).isEmpty() || asText(id) == QLatin1String("0"))
+        return nullptr;
+    for (const Json& held : list)
+        if (held.is_object() && sameEntry(held, entry))
+            return &held;
+    return nullptr;
+}
+
+// A part of the record that the user changed, with what was left alone in it still as loaded:
+// a record within the record (the same one) key by key, a list of records entry by entry by
+// their ids (an entry the form adds or writes without an id goes as the form has it);
+// anything else as the form has it now.
+Json editedPart(const Json& loaded, const Json& untouched, const Json& now)
+{
+    if (loaded.is_object() && now.is_object() && sameEntry(loaded, now))
+        return editedRecord(loaded, untouched.is_object() ? untouched : Json(), now);
+    if (!loaded.is_array() || !now.is_array())
+        return now;
+    Json list = Json::array();
+    for (const Json& entry : now) {
+        const Json* held = entry.is_object() ? entryOf(loaded, entry) : nullptr;
+        const Json* was = held ? entryOf(untouched, entry) : nullptr;
+        list.push_back(held ? editedPart(*held, was ? *was : Json(), entry) : entry);
+    }
+    return list;
+}
+
 }  // namespace
 
 Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
@@ -176,8 +218,13 @@ Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
         const auto was = untouched.is_object() ? untouched.find(key) : untouched.end();
         const bool touched = !untouched.is_object() || was == untouched.end() || *was != value;
         // Left alone, a value goes back as loaded, unless the form meant it otherwise (a type
-        // the form opens as another, a time the record holds in another key).
-        if (touched || !sent.contains(key) || !sameValue(sent[key], value))
+        // the form opens as another, a time the record holds in another key). Changed, a
+        // record or list of records within goes entry by entry.
+        if (!sent.contains(key))
+            sent[key] = value;
+        else if (touched)
+            sent[key] = editedPart(sent[key], was == untouched.end() ? Json() : *was, value);
+        else if (!sameValue(sent[key], value))
             sent[key] = value;
     }
     if (untouched.is_object())

@@ -144,7 +144,10 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values);
 // where the form no longer sends it), as does a key the record lacks, and one whose loaded value
 // the form says otherwise than as its own way of writing it (a number as text, nothing as ""
 // or 0, a day without its time); every other key goes back exactly as loaded (null stays null,
-// a text stays a text). Without an object loaded: `body`.
+// a text stays a text). A changed record within the record (the same id, or none on both
+// sides) and a changed list of records go the same way, key by key and entry by entry by their
+// ids, so that a line left alone beside one changed goes back as loaded. Without an object
+// loaded: `body`.
 Json editedRecord(const Json& loaded, const Json& untouched, const Json& body);
 
 // editedRecord for a page of typed records (typed_record.h): the keys the record names and the

@@ -102,8 +102,10 @@ void installFinance(DemoSchool& school)
         const Json body = bodyOf(request);
         if (QString::fromStdString(body.value("title", "")).trimmed().isEmpty())
             return FakeReply::json(422, Json{{"errors", {{"title", Json::array({"Enter a title."})}}}});
-        (*notice)["title"] = body.value("title", "");
-        (*notice)["body"] = body.value("body", "");
+        // Kept as given, every key but the id.
+        for (const auto& [key, value] : body.items())
+            if (key != "id")
+                (*notice)[key] = value;
         return messageReply(QStringLiteral("Notice saved."));
     });
     onAdminPrefix(school, "DELETE", "notices/", [state, noticeAt](const RecordedRequest& request) {

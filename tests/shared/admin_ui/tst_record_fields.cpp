@@ -281,6 +281,44 @@ private slots:
         QCOMPARE(QString::fromStdString(body.dump()), QString::fromStdString(Json::parse(sent.toStdString()).dump()));
     }
 
+    // A changed list of records goes entry by entry by their ids, and a changed record within
+    // the record key by key: what the user left alone in it goes back as loaded.
+    void aChangedPartKeepsWhatWasLeftAloneInIt_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("untouched");  // the form's body for the record as loaded
+        QTest::addColumn<QString>("body");       // the form's body now
+        QTest::addColumn<QString>("sent");
+        const QString lines = R"({"id":4,"lines":[{"id":7,"amount":"250","memo":null},{"id":8,"amount":"90","memo":"x"}]})";
+        const QString untouchedLines = R"({"id":4,"lines":[{"id":7,"amount":250.0},{"id":8,"amount":90.0}]})";
+        QTest::newRow("one line of two changed")
+            << lines << untouchedLines << R"({"id":4,"lines":[{"id":7,"amount":250.0},{"id":8,"amount":95.0}]})"
+            << R"({"id":4,"lines":[{"id":7,"amount":"250","memo":null},{"id":8,"amount":95.0,"memo":"x"}]})";
+        QTest::newRow("a line added, one taken out")
+            << lines << untouchedLines << R"({"id":4,"lines":[{"id":8,"amount":90.0},{"amount":10.0}]})"
+            << R"({"id":4,"lines":[{"id":8,"amount":"90","memo":"x"},{"amount":10.0}]})";
+        QTest::newRow("a line changed to another's id")
+            << lines << untouchedLines << R"({"id":4,"lines":[{"id":9,"amount":250.0}]})"
+            << R"({"id":4,"lines":[{"id":9,"amount":250.0}]})";
+        const QString rules = R"({"rules":{"pass":"40","top":90,"old":null}})";
+        QTest::newRow("one rule of two changed")
+            << rules << R"({"rules":{"pass":40.0,"top":90.0}})" << R"({"rules":{"pass":45.0,"top":90.0}})"
+            << R"({"rules":{"pass":45.0,"top":90,"old":null}})";
+        QTest::newRow("another record within")
+            << R"({"campus":{"id":1,"name":"City"}})" << R"({"campus":{"id":1}})" << R"({"campus":{"id":2}})"
+            << R"({"campus":{"id":2}})";
+    }
+    void aChangedPartKeepsWhatWasLeftAloneInIt()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, untouched);
+        QFETCH(QString, body);
+        QFETCH(QString, sent);
+        const Json edited = editedRecord(Json::parse(loaded.toStdString()), Json::parse(untouched.toStdString()),
+                                         Json::parse(body.toStdString()));
+        QCOMPARE(QString::fromStdString(edited.dump()), QString::fromStdString(Json::parse(sent.toStdString()).dump()));
+    }
+
     void anAmountThatDoesNotReadIsRefused()
     {
         const FieldSpec amount{.key = "f", .kind = FieldKind::Number, .numeric = true};

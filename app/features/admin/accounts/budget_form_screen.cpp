@@ -139,6 +139,7 @@ QCoro::Task<std::function<void()>> BudgetFormScreen::loadRecord()
         if (!self)
             return;
         if (budget) {
+            self->keepRecord(*budget);
             self->name_->setText(asText(member(*budget, "budgetName")));
             self->notes_->setText(asText(member(*budget, "narration")));
             self->type_ = type;
@@ -200,12 +201,13 @@ Json BudgetFormScreen::typed() const
     return typed;
 }
 
-QCoro::Task<Json> BudgetFormScreen::storedBody(qint64 id)
+QCoro::Task<Json> BudgetFormScreen::storedRecord(qint64 id)
 {
     PageApi api = api_;
-    const Json budget = co_await apiIn(api).accounts().budget(id);
-    co_return bodyOf(budget);
+    co_return co_await apiIn(api).accounts().budget(id);
 }
+
+Json BudgetFormScreen::recordBody(const Json& record) const { return bodyOf(record); }
 
 QCoro::Task<QString> BudgetFormScreen::send(Json body)
 {

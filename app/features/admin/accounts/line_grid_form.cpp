@@ -11,6 +11,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace zorvane {
 
@@ -160,11 +162,14 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
             if (!form)
                 throw SaveCancelled();
             const qint64 id = form->id_;
-            Json stored = co_await form->storedBody(id);
+            const std::shared_ptr<Json> record = form->record_;
+            const Json stored = co_await form->storedRecord(id);
             if (!form)
                 throw SaveCancelled();
-            co_return stored;
+            *record = stored;
+            co_return form->recordBody(stored);
         };
+        options.record = record_;
         options.holdsSent = [](const Json& held, const Json& sent) {
             return withoutLineIds(held) == withoutLineIds(sent);
         };
@@ -194,6 +199,16 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
     options.lists = {std::move(lines)};
     editor_ = new RecordEditor(this, page_, loading_, std::move(options));
     editor_->setSaveButton(saveButton_, false);
+    // The header and the lines take no typing while a save runs (or is held): the record is
+    // read again and shown after it, and a new record's form starts again empty, so nothing
+    // typed meanwhile could stay.
+    auto lock = std::make_shared<SaveLock>();
+    connect(editor_, &RecordEditor::busyChanged, this, [this, lock](bool busy) {
+        if (busy)
+            lock->lock({header_->parentWidget(), grid_});
+        else
+            lock->unlock();
+    });
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (id_ > 0)
             return;
@@ -204,6 +219,15 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
         showGrid();
         editor_->startAgain();
     });
+}
+
+QCoro::Task<Json> LineGridForm::storedBody(qint64 id)
+{
+    const QPointer<LineGridForm> self(this);
+    const Json record = co_await storedRecord(id);
+    if (!self)
+        throw SaveCancelled();
+    co_return recordBody(record);
 }
 
 void LineGridForm::start()

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,8 +103,15 @@ protected:
     // The body the page would send now, and typed work beside it that counts as unsaved.
     virtual Json body() const = 0;
     virtual Json typed() const = 0;
+    // The record `id` as the server holds it now, every key as it came, and the body this form
+    // would send for a record so held, untouched.
+    virtual QCoro::Task<Json> storedRecord(qint64 id) = 0;
+    virtual Json recordBody(const Json& record) const = 0;
     // The record `id` as the server holds it now, as this form would send it untouched.
-    virtual QCoro::Task<Json> storedBody(qint64 id) = 0;
+    QCoro::Task<Json> storedBody(qint64 id);
+    // The page's load read the record it shows: an edit sends it with only what the user changed
+    // written over it (editedRecord), every other key as it came.
+    void keepRecord(const Json& record) { *record_ = record; }
     // Sends a body; answers the server's message.
     virtual QCoro::Task<QString> send(Json body) = 0;
     // The page's own refusal before anything is sent.
@@ -164,6 +172,8 @@ private:
     QWidget* totals_;
     SpinnerButton* saveButton_;
     RecordEditor* editor_ = nullptr;
+    // The record as last read (loaded, or read again before a save).
+    std::shared_ptr<Json> record_ = std::make_shared<Json>();
 };
 
 // A loaded amount as a line's field shows it: 12, not 12.0; 12.5 as it is.

@@ -147,14 +147,18 @@ QCoro::Task<std::function<void()>> VoucherFormScreen::loadRecord()
     const VoucherKind kind = kind_;
     const qint64 id = id_;
     const AccountLookups lookups = co_await apiIn(api).accounts().accountLookups();
+    std::optional<Json> record;
     std::optional<VoucherForm> voucher;
-    if (id > 0)
-        voucher = co_await apiIn(api).accounts().voucher(kind, id);
-    co_return [self, lookups, voucher] {
+    if (id > 0) {
+        record = co_await apiIn(api).accounts().voucherRecord(kind, id);
+        voucher = VoucherForm::fromJson(*record);
+    }
+    co_return [self, lookups, record, voucher] {
         if (!self)
             return;
         self->lookups_ = lookups;
         if (voucher) {
+            self->keepRecord(*record);
             self->voucherNo_->setText(voucher->voucherNo);
             self->notes_->setText(voucher->narration);
             self->chequeNo_->setText(voucher->chequeNo);
@@ -207,22 +211,34 @@ Json VoucherFormScreen::typed() const
     return typed;
 }
 
-QCoro::Task<Json> VoucherFormScreen::storedBody(qint64 id)
+QCoro::Task<Json> VoucherFormScreen::storedRecord(qint64 id)
 {
     PageApi api = api_;
     const VoucherKind kind = kind_;
-    const bool cash = isCash();
-    const VoucherForm fresh = co_await apiIn(api).accounts().voucher(kind, id);
-    co_return voucherBody(asLoaded(fresh), cash);
+    co_return co_await apiIn(api).accounts().voucherRecord(kind, id);
+}
+
+Json VoucherFormScreen::recordBody(const Json& record) const
+{
+    return voucherBody(asLoaded(VoucherForm::fromJson(record)), isCash());
 }
 
 QCoro::Task<QString> VoucherFormScreen::send(Json body)
 {
     PageApi api = api_;
     const VoucherKind kind = kind_;
-    const bool cash = isCash();
-    const VoucherForm form = VoucherForm::fromJson(body);
-    co_return co_await apiIn(api).accounts().saveVoucher(kind, form, cash);
+    const qint64 id = id_;
+    if (id < 1) {
+        const bool cash = isCash();
+        co_return co_await apiIn(api).accounts().saveVoucher(kind, VoucherForm::fromJson(body), cash);
+    }
+    // An edit: the voucher as read with the user's changes over it. A line added here goes as
+    // a new line is written.
+    if (body.contains("lines") && body["lines"].is_array())
+        for (Json& line : body["lines"])
+            if (line.is_object() && !line.contains("id"))
+                line = VoucherLine::fromJson(line).toJson();
+    co_return co_await apiIn(api).accounts().saveVoucher(kind, std::move(body), id);
 }
 
 FieldErrors VoucherFormScreen::refusal() const

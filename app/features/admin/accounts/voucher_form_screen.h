@@ -46,7 +46,8 @@ protected:
     QCoro::Task<std::function<void()>> loadRecord() override;
     Json body() const override;
     Json typed() const override;
-    QCoro::Task<Json> storedBody(qint64 id) override;
+    QCoro::Task<Json> storedRecord(qint64 id) override;
+    Json recordBody(const Json& record) const override;
     QCoro::Task<QString> send(Json body) override;
     FieldErrors refusal() const override;
     QCoro::Task<void> deleteSavedLine(qint64 lineId) override;

@@ -208,12 +208,17 @@ private:
     {
         const QPointer<HeldsEditDialog> self(this);
         RecordEditorOptions options;
-        options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
+        // The exam held as last read, every key as it came: an edit sends its keys of it with
+        // only what the user changed written over them.
+        const auto record = std::make_shared<Json>();
+        options.load = [self, api, id, record]() -> QCoro::Task<std::function<void()>> {
             AdminApi local = api;
             const Json detail = co_await local.exams().heldDetail(id);
-            co_return [self, detail] {
-                if (self)
-                    self->showForm(detail);
+            co_return [self, detail, record] {
+                if (!self)
+                    return;
+                *record = detail;
+                self->showForm(detail);
             };
         };
         options.body = [self]() -> Json {
@@ -226,15 +231,21 @@ private:
         };
         // Someone may have changed the exam since it was opened here (the exams office raising
         // the pass mark): what this user left alone goes back as it stands now.
-        options.reread = [api, id]() -> QCoro::Task<Json> {
+        options.reread = [api, id, record]() -> QCoro::Task<Json> {
             AdminApi local = api;
-            co_return heldValuesOf(co_await local.exams().heldDetail(id));
+            const Json detail = co_await local.exams().heldDetail(id);
+            *record = detail;
+            co_return heldValuesOf(detail);
         };
-        options.send = [api, id](Json values) -> QCoro::Task<QString> {
+        options.send = [api, id, record](Json values) -> QCoro::Task<QString> {
             AdminApi local = api;
-            const std::optional<QDate> month = writtenDay(member(values, "month"));
-            co_await local.exams().updateHeld(id, asInt(member(values, "examId")), month.value_or(QDate::currentDate()),
-                                              ExamRulesForm::fromJson(values));
+            const auto bodyOf = [](const Json& v) {
+                const std::optional<QDate> month = writtenDay(member(v, "month"));
+                return ExamsApi::heldBody(asInt(member(v, "examId")), month.value_or(QDate::currentDate()),
+                                          ExamRulesForm::fromJson(v));
+            };
+            const ReadRecord read{*record, heldValuesOf(*record)};
+            co_await local.exams().updateHeld(id, editedBody(read, values, bodyOf, EditKeys::Form));
             co_return QString();
         };
         options.savedMessage = QString();

@@ -112,7 +112,13 @@ RecordScreenConfig designationConfig()
         const DesignationForm form{asText(member(body, "name")), typed("leaveDays", leaveDaysText),
                                    typed("advanceAmount", advanceText), asText(member(body, "narration"))};
         throwIfRefused(form.refusal());
-        co_await api->hr().saveDesignation(form.body(), id);
+        // The amounts go as the numbers the endpoint takes; the texts as the edit gave them
+        // (trimmed when typed, as loaded when left alone: a null narration stays null).
+        Json sent = form.body();
+        for (const char* key : {"name", "narration"})
+            if (body.contains(key) && (body[key].is_string() || body[key].is_null()))
+                sent[key] = body[key];
+        co_await api->hr().saveDesignation(std::move(sent), id);
     };
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };

@@ -337,12 +337,15 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     const qint64 salaryId = *currentId_;
     const qint64 lineId = asInt(member(line, "id"));
     // The line as last read: its amount goes back as loaded unless the user changed it. The
-    // endpoint takes the amount alone.
+    // endpoint takes the amount alone, as a number (one loaded as text goes as the number).
     const auto read = std::make_shared<ReadRecord>(ReadRecord{line, se::lineValues(line)});
     FormSave save = [api, lineId, read](Json values) -> QCoro::Task<void> {
         const auto bodyOf = [](const Json& v) { return Json{{"amount", numOf(asText(member(v, "amount")))}}; };
+        Json body = editedBody(*read, values, bodyOf, EditKeys::Form);
+        if (body["amount"].is_string())
+            body["amount"] = numOf(asText(body["amount"]));
         AdminApi local = api;
-        co_await local.hr().updateSalaryLine(lineId, editedBody(*read, values, bodyOf, EditKeys::Form));
+        co_await local.hr().updateSalaryLine(lineId, std::move(body));
     };
     // The line as the salary now holds it; none once it has left the salary.
     const std::function<QCoro::Task<std::optional<Json>>()> readLine =

@@ -183,7 +183,8 @@ private slots:
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
         const Json body = f.sent("PUT", "budgets/4").at(0).json();
-        QVERIFY(!body.contains("id"));
+        // The budget as read with the changes over it: its id as loaded.
+        QCOMPARE(body["id"], Json(4));
         QCOMPARE(body["lines"][1]["ledgerId"], Json(0));
         QCOMPARE(body["lines"][2]["crDr"], Json("Cr"));
         QCOMPARE(body["lines"][2]["id"], Json(3));
@@ -209,7 +210,7 @@ private slots:
         QCOMPARE(body["narration"], Json("Summer rates"));
         QCOMPARE(body["budgetName"], Json("Utilities"));
         QCOMPARE(body["lines"][0]["amount"], Json(15.0));
-        QCOMPARE(body["lines"][1]["amount"], Json(12.5));
+        QCOMPARE(body["lines"][1]["amount"], Json("12.5"));  // left alone: as loaded
         QCOMPARE(body["lines"][2]["amount"], Json(110.0));
         QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
@@ -299,7 +300,7 @@ private slots:
         const Json lines = f.sent("PUT", "budgets/4").at(0).json()["lines"];
         QCOMPARE(lines[0]["ledgerId"], Json(7));
         QCOMPARE(lines[1]["ledgerId"], Json(9));
-        QCOMPARE(lines[2]["ledgerId"], Json(9));
+        QCOMPARE(lines[2]["ledgerId"], Json("9"));  // left alone: as loaded
         QCOMPARE(lines[0]["crDr"], Json("Cr"));
     }
 

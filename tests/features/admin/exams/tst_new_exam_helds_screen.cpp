@@ -276,7 +276,9 @@ private slots:
         QCOMPARE(dialog->findChild<MonthBox*>()->value(), QDate(2024, 11, 1));
         QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "exams/held/11").size(), 1);
-        QVERIFY(bodyText(f.sent("PUT", "exams/held/11").at(0)).startsWith(R"({"examId":1,"month":"2024-11-01",)"));
+        // Left alone, the month goes back as the school wrote it.
+        QVERIFY(bodyText(f.sent("PUT", "exams/held/11").at(0))
+                    .startsWith(QString(R"({"examId":1,"month":"%1",)").arg(stored)));
     }
 
     // The exams office raised the pass mark to 50 while this user had the dialog open and
@@ -305,6 +307,47 @@ private slots:
         QCOMPARE(sent["rules"]["aPlus"].get<double>(), 88.0);
         QCOMPARE(sent["rules"]["atLeastPercentage"].get<double>(), 50.0);
         QCOMPARE(sent["examId"].get<int>(), 1);
+    }
+
+    // An exam held as another client writes it (rules as text, a null, keys no form shows, its
+    // campus): the edit sends its exam, month and rules, and of the rules what this user left
+    // alone exactly as loaded, never the campus.
+    void anEditSendsBackTheRulesItDidNotTouch_data()
+    {
+        QTest::addColumn<QString>("typed");  // typed over A+; none: saved unchanged
+        QTest::addColumn<QString>("aPlus");  // A+ as sent
+        QTest::newRow("unchanged") << "" << R"("85.5")";
+        QTest::newRow("one change") << "88" << "88.0";
+    }
+    void anEditSendsBackTheRulesItDidNotTouch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, aPlus);
+        const auto rulesWith = [](const QString& first) {
+            return QString(R"({"aPlus":%1,"a":75,"bPlus":"70","b":60,"c":50,"d":40,"e":33,"atLeastPercentage":"45",)"
+                           R"("coreFail":2,"coreWithNoneCoreFail":null,"noneCoreFail":"2","legacyCode":"0"})")
+                .arg(first);
+        };
+        const Json held = Json::parse(QString(R"({"id":11,"examId":1,"examName":"Mid Term","month":"2024-11-01",)"
+                                              R"("campusId":3,"remark":null,"rules":%1})")
+                                          .arg(rulesWith(R"("85.5")"))
+                                          .toStdString());
+        f.server->onAdmin("GET", "exams/held/11", FakeReply::json(200, held));
+        open();
+        pressAction(table(), 0, 4, 1);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QTRY_VERIFY(buttonOf(dialog, "Save")->isEnabled());
+        auto* rules = dialog->findChild<ExamRulesFields*>();
+        QCOMPARE(rules->input("aPlus")->text(), QString("85.5"));
+        if (!typed.isEmpty()) {
+            rules->input("aPlus")->selectAll();
+            QTest::keyClicks(rules->input("aPlus"), typed);
+        }
+        QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "exams/held/11").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "exams/held/11").at(0)),
+                 QString(R"({"examId":1,"month":"2024-11-01","rules":%1})").arg(rulesWith(aPlus)));
     }
 
     // Typed changes in the edit dialog ask before "Back" drops them; the create form's typed
@@ -400,7 +443,7 @@ private slots:
         QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "exams/held/11").size(), 2);
         QCOMPARE(bodyText(f.sent("PUT", "exams/held/11").at(1)),
-                 QString(R"({"examId":99,"month":"2025-03-01","rules":{"aPlus":85.5,"a":75.0,"bPlus":70.0,"b":60.0,"c":50.0,"d":40.0,"e":33.0,"atLeastPercentage":45.0,"coreFail":2,"coreWithNoneCoreFail":1,"noneCoreFail":2}})"));
+                 QString(R"({"examId":99,"month":"2025-03-01","rules":{"aPlus":85.5,"a":75,"bPlus":70,"b":60,"c":50,"d":40,"e":33,"atLeastPercentage":45,"coreFail":2,"coreWithNoneCoreFail":1,"noneCoreFail":2}})"));
         QTRY_COMPARE(f.sent("GET", "exams/held-list").size(), 2);
         QTRY_VERIFY(!editDialog());
     }

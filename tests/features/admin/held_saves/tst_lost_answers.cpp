@@ -38,6 +38,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -623,6 +624,14 @@ QWidget* inputIn(QWidget* page, const QString& key)
         if (auto* field = holder->findChild<AppTextField*>(key))
             return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
     }
+    // A page's own input of that name (the student form's remarks).
+    if (auto* named = page->findChild<QWidget*>(key)) {
+        if (qobject_cast<QLineEdit*>(named) || qobject_cast<QPlainTextEdit*>(named))
+            return named;
+        if (auto* line = named->findChild<QLineEdit*>())
+            return line;
+        return named->findChild<QPlainTextEdit*>();
+    }
     return nullptr;
 }
 
@@ -670,6 +679,20 @@ void editFirstRow(QWidget* page)
     QFAIL("no Edit on the first row");
 }
 
+// Opens the first row's edit dialog, types after the text of `key` and presses the dialog's Save.
+void editAndSave(QWidget* page, const QString& key)
+{
+    editFirstRow(page);
+    QTRY_VERIFY(inputIn(page, key) && inputIn(page, key)->isVisible());
+    QTest::keyClicks(inputIn(page, key), " 2");
+    QDialog* dialog = nullptr;
+    for (QDialog* open : page->window()->findChildren<QDialog*>())
+        if (open->isVisible())
+            dialog = open;
+    QVERIFY(dialog);
+    press(dialog, "Save");
+}
+
 // The registration number of the school's n-th student still at school.
 QString studentAtSchool(int n)
 {
@@ -714,6 +737,10 @@ QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
     const auto ownEmail = typedAfter("email", ".pk");
     const auto leaveReason = typedAfter("description", " on Monday");
     const auto userName = typedAfter("userName", ".b");
+    const auto designationNote = typedAfter("narration", "Acting");
+    const auto noticeTitle = typedAfter("title", " (moved)");
+    const auto voucherNote = typedAfter("narration", " (bursar)");
+    const auto budgetNote = typedAfter("narration", "Board");
     auto tickBefore = std::make_shared<bool>(false);
     auto subscribedBefore = std::make_shared<Qt::CheckState>(Qt::Unchecked);
     return {
@@ -859,6 +886,32 @@ QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
                   press(dialog, "Save");
               },
           .work = hostelName.first, .workShown = hostelName.second}},
+        // A designation's and a notice's edit dialogs save while more is typed.
+        {"designation edit dialog",
+         {.location = "/hr/designation", .method = "PUT", .endpoint = "designations/1",
+          .send = [](QWidget* page) { editAndSave(page, "name"); },
+          .work = designationNote.first, .workShown = designationNote.second}},
+        {"notice edit dialog",
+         {.location = "/notices", .method = "PUT", .endpoint = "notices/1",
+          .send = [](QWidget* page) { editAndSave(page, "title"); },
+          .work = noticeTitle.first, .workShown = noticeTitle.second}},
+        // A voucher and a budget (a header over lines) are saved while their notes are typed.
+        {"voucher edit, the notes",
+         {.location = "/accounts/payment/1", .method = "PUT", .endpoint = "accounts/payment/1",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "voucherNo", " 2");
+                  press(page, "Save");
+              },
+          .work = voucherNote.first, .workShown = voucherNote.second}},
+        {"budget edit, the notes",
+         {.location = "/budget/1", .method = "PUT", .endpoint = "budgets/1",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "budgetName", " 2");
+                  press(page, "Save");
+              },
+          .work = budgetNote.first, .workShown = budgetNote.second}},
         // A record form on a page of its own: a new visitor saved while the purpose is typed.
         {"record form, a new visitor",
          {.location = "/visitors/new", .endpoint = "visitors",
@@ -1074,6 +1127,45 @@ private slots:
         QCOMPARE(booked(save), 1);
         if (save.holdings)
             QCOMPARE(holds(), 1);
+    }
+
+    // Save pressed, then the menu chosen while the save reads the record again (the read's
+    // answer held in the relay): leaving asks nothing, since what was typed is in the save;
+    // nothing is sent over the record, and the window says the save was not sent.
+    void leavingWhileASaveReadsAgainSendsNothingAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QByteArray>("record");  // read again before the save, and saved to
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("saveLabel");
+        QTest::newRow("school details") << "/settings/school" << QByteArray("school") << "mailingName" << "Save";
+        QTest::newRow("employee") << "/hr/employees/1/edit" << QByteArray("staff/1") << "name" << "Save";
+        QTest::newRow("student") << "/students/1/edit" << QByteArray("students/1") << "remarks" << "Save changes";
+    }
+    void leavingWhileASaveReadsAgainSendsNothingAndSaysSo()
+    {
+        QFETCH(QString, location);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, field);
+        QFETCH(QString, saveLabel);
+        QVERIFY(session->open(location));
+        const QPointer<QWidget> page = session->screen();
+        QVERIFY(page);
+        QWidget* edit = nullptr;
+        QTRY_VERIFY((edit = inputIn(page, field)) && edit->isVisible() && edit->isEnabled());
+        QTest::keyClicks(edit, " 2");
+        session->relay->holdNext("GET", adminPath(record));
+        press(page, saveLabel);
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->holding(), 10000);
+
+        session->root->router()->go("/");
+        QTRY_VERIFY(!page);
+        QVERIFY(!shownPrompt());
+        session->relay->release();
+        QTRY_VERIFY(session->relay->releasedHeld());
+        QVERIFY(session->settle());
+        QCOMPARE(booked("PUT", record), 0);
+        QTRY_VERIFY2(errorSnacks.filter(kLeftBeforeSent).size() == 1, qPrintable(errorSnacks.join(" / ")));
     }
 
     // Work typed or added while a save runs (its answer held in the relay, the school having

@@ -125,7 +125,8 @@ inline QList<RecordPage> accountsPages()
          .bothKept = [](const Json& sent) {
              QCOMPARE(asText(member(sent, "narration")), QString("Checked by the bursar"));
              QCOMPARE(member(sent, "lines").size(), std::size_t(1));
-         }},
+         },
+         .record = "accounts/payment/1"},
         // Paged by fifteen: the demo school's two budgets and fourteen more.
         {.name = "Budgets",
          .location = "/budget",
@@ -182,7 +183,8 @@ inline QList<RecordPage> accountsPages()
                  QCOMPARE(lines.size(), std::size_t(3));
                  QCOMPARE(asNum(member(lines.at(1), "amount")), 95000.0);
                  QCOMPARE(asNum(member(lines.at(0), "amount")), 480000.0);
-             }},
+             },
+         .record = "budgets/1"},
     };
 }
 

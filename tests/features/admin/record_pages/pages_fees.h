@@ -54,6 +54,13 @@ inline QList<RecordPage> feesPages()
              QCOMPARE(asText(member(sent, "body")), QString("Moved to Monday."));
              QCOMPARE(asText(member(sent, "title")), QString("Parent-teacher meeting 2"));
          }},
+        // A notice's edit sends its title and message alone.
+        {.name = "Notices, an edit",
+         .location = "/notices",
+         .title = "Notices",
+         .editField = "title",
+         .records = "notices",
+         .formKeys = true},
         {.name = "Notices, deleted meanwhile",
          .location = "/notices",
          .title = "Notices",
@@ -84,7 +91,8 @@ inline QList<RecordPage> feesPages()
          .title = "Fee Groups",
          .list = "fees/groups",
          .field = "feeGroupName",
-         .save = "fees/groups"},
+         .save = "fees/groups",
+         .editField = "feeGroupName"},
         // Class 4 of the first campus: its name and one amount per fee type.
         {.name = "Fee Structure",
          .location = "/fees/structure?campusId=1&classId=4",

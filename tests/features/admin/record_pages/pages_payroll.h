@@ -189,7 +189,22 @@ inline QList<RecordPage> payrollPages()
              co_await api.put("designations/" + asText(member(designation, "id")), designation);
          },
          .editField = "name",
-         .bothKept = [](const Json& sent) { QCOMPARE(asNum(member(sent, "advanceAmount")), 65000.0); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asNum(member(sent, "advanceAmount")), 65000.0); },
+         // Its save sends the name, the two amounts (as the numbers the endpoint takes) and the
+         // narration.
+         .records = "designations",
+         .formKeys = true,
+         .numbers = {"leaveDays", "advanceAmount"}},
+        // The whole list, unpaged: a designation leaves it only when deleted.
+        {.name = "Designations, deleted meanwhile",
+         .location = "/hr/designation",
+         .title = "Designation",
+         .save = "designations",
+         .editField = "name",
+         .moveAway = [](AdminApi api) -> QCoro::Task<void> {
+             const Json first = rowsOf(co_await api.getMap("designations")).at(0);
+             co_await api.del("designations/" + asText(member(first, "id")));
+         }},
     };
 }
 

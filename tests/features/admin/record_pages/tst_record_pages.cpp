@@ -780,7 +780,7 @@ private slots:
         QTest::addColumn<RecordPage>("page");
         QTest::addColumn<QString>("way");
         for (const RecordPage& page : recordPages())
-            if (page.otherUser && !page.editField.isEmpty() && page.listButton.isEmpty() && !page.change)
+            if (!page.editField.isEmpty() && !page.moveAway && page.listButton.isEmpty() && !page.change)
                 for (const char* way : {"Escape", "Cancel", "close"})
                     QTest::addRow("%s, %s", qPrintable(page.name), way) << page << QString(way);
     }

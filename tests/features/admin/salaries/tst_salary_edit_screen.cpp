@@ -155,6 +155,39 @@ private slots:
         QCOMPARE(f.sent("GET", "payroll/salaries/by-code").size(), 1);
     }
 
+    // A line's edit sends its amount alone: left alone as loaded (a number as the number it
+    // was, one loaded as text as that number, for the endpoint takes a number), changed as typed.
+    void aLineEditSendsItsAmountAsLoadedOrTyped_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("a number, unchanged") << 0 << "" << R"({"amount":42000})";
+        QTest::newRow("a number as text, unchanged") << 1 << "" << R"({"amount":2100.5})";
+        QTest::newRow("a number as text, changed") << 1 << "2200" << R"({"amount":2200.0})";
+    }
+    void aLineEditSendsItsAmountAsLoadedOrTyped()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        open();
+        const QByteArray put = "payroll/salaries/lines/" + QByteArray::number(501 + row);
+        f.server->onAdmin("PUT", put, FakeReply::json(200, Json{{"message", "Saved."}}));
+        QTRY_VERIFY(screen->linesTable());
+        pressAction(screen->linesTable(), row, 3, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>("LineDialog")) && dialog->isVisible());
+        auto* amount = dialog->findChild<AppTextField*>("amount");
+        if (!typed.isEmpty()) {
+            amount->lineEdit()->selectAll();
+            QTest::keyClicks(amount->lineEdit(), typed);
+        }
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", put).size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", put).at(0)), sent);
+    }
+
     // A line's save whose answer was lost is held in its dialog, which Cancel still closes: the
     // salary is read again, so the page shows whether the amount was booked.
     void aHeldLineSaveCanBeLeftAndTheSalaryIsReadAgain()
