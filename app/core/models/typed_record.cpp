@@ -2,6 +2,8 @@
 
 #include "core/models/json_values.h"
 
+#include <string_view>
+
 namespace zorvane::typed {
 
 QString readText(const Json& value)
@@ -33,8 +35,11 @@ Json writeText(const Json& loaded, const QString& now)
     if (readText(loaded) == now)
         return loaded;
     const std::string text = now.toStdString();
-    // A number stays a number where the text says one.
-    if (loaded.is_number()) {
+    // A number stays a number where the text says one; a text whose digits start with a 0
+    // ("0300 1234567", "0x1F") is no number's own writing and stays as typed.
+    const std::string_view digits = std::string_view(text).substr(text.starts_with('-') || text.starts_with('+') ? 1 : 0);
+    const bool leadingZero = digits.size() > 1 && digits[0] == '0' && digits[1] != '.';
+    if (loaded.is_number() && !leadingZero) {
         if (loaded.is_number_integer()) {
             if (const auto whole = intFromText(text))
                 return Json(*whole);

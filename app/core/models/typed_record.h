@@ -57,7 +57,8 @@ bool readFlag(const Json& value);
 
 // `now` written over `loaded` (the value the key held as read, null when absent) where it
 // reads otherwise than `loaded`: in the type `loaded` has where it can say it, else in the
-// member's own. Returns `loaded` itself when it still reads as `now`.
+// member's own (a text whose digits start with a 0, as a telephone number, stays text). Returns
+// `loaded` itself when it still reads as `now`.
 Json writeText(const Json& loaded, const QString& now);
 Json writeId(const Json& loaded, const std::optional<qint64>& now);
 Json writeDay(const Json& loaded, const std::optional<QDate>& now);
@@ -95,16 +96,25 @@ void readInto(Record& record, const RecordField<Record>& field, const Json& valu
 }
 }  // namespace typed
 
+// The members alone, read where the row stands and not kept (`loaded` stays empty): for rows that
+// are only read, such as a school's thousands of choices, which are not copied to be read.
+template <typename Record>
+Record readValues(const Json& row)
+{
+    static const Json none;
+    Record record{};
+    for (const RecordField<Record>& field : Record::fields()) {
+        const auto it = row.find(field.key);  // end() also where the row is no object
+        typed::readInto(record, field, it != row.end() ? *it : none);
+    }
+    return record;
+}
+
 template <typename Record>
 Record readRecord(const Json& row)
 {
-    Record record{};
+    Record record = readValues<Record>(row);
     record.loaded = row.is_object() ? row : Json::object();
-    for (const RecordField<Record>& field : Record::fields()) {
-        const auto it = record.loaded.find(field.key);
-        const Json value = it == record.loaded.end() ? Json(nullptr) : *it;
-        typed::readInto(record, field, value);
-    }
     return record;
 }
 
@@ -130,6 +140,23 @@ Json writeRecord(const Record& record)
             row[field.key] = written;
     }
     return row;
+}
+
+// writeRecord held to the keys of `members`, in their order: each as the record writes it back
+// (as loaded where it still reads so), null where the row lacks it and the member reads as nothing.
+// For a page whose endpoint takes a body of its own made of the record's keys.
+template <typename Record>
+Json writeMembers(const Record& record, std::initializer_list<typename RecordField<Record>::Member> members)
+{
+    const Json row = writeRecord(record);
+    Json body = Json::object();
+    for (const typename RecordField<Record>::Member& member : members)
+        for (const RecordField<Record>& field : Record::fields())
+            if (field.member == member) {
+                const auto it = row.find(field.key);
+                body[field.key] = it != row.end() ? *it : Json(nullptr);
+            }
+    return body;
 }
 
 // The server key of a member of the record; nullptr when its table does not name it.

@@ -58,6 +58,13 @@ private slots:
         QTest::newRow("a number stays a number") << "roomNo" << Json(14) << j(R"({"roomNo": 14})");
         QTest::newRow("a number typed as text stays a number") << "roomNo" << Json("14") << j(R"({"roomNo": 14})");
         QTest::newRow("a number given words goes as text") << "roomNo" << Json("Annexe") << j(R"({"roomNo": "Annexe"})");
+        QTest::newRow("a number given a leading 0 goes as typed") << "roomNo" << Json("012") << j(R"({"roomNo": "012"})");
+        QTest::newRow("a number given hex goes as typed") << "roomNo" << Json("0x1F") << j(R"({"roomNo": "0x1F"})");
+        QTest::newRow("a number given a signed leading 0 goes as typed")
+            << "roomNo" << Json("-05") << j(R"({"roomNo": "-05"})");
+        QTest::newRow("a number given 0 stays a number") << "roomNo" << Json("0") << j(R"({"roomNo": 0})");
+        QTest::newRow("a number given a fraction under one stays a number")
+            << "roomNo" << Json("0.5") << j(R"({"roomNo": 0.5})");
         QTest::newRow("a text number stays a text") << "fee" << Json(1750) << j(R"({"fee": "1750"})");
         QTest::newRow("an id as text stays a text") << "hostelId" << Json(5) << j(R"({"hostelId": "5"})");
         QTest::newRow("an id as text, the same id") << "hostelId" << Json(2) << j("{}");
@@ -96,6 +103,24 @@ private slots:
                  QString(R"({"id":1,"floor":"Ground","hostelId":2,"capacity":"4"})"));
         // Not an object: read as an empty record, written as an object.
         QCOMPARE(writeRecord(readRecord<HostelRoomRecord>(j("[1]"))), j("{}"));
+    }
+
+    // Read without the row kept (a list of choices); written back held to some keys, in their
+    // order, each as the whole record would write it, null where the row has none.
+    void valuesAndMembers()
+    {
+        using R = HostelAdmissionRecord;
+        const auto values = readValues<R>(j(kAdmission));
+        QCOMPARE(values.regNo, "GVS-1932");
+        QCOMPARE(values.hostelId, std::optional<qint64>(2));
+        QCOMPARE(values.loaded, j("{}"));
+        auto admission = readRecord<R>(j(kAdmission));
+        admission.roomNo = "14";
+        QCOMPARE(QString::fromStdString(writeMembers(admission, {&R::roomNo, &R::fee, &R::hostelId, &R::studentName,
+                                                                &R::admissionDate}).dump()),
+                 QString(R"({"roomNo":14,"fee":"1500","hostelId":"2","studentName":null,)"
+                         R"("admissionDate":"2025-03-05T00:00:00"})"));
+        QCOMPARE(writeMembers(readRecord<R>(j("{}")), {&R::regNo, &R::expelled}), j(R"({"regNo": null, "expelled": null})"));
     }
 
     void keysAndFormValues()

@@ -1,6 +1,7 @@
 #include "features/admin/accounts/account_group_screen.h"
 
 #include "core/endpoints/accounts_api.h"
+#include "core/models/account_records.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -35,30 +36,27 @@ QString textAt(const QStringList& texts, const Json& place)
     return texts.value(at >= 0 && at < texts.size() ? int(at) : 0);
 }
 
-// The groups a group can be put under: the lookups' "groups", less `without`.
+// The groups a group can be put under: the lookups' groups, less `without`.
 QList<std::pair<qint64, QString>> parentOptions(const Json& lookups, std::optional<qint64> without)
 {
-    QList<std::pair<qint64, QString>> options;
-    for (const Json& group : member(lookups, "groups"))
-        if (const qint64 id = asInt(member(group, "id")); id != without)
-            options.append({id, asText(member(group, "name"))});
+    QList<std::pair<qint64, QString>> options = groupChoices(lookups);
+    options.removeIf([without](const auto& option) { return option.first == without; });
     return options;
 }
 
 QList<FieldSpec> groupFields(const Json& values, const Json& lookups, bool editing)
 {
+    using R = AccountGroupRecord;
     const double wide = editing ? 420 : 280;
-    const Json& id = member(values, "id");
     return {
-        {.key = "accountGroupName", .label = "GroupName", .width = wide},
-        {.key = "nature", .label = "Nature", .kind = FieldKind::Choice, .options = optionsOf(accountNatures()),
+        {.key = keyOf(&R::accountGroupName), .label = "GroupName", .width = wide},
+        {.key = keyOf(&R::nature), .label = "Nature", .kind = FieldKind::Choice, .options = optionsOf(accountNatures()),
          .width = 200, .readOnly = editing, .sentReadOnly = true},
-        {.key = "groupUnder", .label = "Under", .kind = FieldKind::Choice,
-         .options = parentOptions(lookups, id.is_null() ? std::nullopt : std::optional<qint64>(asInt(id))),
-         .width = wide},
-        {.key = "affectGrossProfit", .label = "Affect Gross profit", .kind = FieldKind::Choice,
+        {.key = keyOf(&R::groupUnder), .label = "Under", .kind = FieldKind::Choice,
+         .options = parentOptions(lookups, readValues<R>(values).id), .width = wide},
+        {.key = keyOf(&R::affectGrossProfit), .label = "Affect Gross profit", .kind = FieldKind::Choice,
          .options = optionsOf(grossProfitChoices()), .width = 200},
-        {.key = "narration", .label = "Narration", .width = 420},
+        {.key = keyOf(&R::narration), .label = "Narration", .width = 420},
     };
 }
 
@@ -77,44 +75,50 @@ RecordScreenConfig accountGroupConfig()
     c.deleteTitle = "Are you sure to remove selected record?";
     // The groups a new group can be put under. Without them the form is not offered: a group
     // saved meanwhile would go to the top of the chart.
+    using R = AccountGroupRecord;
     c.lookupsLoader = groupLookups;
     c.reloadLookups = true;
     c.initialValues = [](QWidget*, const Json& lookups) {
-        const Json& groups = member(lookups, "groups");
-        return Json{{"accountGroupName", ""},
-                    {"nature", 0},
-                    {"groupUnder", groups.empty() ? Json() : member(groups.at(0), "id")},
-                    {"affectGrossProfit", 0},
-                    {"narration", ""}};
+        Json values = formValues(R{}, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit,
+                                       &R::narration});
+        values[keyOf(&R::nature)] = 0;
+        values[keyOf(&R::groupUnder)] = firstGroup(lookups);
+        values[keyOf(&R::affectGrossProfit)] = 0;
+        return values;
     };
     // The nature, the gross profit choice and the parent stay for the next group.
-    c.keptOnReset = {"nature", "groupUnder", "affectGrossProfit"};
+    c.keptOnReset = {keyOf(&R::nature), keyOf(&R::groupUnder), keyOf(&R::affectGrossProfit)};
     c.createSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, false); };
     c.editSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, true); };
     c.recordLoader = [](PageApi api, qint64 id) -> QCoro::Task<Json> {
         Json group = co_await api->accounts().accountGroup(id);
-        group["id"] = id;
-        co_return group;
+        R read = readRecord<R>(group);
+        read.id = id;
+        co_return writeRecord(read);
     };
-    c.editValues = [](const Json& group, const Json&) {
-        const Json& under = member(group, "groupUnder");
-        return Json{{"id", member(group, "id")},
-                    {"accountGroupName", asText(member(group, "accountGroupName")).toStdString()},
-                    {"nature", placeOf(accountNatures(), asText(member(group, "nature")))},
-                    {"groupUnder", under.is_null() ? Json() : Json(asInt(under))},
-                    {"affectGrossProfit", placeOf(grossProfitChoices(), asText(member(group, "affectGrossProfit")))},
-                    {"narration", asText(member(group, "narration")).toStdString()}};
+    c.editValues = [](const Json& row, const Json&) {
+        const R group = readRecord<R>(row);
+        Json values = formValues(group, {&R::id, &R::accountGroupName, &R::nature, &R::groupUnder,
+                                         &R::affectGrossProfit, &R::narration});
+        values[keyOf(&R::nature)] = placeOf(accountNatures(), group.nature);
+        values[keyOf(&R::groupUnder)] = group.groupUnder ? Json(*group.groupUnder) : Json(nullptr);
+        values[keyOf(&R::affectGrossProfit)] = placeOf(grossProfitChoices(), group.affectGrossProfit);
+        return values;
     };
+    // The form holds the nature and the gross profit choice by their places and the save writes
+    // its own body: an edit writes the form's values over the group as read (editedRecord).
     // The nature follows the parent the group is put under.
-    c.followKey = "groupUnder";
+    c.followKey = keyOf(&R::groupUnder);
     c.followUp = [](PageApi api, Json values) -> QCoro::Task<Json> {
-        const Json& under = member(values, "groupUnder");
-        if (under.is_null())
+        const std::optional<qint64> under = readValues<R>(values).groupUnder;
+        if (!under)
             co_return Json::object();
-        const std::optional<QString> nature = co_await api->accounts().groupNature(asInt(under));
+        const std::optional<QString> nature = co_await api->accounts().groupNature(*under);
         if (!nature || !accountNatures().contains(*nature))
             co_return Json::object();
-        co_return Json{{"nature", placeOf(accountNatures(), *nature)}};
+        Json follows = Json::object();
+        follows[keyOf(&R::nature)] = placeOf(accountNatures(), *nature);
+        co_return follows;
     };
     c.pageLoader = [](PageApi api, QString, int page, int) -> QCoro::Task<Json> {
         Json reply = co_await api->accounts().accountGroups(page);
@@ -123,24 +127,24 @@ RecordScreenConfig accountGroupConfig()
     c.searchable = false;
     c.columnHeaders = {"Id", "Group Name", "Under", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{QString::number(asInt(member(row, "id"))),
-                                      asText(member(row, "accountGroupName")), asText(member(row, "groupUnder")),
+        const auto group = readValues<AccountGroupRow>(row);
+        return std::vector<TableCell>{QString::number(group.id.value_or(0)), group.accountGroupName, group.groupUnder,
                                       action};
     };
     // The school's built-in groups cannot be changed here.
-    c.rowActions = [](const Json& row) { return !flagOf(row, "isDefault"); };
+    c.rowActions = [](const Json& row) { return !readValues<AccountGroupRow>(row).isDefault; };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
-        const Json& under = member(body, "groupUnder");
-        Json sent = Json::object();
-        sent["accountGroupName"] = member(body, "accountGroupName");
-        sent["nature"] = textAt(accountNatures(), member(body, "nature")).toStdString();
-        sent["groupUnder"] = under.is_null() ? Json() : under;
-        sent["affectGrossProfit"] = textAt(grossProfitChoices(), member(body, "affectGrossProfit")).toStdString();
-        sent["narration"] = member(body, "narration");
+        // The form keeps the nature and the gross profit choice by their places.
+        const R form = readRecord<R>(body);
+        Json sent = writeMembers(form, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit,
+                                        &R::narration});
+        sent[keyOf(&R::nature)] = textAt(accountNatures(), Json(form.nature.toStdString())).toStdString();
+        sent[keyOf(&R::affectGrossProfit)] =
+            textAt(grossProfitChoices(), Json(form.affectGrossProfit.toStdString())).toStdString();
         co_await api->accounts().saveAccountGroup(sent, id.value_or(0));
     };
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountGroup(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "accountGroupName")); };
+    c.rowLabel = [](const Json& row) { return readValues<AccountGroupRow>(row).accountGroupName; };
     // The save builds its own body of the form's five keys.
     c.editKeys = EditKeys::Form;
     return c;

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
+#include "core/models/account_records.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_editor.h"
@@ -127,14 +128,47 @@ FieldErrors errorsWithoutLine(const FieldErrors& errors, int index)
     return kept;
 }
 
+namespace {
+
+// The list of groupLookups' lookups.
+constexpr const char* kLookupGroups = "groups";
+
+}  // namespace
+
 QCoro::Task<Json> groupLookups(PageApi api)
 {
     const ChoiceMap groups = co_await api->accounts().groupLookup();
     Json list = Json::array();
-    for (const auto& [id, name] : groups)
-        list.push_back(Json{{"id", id}, {"name", name.toStdString()}});
-    Json lookups{{"groups", list}};
+    for (const auto& [id, name] : groups) {
+        AccountGroupChoice group;
+        group.id = id;
+        group.name = name;
+        list.push_back(writeRecord(group));
+    }
+    Json lookups{{kLookupGroups, list}};
     co_return lookups;
+}
+
+QList<std::pair<qint64, QString>> groupChoices(const Json& lookups)
+{
+    QList<std::pair<qint64, QString>> choices;
+    const auto list = lookups.find(kLookupGroups);
+    if (list == lookups.end() || !list->is_array())
+        return choices;
+    for (const Json& row : *list) {
+        const auto group = readValues<AccountGroupChoice>(row);
+        choices.append({group.id.value_or(0), group.name});
+    }
+    return choices;
+}
+
+Json firstGroup(const Json& lookups)
+{
+    const auto list = lookups.find(kLookupGroups);
+    if (list == lookups.end() || !list->is_array() || list->empty())
+        return Json(nullptr);
+    const auto group = readValues<AccountGroupChoice>(list->front());
+    return group.id ? Json(*group.id) : Json(nullptr);
 }
 
 QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,

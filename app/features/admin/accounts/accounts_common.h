@@ -7,6 +7,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_start.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zorvane {
@@ -70,6 +72,10 @@ QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qin
 
 // The school's account groups as the lookups of a record screen: {"groups": [{"id", "name"}]}.
 QCoro::Task<Json> groupLookups(PageApi api);
+// The groups of those lookups as a drop-down's choices, in order; none where they have none.
+QList<std::pair<qint64, QString>> groupChoices(const Json& lookups);
+// The id of their first group (the first choice of a group field); null where they have none.
+Json firstGroup(const Json& lookups);
 
 // Looks for a record that may have been filed in a paged list of its kind: reads the pages one
 // after another (rows under "items", the count of all under "total") until `isIt` says a row is

@@ -4,6 +4,7 @@
 #include "core/endpoints/campus_services_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/library_records.h"
 #include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -19,6 +20,12 @@ namespace zorvane {
 namespace {
 
 using LibraryChoices = QList<std::pair<qint64, QString>>;
+
+// The lists of the library lookups.
+constexpr const char* kLibraryLibraries = "libraries";
+constexpr const char* kLibraryBooks = "books";
+constexpr const char* kLibraryStaff = "staff";
+constexpr const char* kLibraryCopies = "copies";
 
 LibraryChoices libraryCampusOptions(const QWidget* context)
 {
@@ -42,14 +49,17 @@ const Json& libraryList(const Json& lookups, const char* list)
     return *it;
 }
 
-// Id to text over one list of the lookups, in its order; the text is `label` of the object.
-LibraryChoices libraryOptions(const Json& lookups, const char* list, const std::function<QString(const Json&)>& label)
+// Id to text over one list of the lookups, in its order; the text is `label` of the entry.
+LibraryChoices libraryOptions(const Json& lookups, const char* list,
+                              const std::function<QString(const LibraryChoiceRecord&)>& label)
 {
     const Json& rows = libraryList(lookups, list);
     LibraryChoices options;
     options.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows)
-        options.append({asInt(member(row, "id")), label(row)});
+    for (const Json& row : rows) {
+        const auto choice = readValues<LibraryChoiceRecord>(row);
+        options.append({choice.id.value_or(0), label(choice)});
+    }
     return options;
 }
 
@@ -57,7 +67,7 @@ LibraryChoices libraryOptions(const Json& lookups, const char* list, const std::
 LibraryChoices libraryNamed(const Lookups& lookups, const char* list)
 {
     return lookups.choices(list, [list](const Json& json) {
-        return libraryOptions(json, list, [](const Json& row) { return asText(member(row, "name")); });
+        return libraryOptions(json, list, [](const LibraryChoiceRecord& choice) { return choice.name; });
     });
 }
 
@@ -66,7 +76,7 @@ LibraryChoices libraryNamed(const Lookups& lookups, const char* list)
 Json libraryFirst(const Json& lookups, const char* list)
 {
     const Json& rows = libraryList(lookups, list);
-    return rows.empty() ? Json(nullptr) : Json(asInt(member(rows.front(), "id")));
+    return rows.empty() ? Json(nullptr) : typed::formId(readValues<LibraryChoiceRecord>(rows.front()).id);
 }
 
 Json libraryOptional(std::optional<qint64> id)
@@ -74,33 +84,21 @@ Json libraryOptional(std::optional<qint64> id)
     return id ? Json(*id) : Json(nullptr);
 }
 
-// The day the value names, as written, as "yyyy-MM-dd"; null when unreadable.
-Json libraryDateValue(const Json& value)
+// A day as a list shows it ("dd/MM/yyyy"); "" for none.
+QString libraryDay(const std::optional<QDate>& day)
 {
-    const auto date = writtenDay(value);
-    return date ? Json(ymd(*date).toStdString()) : Json(nullptr);
+    return day ? dmy(*day) : QString();
 }
 
-std::string libraryToday()
+QString libraryNowClock()
 {
-    return ymd(QDate::currentDate()).toStdString();
-}
-
-std::string libraryNowClock()
-{
-    return QTime::currentTime().toString(QStringLiteral("HH:mm")).toStdString();
-}
-
-std::string libraryText(const Json& row, const char* key)
-{
-    return asText(member(row, key)).toStdString();
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
 }
 
 // A time the server may leave out: null then, so the field shows nothing and is not sent.
-Json libraryTimeValue(const Json& row, const char* key)
+Json libraryTimeValue(const QString& time)
 {
-    const Json& value = member(row, key);
-    return value.is_null() ? Json(nullptr) : Json(asText(value).toStdString());
+    return time.isEmpty() ? Json(nullptr) : typed::formText(time);
 }
 
 QCoro::Task<Json> libraryLookupsOf(PageApi api)
@@ -130,9 +128,9 @@ RecordScreenConfig libraryTexts(QString title, QString createCard, QString listC
     return c;
 }
 
-// The keys and labels of a book title, in the form's order.
+// The fields of a book title, in the form's order.
 struct LibraryBookField {
-    const char* key;
+    QString BookRecord::*member;
     const char* label;
     FieldKind kind;
     double width;
@@ -140,55 +138,93 @@ struct LibraryBookField {
     bool integer;
 };
 
-constexpr LibraryBookField kLibraryBookFields[] = {
-    {"accessionNo", "Accession No", FieldKind::Number, 200, true, true},
-    {"classficationNo", "Classfication No", FieldKind::Text, 200, false, false},
-    {"title", "Title", FieldKind::Text, 300, true, false},
-    {"author", "Author", FieldKind::Text, 260, false, false},
-    {"publisher", "Publisher", FieldKind::Text, 260, false, false},
-    {"edition", "Edition", FieldKind::Text, 200, false, false},
-    {"subject", "Subject", FieldKind::Text, 260, false, false},
-    {"yearOfPublishing", "Year Of Publishing", FieldKind::Number, 200, false, false},
-    {"volumeNo", "Volume No", FieldKind::Text, 200, false, false},
-    {"language", "Language", FieldKind::Text, 200, false, false},
-    {"pages", "Pages", FieldKind::Text, 160, false, false},
-    {"price", "Price", FieldKind::Text, 160, false, false},
-    {"source", "Sources", FieldKind::Text, 260, false, false},
-    {"presentPosition", "Present Position", FieldKind::Text, 260, false, false},
-    {"remarks", "Remarks", FieldKind::Text, 260, false, false},
-    {"translator", "Translator", FieldKind::Text, 260, false, false},
-    {"cornor", "Cornor", FieldKind::Text, 200, false, false},
+const LibraryBookField kLibraryBookFields[] = {
+    {&BookRecord::accessionNo, "Accession No", FieldKind::Number, 200, true, true},
+    {&BookRecord::classficationNo, "Classfication No", FieldKind::Text, 200, false, false},
+    {&BookRecord::title, "Title", FieldKind::Text, 300, true, false},
+    {&BookRecord::author, "Author", FieldKind::Text, 260, false, false},
+    {&BookRecord::publisher, "Publisher", FieldKind::Text, 260, false, false},
+    {&BookRecord::edition, "Edition", FieldKind::Text, 200, false, false},
+    {&BookRecord::subject, "Subject", FieldKind::Text, 260, false, false},
+    {&BookRecord::yearOfPublishing, "Year Of Publishing", FieldKind::Number, 200, false, false},
+    {&BookRecord::volumeNo, "Volume No", FieldKind::Text, 200, false, false},
+    {&BookRecord::language, "Language", FieldKind::Text, 200, false, false},
+    {&BookRecord::pages, "Pages", FieldKind::Text, 160, false, false},
+    {&BookRecord::price, "Price", FieldKind::Text, 160, false, false},
+    {&BookRecord::source, "Sources", FieldKind::Text, 260, false, false},
+    {&BookRecord::presentPosition, "Present Position", FieldKind::Text, 260, false, false},
+    {&BookRecord::remarks, "Remarks", FieldKind::Text, 260, false, false},
+    {&BookRecord::translator, "Translator", FieldKind::Text, 260, false, false},
+    {&BookRecord::cornor, "Cornor", FieldKind::Text, 200, false, false},
 };
+
+// The book list's form values for a title, every field in the form's order.
+Json libraryBookValues(const BookRecord& book)
+{
+    Json values = Json::object();
+    for (const LibraryBookField& f : kLibraryBookFields)
+        values[keyOf(f.member)] = typed::formText(book.*f.member);
+    return values;
+}
 
 // The issue fields shared by the student and staff pages, around the borrower's field.
 QList<FieldSpec> libraryIssueSpecs(const Lookups& lookups, const QString& copyLabel, FieldSpec borrower)
 {
+    using R = BookIssueRecord;
     return QList<FieldSpec>{
-        {.key = "libraryBookRecordId", .label = copyLabel, .kind = FieldKind::Choice,
-         .options = lookups.choices("copies", libraryCopyOptions), .width = 300, .required = true},
+        {.key = keyOf(&R::libraryBookRecordId), .label = copyLabel, .kind = FieldKind::Choice,
+         .options = lookups.choices(kLibraryCopies, libraryCopyOptions), .width = 300, .required = true},
         std::move(borrower),
-        {.key = "bookCondition", .label = "Book Condition", .width = 220, .required = true},
-        {.key = "issuedDate", .label = "Issued Date", .kind = FieldKind::Date, .width = 200},
-        {.key = "dueDate", .label = "Due Date", .kind = FieldKind::Date, .width = 200},
-        {.key = "returnDate", .label = "Return Date", .kind = FieldKind::Date, .width = 200},
-        {.key = "remarks", .label = "Remarks", .width = 300, .required = true},
+        {.key = keyOf(&R::bookCondition), .label = "Book Condition", .width = 220, .required = true},
+        {.key = keyOf(&R::issuedDate), .label = "Issued Date", .kind = FieldKind::Date, .width = 200},
+        {.key = keyOf(&R::dueDate), .label = "Due Date", .kind = FieldKind::Date, .width = 200},
+        {.key = keyOf(&R::returnDate), .label = "Return Date", .kind = FieldKind::Date, .width = 200},
+        {.key = keyOf(&R::remarks), .label = "Remarks", .width = 300, .required = true},
     };
 }
 
-std::vector<TableCell> libraryIssueCells(const Json& row, const char* borrower, TableCell action)
+// A new issue's values, with the borrower's (`borrower`, null for none) after the copy.
+Json libraryIssueStart(const Json& lookups, std::optional<qint64> BookIssueRecord::*borrower, Json firstBorrower)
 {
-    return std::vector<TableCell>{asText(member(row, "bookname")),       asText(member(row, borrower)),
-                                  asText(member(row, "bookCondition")),  dateText(member(row, "issuedDate")),
-                                  dateText(member(row, "dueDate")),      dateText(member(row, "returnDate")),
-                                  asText(member(row, "remarks")),        action};
+    using R = BookIssueRecord;
+    R fresh;
+    fresh.issuedDate = QDate::currentDate();
+    Json values = Json::object();
+    values[keyOf(&R::libraryBookRecordId)] = libraryFirst(lookups, kLibraryCopies);
+    values[keyOf(borrower)] = std::move(firstBorrower);
+    values.update(formValues(fresh, {&R::bookCondition, &R::issuedDate, &R::dueDate, &R::returnDate, &R::remarks}));
+    return values;
+}
+
+// An issue's edit values, with the borrower's value (`borrower`) after the copy.
+Json libraryIssueValues(const BookIssueRecord& issue, std::optional<qint64> BookIssueRecord::*borrower,
+                        Json borrowerValue)
+{
+    using R = BookIssueRecord;
+    Json values = formValues(issue, {&R::libraryBookRecordId});
+    values[keyOf(borrower)] = std::move(borrowerValue);
+    values.update(formValues(issue, {&R::bookCondition, &R::issuedDate, &R::dueDate, &R::returnDate, &R::remarks}));
+    return values;
+}
+
+std::vector<TableCell> libraryIssueCells(const BookIssueRecord& issue, const QString& borrower, TableCell action)
+{
+    return std::vector<TableCell>{issue.bookname,
+                                  borrower,
+                                  issue.bookCondition,
+                                  libraryDay(issue.issuedDate),
+                                  libraryDay(issue.dueDate),
+                                  libraryDay(issue.returnDate),
+                                  issue.remarks,
+                                  std::move(action)};
 }
 
 }  // namespace
 
 QList<std::pair<qint64, QString>> libraryCopyOptions(const Json& lookups)
 {
-    return libraryOptions(lookups, "copies", [](const Json& row) {
-        return asText(member(row, "name")) + QStringLiteral(" (Shelf ") + asText(member(row, "shelfNo")) + u')';
+    return libraryOptions(lookups, kLibraryCopies, [](const LibraryChoiceRecord& copy) {
+        return copy.name + QStringLiteral(" (Shelf ") + copy.shelfNo + u')';
     });
 }
 
@@ -197,55 +233,56 @@ RecordScreenConfig libraryConfig()
     RecordScreenConfig c = libraryTexts("Library", "Add Libraries", "Library List", "Edit Library",
                                         "Search library, code or campus", "Library saved.",
                                         "Library record deleted successfully.");
+    using R = LibraryRecord;
     // The campus choices come from the signed-in user, read once when the form is first filled.
     auto campuses = std::make_shared<LibraryChoices>();
     c.initialValues = [campuses](QWidget* context, const Json&) {
         *campuses = libraryCampusOptions(context);
-        return Json{{"campusId", libraryOptional(firstCampus(context))},
-                    {"code", ""},
-                    {"libraryName", ""},
-                    {"openingTime", libraryNowClock()},
-                    {"closingTime", libraryNowClock()}};
+        R fresh;
+        fresh.openingTime = fresh.closingTime = libraryNowClock();
+        Json values = formValues(fresh, {&R::campusId, &R::code, &R::libraryName, &R::openingTime, &R::closingTime});
+        values[keyOf(&R::campusId)] = libraryOptional(firstCampus(context));
+        return values;
     };
-    c.createSpecs = [campuses](const Json&, const Json&) {
+    const auto editSpecs = [](const Json&, const Json&) {
         return QList<FieldSpec>{
-            {.key = "campusId", .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220},
-            {.key = "code", .label = "Code", .width = 160, .required = true},
-            {.key = "libraryName", .label = "Library Name", .width = 300, .required = true},
-            {.key = "openingTime", .label = "Opening Time", .kind = FieldKind::Time, .width = 200},
-            {.key = "closingTime", .label = "Closing Time", .kind = FieldKind::Time, .width = 200},
+            {.key = keyOf(&R::code), .label = "Code", .width = 160, .required = true},
+            {.key = keyOf(&R::libraryName), .label = "Library Name", .width = 300, .required = true},
+            {.key = keyOf(&R::openingTime), .label = "Opening Time", .kind = FieldKind::Time, .width = 200},
+            {.key = keyOf(&R::closingTime), .label = "Closing Time", .kind = FieldKind::Time, .width = 200},
         };
     };
-    c.editSpecs = [](const Json&, const Json&) {
-        return QList<FieldSpec>{
-            {.key = "code", .label = "Code", .width = 160, .required = true},
-            {.key = "libraryName", .label = "Library Name", .width = 300, .required = true},
-            {.key = "openingTime", .label = "Opening Time", .kind = FieldKind::Time, .width = 200},
-            {.key = "closingTime", .label = "Closing Time", .kind = FieldKind::Time, .width = 200},
-        };
+    c.createSpecs = [campuses, editSpecs](const Json& values, const Json& lookups) {
+        QList<FieldSpec> fields = editSpecs(values, lookups);
+        fields.prepend(
+            {.key = keyOf(&R::campusId), .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220});
+        return fields;
     };
+    c.editSpecs = editSpecs;
     // The list shows the server's display times; the dialog edits the "HH:mm" values beside them.
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"code", libraryText(row, "code")},
-                    {"libraryName", libraryText(row, "libraryName")},
-                    {"openingTime", libraryTimeValue(row, "openingValue")},
-                    {"closingTime", libraryTimeValue(row, "closingValue")}};
+        const R library = readRecord<R>(row);
+        Json values = formValues(library, {&R::code, &R::libraryName});
+        values[keyOf(&R::openingTime)] = libraryTimeValue(library.openingValue);
+        values[keyOf(&R::closingTime)] = libraryTimeValue(library.closingValue);
+        return values;
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().libraries(page, pageSize, search);
     };
     c.columnHeaders = {"Library Name", "Code", "Opening Time", "Closing Time", "Campus Name", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "libraryName")), asText(member(row, "code")),
-                                      asText(member(row, "openingTime")), asText(member(row, "closingTime")),
-                                      asText(member(row, "campusName")),  action};
+        const R library = readRecord<R>(row);
+        return std::vector<TableCell>{library.libraryName, library.code,       library.openingTime,
+                                      library.closingTime, library.campusName, action};
     };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveLibrary(body, id);
     };
     c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteLibrary(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "libraryName")); };
+    c.rowLabel = [](const Json& row) { return readRecord<R>(row).libraryName; };
     return c;
 }
 
@@ -254,44 +291,35 @@ RecordScreenConfig bookListConfig()
     RecordScreenConfig c = libraryTexts("Book List", "Add Book List", "Book List & Details", "Edit Book List",
                                         "Search title, author, subject or accession no", "Book saved.",
                                         "Library record deleted successfully.");
+    using R = BookRecord;
     c.createSpecs = [](const Json&, const Json&) {
         QList<FieldSpec> specs;
         for (const LibraryBookField& f : kLibraryBookFields)
-            specs.append({.key = f.key, .label = f.label, .kind = f.kind, .width = f.width, .required = f.required,
-                          .integer = f.integer});
+            specs.append({.key = keyOf(f.member), .label = f.label, .kind = f.kind, .width = f.width,
+                          .required = f.required, .integer = f.integer});
         return specs;
     };
-    c.initialValues = [](QWidget*, const Json&) {
-        Json values = Json::object();
-        for (const LibraryBookField& f : kLibraryBookFields)
-            values[f.key] = "";
-        return values;
-    };
-    c.editValues = [](const Json& row, const Json&) {
-        Json values = Json::object();
-        for (const LibraryBookField& f : kLibraryBookFields)
-            values[f.key] = libraryText(row, f.key);
-        return values;
-    };
+    c.initialValues = [](QWidget*, const Json&) { return libraryBookValues(R{}); };
+    c.editValues = [](const Json& row, const Json&) { return libraryBookValues(readRecord<R>(row)); };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().bookList(page, pageSize, search);
     };
     c.columnHeaders = {"AccessionNo", "ClassficationNo", "Title", "Author", "Publisher",
                        "Edition",     "Subject",         "VolumeNo", "Language", "action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        std::vector<TableCell> cells;
-        for (const char* key : {"accessionNo", "classficationNo", "title", "author", "publisher", "edition", "subject",
-                                "volumeNo", "language"})
-            cells.push_back(asText(member(row, key)));
-        cells.push_back(std::move(action));
-        return cells;
+        const R book = readRecord<R>(row);
+        return std::vector<TableCell>{book.accessionNo, book.classficationNo, book.title,
+                                      book.author,      book.publisher,       book.edition,
+                                      book.subject,     book.volumeNo,        book.language,
+                                      std::move(action)};
     };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveBook(body, id);
     };
     c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteBook(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "title")); };
+    c.rowLabel = [](const Json& row) { return readRecord<R>(row).title; };
     return c;
 }
 
@@ -300,33 +328,35 @@ RecordScreenConfig booksRecordConfig()
     RecordScreenConfig c = libraryTexts("Books Record", "Add Books Record", "Library Books Record List",
                                         "Edit Book Record", "Search library, book or shelf", "Book record saved.",
                                         "Book record deleted successfully.");
+    using R = BookCopyRecord;
     c.lookupsLoader = libraryLookupsOf;
     c.createSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
-            {.key = "libraryId", .label = "Library Name", .kind = FieldKind::Choice,
-             .options = libraryNamed(lookups, "libraries"), .width = 260, .required = true},
-            {.key = "libraryBookListId", .label = "Book List", .kind = FieldKind::Choice,
-             .options = libraryNamed(lookups, "books"), .width = 300, .required = true},
-            {.key = "shelfNo", .label = "Shelf No", .width = 200, .required = true},
+            {.key = keyOf(&R::libraryId), .label = "Library Name", .kind = FieldKind::Choice,
+             .options = libraryNamed(lookups, kLibraryLibraries), .width = 260, .required = true},
+            {.key = keyOf(&R::libraryBookListId), .label = "Book List", .kind = FieldKind::Choice,
+             .options = libraryNamed(lookups, kLibraryBooks), .width = 300, .required = true},
+            {.key = keyOf(&R::shelfNo), .label = "Shelf No", .width = 200, .required = true},
         };
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"libraryId", libraryFirst(lookups, "libraries")},
-                    {"libraryBookListId", libraryFirst(lookups, "books")},
-                    {"shelfNo", ""}};
+        Json values = Json::object();
+        values[keyOf(&R::libraryId)] = libraryFirst(lookups, kLibraryLibraries);
+        values[keyOf(&R::libraryBookListId)] = libraryFirst(lookups, kLibraryBooks);
+        values.update(formValues(R{}, {&R::shelfNo}));
+        return values;
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"libraryId", asInt(member(row, "libraryId"))},
-                    {"libraryBookListId", asInt(member(row, "libraryBookListId"))},
-                    {"shelfNo", libraryText(row, "shelfNo")}};
+        return formValues(readRecord<R>(row), {&R::libraryId, &R::libraryBookListId, &R::shelfNo});
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().bookRecords(page, pageSize, search);
     };
     c.columnHeaders = {"Library Name", "Book Name", "Shelf No", "Entry Date", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "library")), asText(member(row, "book")),
-                                      asText(member(row, "shelfNo")), dateText(member(row, "entryDate")), action};
+        const R copy = readRecord<R>(row);
+        return std::vector<TableCell>{copy.library, copy.book, copy.shelfNo, libraryDay(copy.entryDate), action};
     };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
@@ -334,7 +364,8 @@ RecordScreenConfig booksRecordConfig()
     };
     c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteBookRecord(id); };
     c.rowLabel = [](const Json& row) {
-        return asText(member(row, "book")) + QStringLiteral(" (") + asText(member(row, "shelfNo")) + u')';
+        const R copy = readRecord<R>(row);
+        return copy.book + QStringLiteral(" (") + copy.shelfNo + u')';
     };
     return c;
 }
@@ -344,6 +375,7 @@ RecordScreenConfig booksIssuedConfig()
     RecordScreenConfig c = libraryTexts("Books Issued To Students", "Create Book", "Issued Book List", "Edit Book Issue",
                                         "Search book, student or remarks", "Book issue saved.",
                                         "Library record deleted successfully.");
+    using R = BookIssueRecord;
     // The student search runs on the screen's own API, held from the moment the screen opens
     // (the lookups load then), so the field's search works for the form and the edit dialog alike.
     PageApi api;
@@ -354,45 +386,36 @@ RecordScreenConfig booksIssuedConfig()
     StudentSearch search = [api](QString text) { return libraryStudentPick(api, std::move(text)); };
     c.createSpecs = [search](const Json&, const Lookups& lookups) {
         return libraryIssueSpecs(lookups, "Books",
-                                 {.key = "studentId", .label = "Student Name", .kind = FieldKind::Student, .width = 300,
-                                  .required = true, .studentSearch = search});
+                                 {.key = keyOf(&R::studentId), .label = "Student Name", .kind = FieldKind::Student,
+                                  .width = 300, .required = true, .studentSearch = search});
     };
-    c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"libraryBookRecordId", libraryFirst(lookups, "copies")},
-                    {"studentId", nullptr},
-                    {"bookCondition", ""},
-                    {"issuedDate", libraryToday()},
-                    {"dueDate", nullptr},
-                    {"returnDate", nullptr},
-                    {"remarks", ""}};
-    };
+    c.initialValues = [](QWidget*, const Json& lookups) { return libraryIssueStart(lookups, &R::studentId, nullptr); };
     c.editValues = [](const Json& row, const Json&) {
+        const R issue = readRecord<R>(row);
         Json student = nullptr;
-        if (!member(row, "studentId").is_null())
-            student = Json{{"id", asInt(member(row, "studentId"))},
-                           {"label", (asText(member(row, "regNo")) + QStringLiteral(" - ") +
-                                      asText(member(row, "studentName"))).toStdString()}};
-        return Json{{"libraryBookRecordId", asInt(member(row, "libraryBookRecordId"))},
-                    {"studentId", student},
-                    {"bookCondition", libraryText(row, "bookCondition")},
-                    {"issuedDate", libraryDateValue(member(row, "issuedDate"))},
-                    {"dueDate", libraryDateValue(member(row, "dueDate"))},
-                    {"returnDate", libraryDateValue(member(row, "returnDate"))},
-                    {"remarks", libraryText(row, "remarks")}};
+        if (issue.studentId)
+            student = Json{{"id", *issue.studentId},
+                           {"label", (issue.regNo + QStringLiteral(" - ") + issue.studentName).toStdString()}};
+        return libraryIssueValues(issue, &R::studentId, std::move(student));
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().bookIssues(page, pageSize, search);
     };
     c.columnHeaders = {"Book Name", "Student Name", "Book Condition", "Issued Date", "Due Date", "Return Date",
                        "Remarks",   "Action"};
-    c.rowCells = [](const Json& row, TableCell action) { return libraryIssueCells(row, "studentName", std::move(action)); };
+    c.rowCells = [](const Json& row, TableCell action) {
+        const R issue = readRecord<R>(row);
+        return libraryIssueCells(issue, issue.studentName, std::move(action));
+    };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveBookIssue(body, id);
     };
     c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteBookIssue(id); };
     c.rowLabel = [](const Json& row) {
-        return asText(member(row, "bookname")) + QStringLiteral(" - ") + asText(member(row, "studentName"));
+        const R issue = readRecord<R>(row);
+        return issue.bookname + QStringLiteral(" - ") + issue.studentName;
     };
     return c;
 }
@@ -402,43 +425,38 @@ RecordScreenConfig booksIssuedToStaffConfig()
     RecordScreenConfig c = libraryTexts("Books Issued To Staff", "Issue Book To Staff", "Issued Books to Staff",
                                         "Edit Staff Book Issue", "Search book, teacher or remarks", "Book issue saved.",
                                         "Library record deleted successfully.");
+    using R = BookIssueRecord;
     c.lookupsLoader = libraryLookupsOf;
     c.createSpecs = [](const Json&, const Lookups& lookups) {
         return libraryIssueSpecs(lookups, "Library Books Record",
-                                 {.key = "staffId", .label = "Staff Name", .kind = FieldKind::Choice,
-                                  .options = libraryNamed(lookups, "staff"), .width = 260, .required = true});
+                                 {.key = keyOf(&R::staffId), .label = "Staff Name", .kind = FieldKind::Choice,
+                                  .options = libraryNamed(lookups, kLibraryStaff), .width = 260, .required = true});
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"libraryBookRecordId", libraryFirst(lookups, "copies")},
-                    {"staffId", libraryFirst(lookups, "staff")},
-                    {"bookCondition", ""},
-                    {"issuedDate", libraryToday()},
-                    {"dueDate", nullptr},
-                    {"returnDate", nullptr},
-                    {"remarks", ""}};
+        return libraryIssueStart(lookups, &R::staffId, libraryFirst(lookups, kLibraryStaff));
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"libraryBookRecordId", asInt(member(row, "libraryBookRecordId"))},
-                    {"staffId", asInt(member(row, "staffId"))},
-                    {"bookCondition", libraryText(row, "bookCondition")},
-                    {"issuedDate", libraryDateValue(member(row, "issuedDate"))},
-                    {"dueDate", libraryDateValue(member(row, "dueDate"))},
-                    {"returnDate", libraryDateValue(member(row, "returnDate"))},
-                    {"remarks", libraryText(row, "remarks")}};
+        const R issue = readRecord<R>(row);
+        return libraryIssueValues(issue, &R::staffId, typed::formId(issue.staffId));
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](PageApi api, QString search, int page, int pageSize) {
         return api->campusServices().staffIssues(page, pageSize, search);
     };
     c.columnHeaders = {"Book Name", "Teacher Name", "Book Condition", "Issued Date", "Due Date", "Return Date",
                        "Remarks",   "Action"};
-    c.rowCells = [](const Json& row, TableCell action) { return libraryIssueCells(row, "staffName", std::move(action)); };
+    c.rowCells = [](const Json& row, TableCell action) {
+        const R issue = readRecord<R>(row);
+        return libraryIssueCells(issue, issue.staffName, std::move(action));
+    };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveStaffIssue(body, id);
     };
     c.del = [](PageApi api, qint64 id) { return api->campusServices().deleteStaffIssue(id); };
     c.rowLabel = [](const Json& row) {
-        return asText(member(row, "bookname")) + QStringLiteral(" - ") + asText(member(row, "staffName"));
+        const R issue = readRecord<R>(row);
+        return issue.bookname + QStringLiteral(" - ") + issue.staffName;
     };
     return c;
 }

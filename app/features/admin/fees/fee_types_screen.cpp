@@ -1,6 +1,7 @@
 #include "features/admin/fees/fee_types_screen.h"
 
 #include "core/endpoints/fee_setup_api.h"
+#include "core/models/fee_setup_records.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -15,18 +16,19 @@ namespace zorvane {
 
 FieldErrors FeeTypeForm::refusal() const
 {
-    return numberRefusal(QStringLiteral("sortOrder"), sortOrder, readsAsNumber(sortOrder));
+    return numberRefusal(keyOf(&FeeTypeRecord::sortOrder), sortOrder, readsAsNumber(sortOrder));
 }
 
 Json FeeTypeForm::body() const
 {
+    using R = FeeTypeRecord;
     Json body = Json::object();
     const std::optional<std::int64_t> whole = intFromText(sortOrder.trimmed().toStdString());
-    body["sortOrder"] = whole ? Json(*whole) : Json(nullptr);
-    body["typeName"] = typeName.trimmed().toStdString();
-    body["notes"] = notes.trimmed().toStdString();
-    body["allowDiscount"] = allowDiscount;
-    body["isOptional"] = isOptional;
+    body[keyOf(&R::sortOrder)] = whole ? Json(*whole) : Json(nullptr);
+    body[keyOf(&R::typeName)] = typeName.trimmed().toStdString();
+    body[keyOf(&R::notes)] = notes.trimmed().toStdString();
+    body[keyOf(&R::allowDiscount)] = allowDiscount;
+    body[keyOf(&R::isOptional)] = isOptional;
     return body;
 }
 
@@ -43,34 +45,33 @@ RecordScreenConfig feeTypesConfig()
     c.savedMessage = "Information added to database successfully.";
     c.updatedMessage = "Saved";
     c.deletedMessage = "Deleted";
+    using R = FeeTypeRecord;
     c.initialValues = [](QWidget*, const Json&) {
-        return Json{{"sortOrder", ""}, {"typeName", ""}, {"notes", ""}, {"allowDiscount", false}, {"isOptional", false}};
+        return formValues(R{}, {&R::sortOrder, &R::typeName, &R::notes, &R::allowDiscount, &R::isOptional});
     };
     c.createSpecs = [](const Json&, const Json&) {
         return QList<FieldSpec>{
-            {.key = "sortOrder", .label = "Sort order:", .kind = FieldKind::Number, .width = 130},
-            {.key = "typeName", .label = "Fee Type Name:", .width = 260},
-            {.key = "notes", .label = "Notes", .width = 320},
-            {.key = "allowDiscount", .label = "Allow Discount", .kind = FieldKind::Check, .width = 200},
-            {.key = "isOptional", .label = "Is Optional", .kind = FieldKind::Check, .width = 180},
+            {.key = keyOf(&R::sortOrder), .label = "Sort order:", .kind = FieldKind::Number, .width = 130},
+            {.key = keyOf(&R::typeName), .label = "Fee Type Name:", .width = 260},
+            {.key = keyOf(&R::notes), .label = "Notes", .width = 320},
+            {.key = keyOf(&R::allowDiscount), .label = "Allow Discount", .kind = FieldKind::Check, .width = 200},
+            {.key = keyOf(&R::isOptional), .label = "Is Optional", .kind = FieldKind::Check, .width = 180},
         };
     };
     c.editSpecs = [](const Json&, const Json&) {
         return QList<FieldSpec>{
-            {.key = "typeName", .label = "Fee Type:", .width = 420, .required = true},
-            {.key = "sortOrder", .label = "Sorted order:", .kind = FieldKind::Number, .width = 420, .required = true},
-            {.key = "notes", .label = "Note/Describtion:", .width = 420},
-            {.key = "allowDiscount", .label = "AllowDiscount", .kind = FieldKind::Check, .width = 420},
-            {.key = "isOptional", .label = "IsOptional", .kind = FieldKind::Check, .width = 420},
+            {.key = keyOf(&R::typeName), .label = "Fee Type:", .width = 420, .required = true},
+            {.key = keyOf(&R::sortOrder), .label = "Sorted order:", .kind = FieldKind::Number, .width = 420,
+             .required = true},
+            {.key = keyOf(&R::notes), .label = "Note/Describtion:", .width = 420},
+            {.key = keyOf(&R::allowDiscount), .label = "AllowDiscount", .kind = FieldKind::Check, .width = 420},
+            {.key = keyOf(&R::isOptional), .label = "IsOptional", .kind = FieldKind::Check, .width = 420},
         };
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"typeName", asText(member(row, "typeName")).toStdString()},
-                    {"sortOrder", asText(member(row, "sortOrder")).toStdString()},
-                    {"notes", asText(member(row, "notes")).toStdString()},
-                    {"allowDiscount", flagOf(row, "allowDiscount")},
-                    {"isOptional", flagOf(row, "isOptional")}};
+        return formValues(readRecord<R>(row), {&R::typeName, &R::sortOrder, &R::notes, &R::allowDiscount, &R::isOptional});
     };
+    c.editWriter = typedEdit<R>;
     c.paged = false;
     c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
         const JsonRows rows = co_await api->feeSetup().feeTypes();
@@ -78,18 +79,17 @@ RecordScreenConfig feeTypesConfig()
     };
     c.columnHeaders = {"Sort Order", "Description", "Notes", "Discount", "Optional", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        const bool discount = flagOf(row, "allowDiscount");
-        const bool optional = flagOf(row, "isOptional");
-        return std::vector<TableCell>{asText(member(row, "sortOrder")), asText(member(row, "typeName")),
-                                      asText(member(row, "notes")),
+        const R type = readRecord<R>(row);
+        const bool discount = type.allowDiscount;
+        const bool optional = type.isOptional;
+        return std::vector<TableCell>{type.sortOrder, type.typeName, type.notes,
                                       TableCell::control([discount] { return tick(discount); }),
                                       TableCell::control([optional] { return tick(optional); }), action};
     };
-    c.rowActions = [](const Json& row) { return flagOf(row, "allowEdit"); };
+    c.rowActions = [](const Json& row) { return readValues<R>(row).allowEdit; };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
-        const FeeTypeForm form{asText(member(body, "sortOrder")), asText(member(body, "typeName")),
-                               asText(member(body, "notes")), member(body, "allowDiscount") == Json(true),
-                               member(body, "isOptional") == Json(true)};
+        const R type = readValues<R>(body);
+        const FeeTypeForm form{type.sortOrder, type.typeName, type.notes, type.allowDiscount, type.isOptional};
         throwIfRefused(form.refusal());
         FeeSetupApi fees = api->feeSetup();
         if (id)
@@ -98,7 +98,7 @@ RecordScreenConfig feeTypesConfig()
             co_await fees.addFeeType(form.body());
     };
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deleteFeeType(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "typeName")); };
+    c.rowLabel = [](const Json& row) { return readValues<R>(row).typeName; };
     return c;
 }
 

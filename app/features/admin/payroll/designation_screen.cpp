@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/models/payroll_records.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/numbers.h"
 
@@ -12,9 +13,6 @@ namespace zorvane {
 
 namespace {
 
-const QString kDesignationLeaveDays = QStringLiteral("leaveDays");
-const QString kDesignationAdvance = QStringLiteral("advanceAmount");
-
 Json designationNumber(const QString& text)
 {
     if (text.trimmed().isEmpty())
@@ -22,21 +20,37 @@ Json designationNumber(const QString& text)
     return Json(numOf(text));
 }
 
-// The advance as a typed amount: empty for 0, else without separators ("150.50").
-QString advanceText(const Json& value)
+// An amount as the server wrote it, read as a number (unreadable: 0).
+double designationAmount(const QString& written)
 {
-    const double advance = asNum(value);
+    return realFromText(written.toStdString()).value_or(0.0);
+}
+
+// The advance as a typed amount: empty for 0, else without separators ("150.50").
+QString advanceText(const QString& written)
+{
+    const double advance = designationAmount(written);
     return advance == 0 ? QString() : amountText(advance).remove(QLatin1Char(','));
+}
+
+// An amount of a form's body as the dialog shows it where it comes as loaded (a number, or
+// nothing); as typed where it is text.
+QString designationTyped(const DesignationRecord& body, QString DesignationRecord::*amount,
+                         QString (*shown)(const QString&))
+{
+    const auto it = body.loaded.find(keyOf(amount));
+    return it != body.loaded.end() && it->is_string() ? body.*amount : shown(body.*amount);
 }
 
 // The amounts are typed as text: "1,500" reads as a number once its "," are removed.
 QList<FieldSpec> designationFields(std::optional<double> width)
 {
+    using R = DesignationRecord;
     return {
-        {.key = "name", .label = "Name", .width = width.value_or(260)},
-        {.key = kDesignationLeaveDays, .label = "Cl in month", .width = width.value_or(180)},
-        {.key = kDesignationAdvance, .label = "Advance Amount", .width = width.value_or(180)},
-        {.key = "narration", .label = "Narration", .width = width.value_or(420)},
+        {.key = keyOf(&R::name), .label = "Name", .width = width.value_or(260)},
+        {.key = keyOf(&R::leaveDays), .label = "Cl in month", .width = width.value_or(180)},
+        {.key = keyOf(&R::advanceAmount), .label = "Advance Amount", .width = width.value_or(180)},
+        {.key = keyOf(&R::narration), .label = "Narration", .width = width.value_or(420)},
     };
 }
 
@@ -44,28 +58,30 @@ QList<FieldSpec> designationFields(std::optional<double> width)
 
 FieldErrors DesignationForm::refusal() const
 {
+    using R = DesignationRecord;
     FieldErrors errors;
-    errors += numberRefusal(kDesignationLeaveDays, leaveDays, !unreadableAmount(leaveDays));
-    errors += numberRefusal(kDesignationAdvance, advance, !unreadableAmount(advance));
+    errors += numberRefusal(keyOf(&R::leaveDays), leaveDays, !unreadableAmount(leaveDays));
+    errors += numberRefusal(keyOf(&R::advanceAmount), advance, !unreadableAmount(advance));
     return errors;
 }
 
 Json DesignationForm::body() const
 {
+    using R = DesignationRecord;
     Json body = Json::object();
-    body["name"] = name.trimmed().toStdString();
-    body["leaveDays"] = designationNumber(leaveDays);
-    body["advanceAmount"] = designationNumber(advance);
-    body["narration"] = narration.trimmed().toStdString();
+    body[keyOf(&R::name)] = name.trimmed().toStdString();
+    body[keyOf(&R::leaveDays)] = designationNumber(leaveDays);
+    body[keyOf(&R::advanceAmount)] = designationNumber(advance);
+    body[keyOf(&R::narration)] = narration.trimmed().toStdString();
     return body;
 }
 
-QString leaveDaysText(const Json& value)
+QString leaveDaysText(const QString& written)
 {
-    const double days = asNum(value);
+    const double days = designationAmount(written);
     if (std::isfinite(days) && days == std::trunc(days))
         return QString::number(truncInt(days));
-    return asText(value);
+    return written;
 }
 
 RecordScreenConfig designationConfig()
@@ -79,17 +95,21 @@ RecordScreenConfig designationConfig()
     c.savedMessage = "Designation saved.";
     c.updatedMessage = "Designation updated.";
     c.deletedMessage = "Selected record deleted successfully.";
+    using R = DesignationRecord;
     c.initialValues = [](QWidget*, const Json&) {
-        return Json{{"name", ""}, {"leaveDays", "0"}, {"advanceAmount", ""}, {"narration", ""}};
+        R fresh;
+        fresh.leaveDays = QStringLiteral("0");
+        return formValues(fresh, {&R::name, &R::leaveDays, &R::advanceAmount, &R::narration});
     };
     c.createSpecs = [](const Json&, const Json&) { return designationFields(std::nullopt); };
     c.editSpecs = [](const Json&, const Json&) { return designationFields(260); };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"name", asText(member(row, "name")).toStdString()},
-                    {"leaveDays", leaveDaysText(member(row, "leaveDays")).toStdString()},
-                    {"advanceAmount", advanceText(member(row, "advanceAmount")).toStdString()},
-                    {"narration", asText(member(row, "narration")).toStdString()}};
+        R designation = readRecord<R>(row);
+        designation.leaveDays = leaveDaysText(designation.leaveDays);
+        designation.advanceAmount = advanceText(designation.advanceAmount);
+        return formValues(designation, {&R::name, &R::leaveDays, &R::advanceAmount, &R::narration});
     };
+    c.editWriter = typedEdit<R>;
     c.paged = false;
     c.numbered = true;
     c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
@@ -98,19 +118,16 @@ RecordScreenConfig designationConfig()
     };
     c.columnHeaders = {"S.No", "Name", "Note", "Advance", "Leaves", "Employees", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "name")), asText(member(row, "narration")),
-                                      amountText(asNum(member(row, "advanceAmount"))),
-                                      leaveDaysText(member(row, "leaveDays")), asText(member(row, "employees")),
-                                      action};
+        const R designation = readValues<R>(row);
+        return std::vector<TableCell>{designation.name, designation.narration,
+                                      amountText(designationAmount(designation.advanceAmount)),
+                                      leaveDaysText(designation.leaveDays), designation.employees, action};
     };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         // An amount left alone comes as loaded: read as the dialog shows it.
-        const auto typed = [&body](const char* key, QString (*shown)(const Json&)) {
-            const Json& value = member(body, key);
-            return value.is_string() ? asText(value) : shown(value);
-        };
-        const DesignationForm form{asText(member(body, "name")), typed("leaveDays", leaveDaysText),
-                                   typed("advanceAmount", advanceText), asText(member(body, "narration"))};
+        const R sent = readRecord<R>(body);
+        const DesignationForm form{sent.name, designationTyped(sent, &R::leaveDays, leaveDaysText),
+                                   designationTyped(sent, &R::advanceAmount, advanceText), sent.narration};
         throwIfRefused(form.refusal());
         // The amounts go as the numbers the endpoint takes; the texts as the edit gave them
         // (trimmed when typed, as loaded when left alone: a null narration stays null).
@@ -121,7 +138,7 @@ RecordScreenConfig designationConfig()
         co_await api->hr().saveDesignation(std::move(sent), id);
     };
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
+    c.rowLabel = [](const Json& row) { return readValues<R>(row).name; };
     // The save builds its own body of the four amounts and texts the form holds.
     c.editKeys = EditKeys::Form;
     return c;

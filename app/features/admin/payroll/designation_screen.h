@@ -26,8 +26,8 @@ struct DesignationForm {
     Json body() const;
 };
 
-// "Leaves": a whole number without decimals (a missing value "0"), else the value as sent.
-QString leaveDaysText(const Json& value);
+// "Leaves": a whole number without decimals (nothing "0"), else the value as the server wrote it.
+QString leaveDaysText(const QString& written);
 
 RecordScreenConfig designationConfig();
 

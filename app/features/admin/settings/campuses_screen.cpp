@@ -1,7 +1,7 @@
 #include "features/admin/settings/campuses_screen.h"
 
 #include "core/endpoints/settings_api.h"
-#include "core/models/json_values.h"
+#include "core/models/settings_records.h"
 
 #include <coroutine>
 
@@ -14,23 +14,43 @@ constexpr double kCampusDialogWidth = 260;
 constexpr int kCampusAddressLines = 2;
 
 struct CampusFieldEntry {
-    const char* key;
+    QString CampusBranchRecord::*member;
     const char* label;
     bool required;
 };
 
 // The creation form, in the order of the screen and of the body.
 const CampusFieldEntry kCampusCreateFields[] = {
-    {"campusName", "Campus/Branch Name", true}, {"address", "Address", false}, {"mailingName", "Mailing Name", true},
-    {"phone", "Phone", true},                   {"mobile", "Mobile", true},    {"web", "Web", true},
-    {"email", "Email", true},                   {"username", "Username", true}, {"password", "Password", true},
+    {&CampusBranchRecord::campusName, "Campus/Branch Name", true},
+    {&CampusBranchRecord::address, "Address", false},
+    {&CampusBranchRecord::mailingName, "Mailing Name", true},
+    {&CampusBranchRecord::phone, "Phone", true},
+    {&CampusBranchRecord::mobile, "Mobile", true},
+    {&CampusBranchRecord::web, "Web", true},
+    {&CampusBranchRecord::email, "Email", true},
+    {&CampusBranchRecord::username, "Username", true},
+    {&CampusBranchRecord::password, "Password", true},
 };
 
 // The edit dialog: never the e-mail address, user name or password.
 const CampusFieldEntry kCampusEditFields[] = {
-    {"campusName", "Campus Name", true}, {"address", "Address", false}, {"mailingName", "Mailing Name", true},
-    {"phone", "Phone", true},            {"mobile", "Mobile", true},    {"web", "Web", true},
+    {&CampusBranchRecord::campusName, "Campus Name", true},
+    {&CampusBranchRecord::address, "Address", false},
+    {&CampusBranchRecord::mailingName, "Mailing Name", true},
+    {&CampusBranchRecord::phone, "Phone", true},
+    {&CampusBranchRecord::mobile, "Mobile", true},
+    {&CampusBranchRecord::web, "Web", true},
 };
+
+// A form's values for `campus`, one per field of `entries`.
+template <std::size_t N>
+Json campusValues(const CampusBranchRecord& campus, const CampusFieldEntry (&entries)[N])
+{
+    Json values = Json::object();
+    for (const CampusFieldEntry& f : entries)
+        values[keyOf(f.member)] = typed::formText(campus.*f.member);
+    return values;
+}
 
 }  // namespace
 
@@ -42,24 +62,19 @@ RecordScreenConfig campusesConfig()
     c.listCardTitle = "Campus List";
     c.editDialogTitle = "Campus Edit";
     c.savedMessage = "Information added to database successfully.";
-    c.initialValues = [](QWidget*, const Json&) {
-        Json values = Json::object();
-        for (const CampusFieldEntry& f : kCampusCreateFields)
-            values[f.key] = "";
-        return values;
-    };
+    using R = CampusBranchRecord;
+    c.initialValues = [](QWidget*, const Json&) { return campusValues(R{}, kCampusCreateFields); };
     c.createSpecs = [](const Json&, const Json&) {
         QList<FieldSpec> fields;
         for (const CampusFieldEntry& f : kCampusCreateFields) {
-            const QString key = QString::fromLatin1(f.key);
-            FieldSpec spec{.key = key, .label = QString::fromLatin1(f.label), .width = kCampusFieldWidth,
+            FieldSpec spec{.key = keyOf(f.member), .label = QString::fromLatin1(f.label), .width = kCampusFieldWidth,
                            .required = f.required};
-            if (key == u"address") {
+            if (f.member == &R::address) {
                 spec.kind = FieldKind::Multiline;
                 spec.lines = kCampusAddressLines;
             }
             // The password goes exactly as typed: spaces may be part of it.
-            if (key == u"password") {
+            if (f.member == &R::password) {
                 spec.secret = true;
                 spec.untrimmed = true;
             }
@@ -70,16 +85,12 @@ RecordScreenConfig campusesConfig()
     c.editSpecs = [](const Json&, const Json&) {
         QList<FieldSpec> fields;
         for (const CampusFieldEntry& f : kCampusEditFields)
-            fields.append({.key = QString::fromLatin1(f.key), .label = QString::fromLatin1(f.label),
-                           .width = kCampusDialogWidth, .required = f.required});
+            fields.append({.key = keyOf(f.member), .label = QString::fromLatin1(f.label), .width = kCampusDialogWidth,
+                           .required = f.required});
         return fields;
     };
-    c.editValues = [](const Json& row, const Json&) {
-        Json values = Json::object();
-        for (const CampusFieldEntry& f : kCampusEditFields)
-            values[f.key] = asText(member(row, f.key)).toStdString();
-        return values;
-    };
+    c.editValues = [](const Json& row, const Json&) { return campusValues(readRecord<R>(row), kCampusEditFields); };
+    c.editWriter = typedEdit<R>;
     c.paged = false;
     c.numbered = true;
     c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
@@ -88,11 +99,9 @@ RecordScreenConfig campusesConfig()
     };
     c.columnHeaders = {"S.No", "Name", "Mailing Name", "Phone", "Mobile", "Address", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        std::vector<TableCell> cells;
-        for (const char* key : {"campusName", "mailingName", "phone", "mobile", "address"})
-            cells.emplace_back(asText(member(row, key)));
-        cells.push_back(std::move(action));
-        return cells;
+        const R campus = readValues<R>(row);
+        return std::vector<TableCell>{campus.campusName, campus.mailingName, campus.phone,
+                                      campus.mobile,     campus.address,     std::move(action)};
     };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         SettingsApi settings = api->settings();

@@ -188,6 +188,38 @@ private slots:
         QCOMPARE(body["address"], Json("Mall Road"));
     }
 
+    // A telephone number the school sent as a number: a new number goes back as a number, but
+    // one typed with a leading 0 goes exactly as typed (as a number the 0 would be lost), and
+    // the mobile left alone goes as loaded.
+    void aTelephoneLoadedAsANumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Json>("sent");
+        QTest::newRow("another number") << "4235001" << Json(4235001);
+        QTest::newRow("a leading zero") << "04235001" << Json("04235001");
+        QTest::newRow("with a dash") << "042-35001" << Json("042-35001");
+    }
+    void aTelephoneLoadedAsANumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(Json, sent);
+        Json list = campusList();
+        list["items"][0]["phone"] = 4235000;
+        list["items"][0]["mobile"] = 3001234567;
+        f.server->onAdmin("GET", "campuses", FakeReply::json(200, list));
+        open();
+        FormDialog* dialog = openEdit(0);
+        QLineEdit* phone = dialog->fields()->textField("phone")->lineEdit();
+        QCOMPARE(phone->text(), QString("4235000"));
+        phone->selectAll();
+        QTest::keyClicks(phone, typed);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "campuses/1").size(), 1);
+        const Json body = f.sent("PUT", "campuses/1").first().json();
+        QCOMPARE(body["phone"], sent);
+        QCOMPARE(body["mobile"], Json(3001234567));
+    }
+
     // A row whose id cannot be read is not edited: nothing opens and nothing is sent.
     void aRowWithoutAReadableIdIsNotEdited()
     {
