@@ -131,11 +131,11 @@ RecordScreenConfig designationConfig()
         throwIfRefused(form.refusal());
         // The amounts go as the numbers the endpoint takes; the texts as the edit gave them
         // (trimmed when typed, as loaded when left alone: a null narration stays null).
-        Json sent = form.body();
-        for (const char* key : {"name", "narration"})
+        Json out = form.body();
+        for (const char* key : {keyOf(&R::name), keyOf(&R::narration)})
             if (body.contains(key) && (body[key].is_string() || body[key].is_null()))
-                sent[key] = body[key];
-        co_await api->hr().saveDesignation(std::move(sent), id);
+                out[key] = body[key];
+        co_await api->hr().saveDesignation(std::move(out), id);
     };
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
     c.rowLabel = [](const Json& row) { return readValues<R>(row).name; };
