@@ -269,15 +269,6 @@ QCoro::Task<void> RecordEditor::recheck()
     }
 }
 
-QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QString> done)
-{
-    if (busy_ || !page_)
-        co_return false;
-    std::function<void(bool)> busy = busyFlag();
-    QWidget* context = options_.saysOn ? options_.saysOn.data() : page_.data();
-    co_return co_await runDelete(context, std::move(action), std::move(done), std::move(busy));
-}
-
 QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
 {
     if (busy_ || !page_)

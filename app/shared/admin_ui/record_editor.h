@@ -183,9 +183,6 @@ public:
     // Another action of the page on its record (a line's delete) under the same busy flag and
     // hold as a save.
     QCoro::Task<bool> run(ServerAction action, GuardOptions options);
-    // A removal under the same busy flag, through runDelete: answers whether what it removed is
-    // gone (removed now, already gone, or its answer was lost), for the page to read again.
-    QCoro::Task<bool> remove(ServerAction action, std::optional<QString> done = std::nullopt);
     // Reads the record again for a held action's recheck (GuardOptions::recheck): fails with why
     // the read failed, so that the action stays held until the record has really been read.
     QCoro::Task<void> recheck();

@@ -75,7 +75,7 @@ QCoro::Task<void> RecordListHandle::recheck()
 
 namespace {
 // A value as sent and as a list shows it: the same, or a number and its text.
-bool sameValue(const Json& row, const Json& sent)
+bool rowSameValue(const Json& row, const Json& sent)
 {
     if (row == sent)
         return true;
@@ -101,7 +101,7 @@ qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
             if (it == row.end() || value.is_structured())
                 continue;
             any = true;
-            all = all && sameValue(*it, value);
+            all = all && rowSameValue(*it, value);
         }
         shared = shared || any;
         if (any && all)
@@ -181,23 +181,6 @@ QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey 
     if (went && reload)
         co_await reload();
     co_return went;
-}
-
-QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
-                                          ServerAction action, std::optional<QString> done, QPointer<QWidget> saysOn)
-{
-    if (acting.contains(id))
-        co_return false;
-    const QPointer<QWidget> asking(context);
-    // Taken while asking: a second press meanwhile asks nothing more.
-    const std::function<void(bool)> busy = acting.busyFlag(id);
-    busy(true);
-    const bool yes = co_await confirmDialog(context, std::move(request));
-    busy(false);
-    if (!yes || !asking)
-        co_return false;
-    QWidget* says = saysOn ? saysOn.data() : asking.data();
-    co_return co_await runDelete(says, std::move(action), std::move(done), busy);
 }
 
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,

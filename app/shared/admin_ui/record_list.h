@@ -38,8 +38,6 @@ class LoadSign;
 class PagerBar;
 class SpinnerButton;
 
-struct ConfirmRequest;
-
 // A record's id as the school writes it: a whole number, or text (a user "u-7").
 class RecordKey {
 public:
@@ -78,14 +76,6 @@ private:
 QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
                               std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
                               SaveRecheck recheck = {});
-
-// The delete of a record, asked once over `context` and sent through runDelete under the
-// record's busy flag: nothing is asked while the record's action runs. Its outcome is said over
-// `saysOn` (the window behind a dialog, which outlives it); none: `context`. Answers whether the
-// record is gone (deleted now, already gone, or its answer was lost), for the page to read again.
-QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
-                                          ServerAction action, std::optional<QString> done,
-                                          QPointer<QWidget> saysOn = {});
 
 // The handle through which a screen asks its list to load the current page again.
 class RecordList;

@@ -1,7 +1,7 @@
 #pragma once
 // The generic screen for one kind of record (a create card with a form and "Save", a list
 // card with a searchable, paged grid whose rows carry edit and delete buttons, and an edit
-// dialog), and confirmDelete, which other screens use alone.
+// dialog).
 
 #include "core/endpoints/admin_api.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -33,16 +33,6 @@ struct ReadRecord;
 class SectionCard;
 class SectionPage;
 class UnsavedEdits;
-
-// Asks "Are you sure to delete this record?" (naming the record by `message` when it is not
-// empty, "Delete" in the danger colours, and "Cancel"); on yes runs the action, shows the
-// success message or the error snack, and reloads when the action completed.
-// `title` replaces the question's own words when it is not empty.
-QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
-                                QString successMessage, QString message, QString title = {});
-// The same with a page's own question.
-QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, ServerAction action,
-                                std::function<QCoro::Task<void>()> reload, QString successMessage);
 
 // What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
 // functions below is the screen's own copy, valid for the call and the task it returns.

@@ -108,23 +108,6 @@ QCoro::Task<void> SearchedRecord::reload()
         co_await editor->load();
 }
 
-QCoro::Task<void> SearchedRecord::removeAfterAsking(ConfirmRequest request, ServerAction action,
-                                                   std::optional<QString> done)
-{
-    if (editor_->isBusy())
-        co_return;
-    const QPointer<SearchedRecord> self(this);
-    const bool yes = co_await confirmDialog(this, std::move(request));
-    if (!yes || !self)
-        co_return;
-    RecordEditor* editor = editor_;
-    const bool gone = co_await editor->remove(std::move(action), std::move(done));
-    if (!gone || !self)
-        co_return;
-    Q_EMIT changed();
-    co_await self->reload();
-}
-
 QCoro::Task<bool> SearchedRecord::act(ServerAction action, std::optional<QString> done, std::function<SaveCheck()> found,
                                       std::optional<QString> notDone)
 {

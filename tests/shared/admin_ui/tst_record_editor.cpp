@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -510,7 +511,8 @@ private slots:
                 throw outcomeUnknown("The connection broke: it may or may not have been saved.");
             co_return;
         };
-        const auto answer = testing::runTask(p.editor->remove(removal, QStringLiteral("Line removed.")));
+        const auto answer = testing::runTask(deleteAfterAsking(
+            p.page, {.send = removal, .done = QStringLiteral("Line removed."), .under = p.editor, .asks = false}));
         QCOMPARE(answer.value, std::optional<bool>(gone));
         QCOMPARE(busy, (QList<bool>{true, false}));
         QVERIFY(!heldSaveButton(p.page));

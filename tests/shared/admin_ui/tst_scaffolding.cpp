@@ -4,6 +4,7 @@
 #include "core/http/api_client.h"
 #include "core/http/errors.h"
 #include "core/session/shell_context.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
@@ -70,7 +71,7 @@ class ScaffoldingTest : public QObject {
 private slots:
     // A delete answers whether the record is gone (deleted, already gone, or maybe gone when its
     // answer was lost, which is told and not held: the caller reads its list again).
-    void runDelete_data()
+    void aDeleteAnswersWhetherItIsGone_data()
     {
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("done");
@@ -98,7 +99,7 @@ private slots:
                                                     "not have been saved. Reload and check before saving again."};
     }
 
-    void runDelete()
+    void aDeleteAnswersWhetherItIsGone()
     {
         QFETCH(Outcome, outcome);
         QFETCH(QString, done);
@@ -114,8 +115,10 @@ private slots:
                 [&shown](const QString& message, bool error) { shown << (error ? "error: " : "") + message; });
 
         Gate gate;
-        auto task = zorvane::runDelete(screen, gatedAction(&gate, outcome),
-                                       done.isNull() ? std::nullopt : std::optional<QString>(done));
+        // A line's own remove button, not asked about.
+        auto task = deleteAfterAsking(screen, {.send = gatedAction(&gate, outcome),
+                                               .done = done.isNull() ? std::nullopt : std::optional<QString>(done),
+                                               .asks = false});
         if (closeWhileRunning)
             delete screen;
         Q_EMIT gate.opened();

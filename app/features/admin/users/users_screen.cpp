@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -481,8 +482,8 @@ QCoro::Task<void> UsersScreen::remove(Json row)
     const std::shared_ptr<RecordListHandle> controller = controller_;
     const std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
     const QString done = QStringLiteral("Selected user deleted successfully.");
-    const QString name = asText(member(row, "userName"));
-    co_await confirmDelete(this, action, reload, done, name);
+    co_await deleteAfterAsking(
+        this, {.record = asText(member(row, "userName")), .send = action, .done = done, .reload = reload});
 }
 
 }  // namespace zorvane
