@@ -433,8 +433,6 @@ QCoro::Task<bool> RecordEditor::save()
 
 bool RecordEditor::showsError(const QString& key, const QString& message) const
 {
-    if (options_.hasField)
-        return options_.hasField(key);
     if (!page_)
         return false;
     for (QWidget* widget : page_->findChildren<QWidget*>()) {
@@ -480,7 +478,7 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
             return;
         }
     }
-    errorLine_->say(unplaced, {}, options_.fieldLabel);
+    errorLine_->say(unplaced, {});
 }
 
 QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)

@@ -80,7 +80,7 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     formColumn_->setContentsMargins(0, 0, 0, 0);
     formSign_ = new LoadSign([this] { runDetached(loadLookups()); }, formHolder_);
     formColumn_->addWidget(formSign_);
-    save_ = filledSaveButton(config_.saveLabel, nullptr);
+    save_ = filledSaveButton(QStringLiteral("Save"), nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
     QWidget* actions = save_;
@@ -425,7 +425,7 @@ void RecordScreen::resetForm()
         fresh[key.toStdString()] = member(*values_, key.toStdString());
     values_ = makeValues(std::move(fresh));
     rebuildForm();
-    save_->setText(config_.saveLabel);
+    save_->setText(QStringLiteral("Save"));
     edits_->settle();
     followStart();
 }
@@ -453,7 +453,7 @@ QCoro::Task<void> RecordScreen::editInForm(Json row)
     editRecord_ = row;
     errors_.clear();
     rebuildForm();
-    save_->setText(config_.updateLabel);
+    save_->setText(QStringLiteral("Update"));
     edits_->settle();
 }
 

@@ -45,7 +45,6 @@ struct RecordScreenConfig {
     QString listCardTitle{};
     QString editDialogTitle{};
     QString searchHint{};
-    QString saveLabel = QStringLiteral("Save");
     QString savedMessage{};
     // The edit dialog's success message; empty: savedMessage.
     QString updatedMessage{};
@@ -95,10 +94,9 @@ struct RecordScreenConfig {
     QString followKey{};
     std::function<QCoro::Task<Json>(PageApi api, Json values)> followUp{};
     // Edit loads the row into the create form rather than a dialog: the save button then reads
-    // updateLabel and updates that record (read again and merged first, as the dialog does);
+    // "Update" and updates that record (read again and merged first, as the dialog does);
     // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
     bool editInForm = false;
-    QString updateLabel = QStringLiteral("Update");
     // A button beside the save button that empties the form (and leaves a loaded row); none
     // when empty.
     QString resetLabel{};
