@@ -23,12 +23,6 @@ class SearchedRecord;
 
 inline const QString kDeleteQuestion = QStringLiteral("Are you sure to delete this record?");
 
-// One record among a page's acting records (see ActingRecords).
-struct ActingRecord {
-    ActingRecords records;
-    RecordKey id;
-};
-
 struct Deletion {
     // What the question shows of the record, as the page shows it (its name on the row, "Delete
     // the period of Maths?"); "": the question alone.

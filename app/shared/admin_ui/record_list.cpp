@@ -168,41 +168,6 @@ std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
     };
 }
 
-QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
-                              SaveRecheck recheck)
-{
-    if (acting.contains(id))
-        co_return false;
-    GuardOptions options;
-    options.done = done;
-    options.recheck = std::move(recheck);
-    const bool went = co_await guarded(context, acting.busyFlag(id), action, options);
-    if (went && reload)
-        co_await reload();
-    co_return went;
-}
-
-QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked)
-{
-    if (!list)
-        co_return false;
-    const std::function<QCoro::Task<void>()> reload = [list]() { return list->reload(); };
-    const SaveRecheck recheck = [list, id, booked]() -> QCoro::Task<SaveCheck> {
-        co_await list->recheck();
-        const RecordList* grid = list->grid();
-        const std::optional<JsonRows> rows = grid ? grid->rows() : std::nullopt;
-        if (!booked || !rows)
-            co_return SaveCheck::CannotTell;
-        for (const Json& row : *rows)
-            if (asInt(member(row, "id")) == id)
-                co_return booked(&row);
-        co_return booked(nullptr);
-    };
-    co_return co_await actOnRecord(context, list->acting_, id, std::move(action), std::move(done), reload, recheck);
-}
-
 QCoro::Task<void> RecordListHandle::search()
 {
     const QPointer<RecordList> grid = grid_;

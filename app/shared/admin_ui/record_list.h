@@ -69,13 +69,11 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// A record's own action through guarded over `context`, one at a time per record while it runs or
-// is held after an answer that was lost (then "Reload and check" reads the page again); once
-// through, `reload` reads the records again. Answers whether it went through; nothing runs when
-// the record's action already does.
-QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
-                              SaveRecheck recheck = {});
+// One record among a page's acting records.
+struct ActingRecord {
+    ActingRecords records;
+    RecordKey id;
+};
 
 // The handle through which a screen asks its list to load the current page again.
 class RecordList;
@@ -106,24 +104,14 @@ public:
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
     bool isActing(qint64 id) const { return acting_.contains(id); }
+    // The records of this list whose own action runs or is held.
+    const ActingRecords& acting() const { return acting_; }
 
 private:
     friend class RecordList;
-    friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
-                                      std::optional<QString>, std::function<SaveCheck(const Json* row)>);
     QPointer<RecordList> grid_;
     ActingRecords acting_;
 };
-
-// A row's own action on the record `id` of `list` (a decision, a session made current), through
-// guarded over `context`: one at a time per record, while it runs or is held after an answer
-// that was lost (the list is read again by "Reload and check"); once through, the list is read
-// again. Answers whether it went through; nothing when the record's action already runs.
-// After an answer that was lost the list is read again and `booked` tells from the row of
-// `id` as read (nullptr when the list no longer shows it) whether the action was booked; none:
-// the action cannot tell, and stays held.
-QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked = {});
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also
 // has is the row's (a number and its text count as one), and at least one key is shared; -1

@@ -65,14 +65,6 @@ public:
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();
 
-    // Another action on what is on screen (a line's assignment) under the editor's busy flag
-    // and hold, then what is on screen is read again; answers whether it went through. After an
-    // answer that was lost, what is on screen is read again and `found` tells from it whether
-    // the school holds the action (`notDone` said when it does not); without it the hold cannot
-    // tell, and stays.
-    QCoro::Task<bool> act(ServerAction action, std::optional<QString> done, std::function<SaveCheck()> found = {},
-                          std::optional<QString> notDone = std::nullopt);
-
     // The criteria whose answer is on screen.
     const Json& listed() const { return listed_; }
     RecordEditor* editor() const { return editor_; }
@@ -80,7 +72,7 @@ public:
     QLabel* prompt() const { return prompt_; }
 
 Q_SIGNALS:
-    // A save, or a delete under it (deleteAfterAsking), went through.
+    // A save, or a delete or action under it (deleteAfterAsking, actOnRow), went through.
     void changed();
 
 private:

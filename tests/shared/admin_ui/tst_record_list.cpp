@@ -11,6 +11,7 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
@@ -121,7 +122,8 @@ ServerAction gatedAction(Gate* gate, int* sent, QString outcome)
 QCoro::Task<void> act(QWidget* page, ActingRecords acting, qint64 id, ServerAction action,
                       std::function<QCoro::Task<void>()> reload)
 {
-    co_await actOnRecord(page, acting, id, action, QStringLiteral("Done"), reload);
+    co_await actOnRow(
+        page, {.send = action, .done = QStringLiteral("Done"), .on = ActingRecord{acting, id}, .reload = reload});
 }
 
 // The delete of record 7, its answer put in `answer`.

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -670,7 +671,9 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
             }
         co_return SaveCheck::CannotTell;
     };
-    co_await actOnRecord(this, adding_, classId, action, done, reloader(), recheck);
+    co_await actOnRow(
+        this,
+        {.send = action, .done = done, .on = ActingRecord{adding_, classId}, .reload = reloader(), .recheck = recheck});
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)
