@@ -37,6 +37,7 @@ DOORS = {
     ],
     "act on a row": [
         ("actOnRow", "record_list.h", None),
+        ("actOnRow", "record_act.h", None),
         ("actOnRecord", "record_list.h", None),
         ("act", "searched_record.h", "SearchedRecord"),
         ("run", "record_editor.h", "RecordEditor"),
