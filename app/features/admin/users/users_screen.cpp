@@ -456,16 +456,10 @@ QCoro::Task<void> UsersScreen::edit(Json row)
         co_return co_await local.users().user(id);
     };
     FreshValues reread = freshRecord(read, readUser, userEditValues);
-    const auto form = isPhone(this) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
-    auto* dialog = new FormDialog(QStringLiteral("Users Management"), QStringLiteral("Profile Updated Successfully!!"),
-                                  form, userEditFields, read->values, std::move(save), window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFreshValues(std::move(reread));
-    dialog->cancelButton()->setText(QStringLiteral("Close"));
-    closeWithOpener(dialog, this);
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (self && result == QDialog::Accepted)
+    const bool saved = co_await showFormDialog(this, QStringLiteral("Users Management"), read->values, userEditFields,
+                                               std::move(save), QStringLiteral("Profile Updated Successfully!!"),
+                                               std::move(reread), QStringLiteral("Close"));
+    if (self && saved)
         co_await controller_->reload();
 }
 
