@@ -554,6 +554,12 @@ std::optional<qint64> recordIdIn(const Json& row)
     return std::nullopt;
 }
 
+namespace {
+
+// The record `id` as the list's server now holds it, for a save that must not put back what the
+// list showed long ago: looked for on `page` (with the search text the loader carries), then on
+// the pages either side, as records added or removed before it move it by a place, pages of
+// `pageSize` records. None when it is on none of them.
 QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id, int pageSize)
 {
     const int pages[] = {page, page - 1, page + 1};
@@ -568,6 +574,8 @@ QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString sear
     }
     co_return std::nullopt;
 }
+
+}  // namespace
 
 const QString kRecordGone = QStringLiteral(
     "This record could not be read again: another user has changed or deleted it. Nothing was saved. "

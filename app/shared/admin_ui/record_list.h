@@ -275,15 +275,8 @@ void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const st
 // anything else, so that no edit or delete goes to ".../0".
 std::optional<qint64> recordIdIn(const Json& row);
 
-// The record `id` as the list's server now holds it, for a save that must not put back what the
-// list showed long ago: looked for on `page` (with the search text the loader carries), then on
-// the pages either side, as records added or removed before it move it by a place, pages of
-// `pageSize` records. None when it is on none of them.
-QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id,
-                                         int pageSize = RecordList::kPageSize);
-
 // The record `id` wherever the list's server now holds it: looked for near where it was shown
-// (rowNear, with the search), then through the whole list without the search, page by page,
+// (with the search, on its page and the pages either side), then through the whole list without the search, page by page,
 // as another user's change may have moved it out of the search or pages away. `whole` reads
 // the whole list for a page whose loader filters by more than the search (its search text is
 // then empty); none: `loader` with an empty search. None when the list no longer holds it.
