@@ -134,7 +134,7 @@ PagerBar* MonthRegister::pager() const
     return shown ? shown->pager() : nullptr;
 }
 
-QCoro::Task<void> MonthRegister::removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done)
+QCoro::Task<void> MonthRegister::deleteRow(QString title, QString message, qint64 id, Remove remove, QString done)
 {
     const PageApi api = api_;
     ServerAction action = [api, id, remove]() -> QCoro::Task<void> {
