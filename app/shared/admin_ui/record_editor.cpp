@@ -431,7 +431,7 @@ QCoro::Task<bool> RecordEditor::save()
     co_return true;
 }
 
-bool RecordEditor::showsError(const QString& key, const QString& message) const
+bool RecordEditor::showsError(const QString& /*key*/, const QString& message) const
 {
     if (!page_)
         return false;
