@@ -293,7 +293,8 @@ private slots:
             runDetached(deleteAfterAsking(p.record, {.question = QStringLiteral("Delete"),
                                                      .send = std::move(action),
                                                      .done = QStringLiteral("Deleted."),
-                                                     .under = p.record}));
+                                                     .under = p.record})
+                            .then([](bool) {}));
         };
         remove();
         ConfirmPrompt* prompt = nullptr;

@@ -318,7 +318,8 @@ void BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
                                          .question = QStringLiteral("Delete"),
                                          .send = std::move(action),
                                          .done = QStringLiteral("Result records deleted successfully."),
-                                         .under = searched_}));
+                                         .under = searched_})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane

@@ -240,7 +240,8 @@ void DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> line)
                                          .confirmLabel = QStringLiteral("Yes"),
                                          .send = std::move(action),
                                          .done = QStringLiteral("Date deleted successfully."),
-                                         .under = sheet_}));
+                                         .under = sheet_})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane

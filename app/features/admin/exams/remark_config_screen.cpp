@@ -135,7 +135,8 @@ void RemarkConfigScreen::remove(const Json& entry)
                                  .question = QStringLiteral("Delete"),
                                  .send = std::move(action),
                                  .done = QStringLiteral("Success"),
-                                 .reload = std::move(reload)}));
+                                 .reload = std::move(reload)})
+            .then([](bool) {}));
 }
 
 }  // namespace zorvane

@@ -271,7 +271,8 @@ void TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> line)
                                          .question = QStringLiteral("Delete"),
                                          .send = std::move(action),
                                          .done = QStringLiteral("Time Table record deleted successfully."),
-                                         .under = sheet_}));
+                                         .under = sheet_})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane
