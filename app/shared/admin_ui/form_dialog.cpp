@@ -91,6 +91,10 @@ ConflictTexts recordConflictTexts(const QList<FieldSpec>& specs)
     return texts;
 }
 
+namespace {
+
+// Whether a record form shows a field for `key`, under which it shows the key's error: a field
+// of `specs` that is neither hidden, kept nor a note.
 bool formShowsField(const QList<FieldSpec>& specs, const QString& key)
 {
     return std::any_of(specs.begin(), specs.end(), [&key](const FieldSpec& spec) {
@@ -98,6 +102,7 @@ bool formShowsField(const QList<FieldSpec>& specs, const QString& key)
     });
 }
 
+// The caption of `key`'s field in `specs`, shown or not; "" when none has the key.
 QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
 {
     for (const FieldSpec& spec : specs)
@@ -105,6 +110,8 @@ QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
             return spec.label;
     return {};
 }
+
+}  // namespace
 
 // ---- Save buttons -------------------------------------------------------------------------------
 

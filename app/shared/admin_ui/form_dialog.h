@@ -207,12 +207,6 @@ QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held);
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);
 
-// Whether a record form shows a field for `key`, under which it shows the key's error: a field
-// of `specs` that is neither hidden, kept nor a note.
-bool formShowsField(const QList<FieldSpec>& specs, const QString& key);
-// The caption of `key`'s field in `specs`, shown or not; "" when none has the key.
-QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key);
-
 // `prepare` sets up the dialog before it opens (its entry lists, a follow-up).
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
                                  FormSave save, QString successMessage, FreshValues reread = {},

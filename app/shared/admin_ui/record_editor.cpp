@@ -269,15 +269,6 @@ QCoro::Task<void> RecordEditor::recheck()
     }
 }
 
-QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QString> done)
-{
-    if (busy_ || !page_)
-        co_return false;
-    std::function<void(bool)> busy = busyFlag();
-    QWidget* context = options_.saysOn ? options_.saysOn.data() : page_.data();
-    co_return co_await runDelete(context, std::move(action), std::move(done), std::move(busy));
-}
-
 QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
 {
     if (busy_ || !page_)
@@ -440,10 +431,8 @@ QCoro::Task<bool> RecordEditor::save()
     co_return true;
 }
 
-bool RecordEditor::showsError(const QString& key, const QString& message) const
+bool RecordEditor::showsError(const QString& /*key*/, const QString& message) const
 {
-    if (options_.hasField)
-        return options_.hasField(key);
     if (!page_)
         return false;
     for (QWidget* widget : page_->findChildren<QWidget*>()) {
@@ -489,7 +478,7 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
             return;
         }
     }
-    errorLine_->say(unplaced, {}, options_.fieldLabel);
+    errorLine_->say(unplaced, {});
 }
 
 QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)

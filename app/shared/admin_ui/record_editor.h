@@ -59,13 +59,6 @@ struct RecordEditorOptions {
     std::function<FieldErrors()> check{};
     // Shows errors under the page's fields: the page's own check and the server's refusal.
     std::function<void(const FieldErrors&)> showErrors{};
-    // Whether the page shows an error under a field for `key`. What a refusal of the school
-    // says under other keys is said on the editor's error line (errorLine()), after the name
-    // `fieldLabel` gives the key where it gives one. None: an error counts as shown when, once
-    // showErrors has run, a field of the page is read with its message or a text of the page
-    // shows it.
-    std::function<bool(const QString& key)> hasField{};
-    std::function<QString(const QString& key)> fieldLabel{};
     // For a page that edits one loaded record: the record as the server last gave it, every key
     // as it came (keys the page has no field for, nulls, numbers written as text), which the
     // page's load and reread write each time they read it. Given, a save sends that record with
@@ -166,8 +159,10 @@ public:
     void addContent(QWidget* part);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }
-    // The line that says what a refusal says under keys without a field (see hasField). The
-    // page may place it; else it stands under the content once it has something to say.
+    // The line that says what a refusal says under keys that no field shows: an error counts as
+    // shown when, once showErrors has run, a field of the page is read with its message or a
+    // text of the page shows it. The page may place the line; else it stands under the content
+    // once it has something to say.
     FormErrorLine* errorLine() const { return errorLine_; }
 
     // Loads under the loading sign; a record on screen stays while it is read again, and a
@@ -183,9 +178,6 @@ public:
     // Another action of the page on its record (a line's delete) under the same busy flag and
     // hold as a save.
     QCoro::Task<bool> run(ServerAction action, GuardOptions options);
-    // A removal under the same busy flag, through runDelete: answers whether what it removed is
-    // gone (removed now, already gone, or its answer was lost), for the page to read again.
-    QCoro::Task<bool> remove(ServerAction action, std::optional<QString> done = std::nullopt);
     // Reads the record again for a held action's recheck (GuardOptions::recheck): fails with why
     // the read failed, so that the action stays held until the record has really been read.
     QCoro::Task<void> recheck();

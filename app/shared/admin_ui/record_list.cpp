@@ -75,7 +75,7 @@ QCoro::Task<void> RecordListHandle::recheck()
 
 namespace {
 // A value as sent and as a list shows it: the same, or a number and its text.
-bool sameValue(const Json& row, const Json& sent)
+bool rowSameValue(const Json& row, const Json& sent)
 {
     if (row == sent)
         return true;
@@ -101,7 +101,7 @@ qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
             if (it == row.end() || value.is_structured())
                 continue;
             any = true;
-            all = all && sameValue(*it, value);
+            all = all && rowSameValue(*it, value);
         }
         shared = shared || any;
         if (any && all)
@@ -166,58 +166,6 @@ std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
         if (state->changed)
             state->changed();
     };
-}
-
-QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
-                              SaveRecheck recheck)
-{
-    if (acting.contains(id))
-        co_return false;
-    GuardOptions options;
-    options.done = done;
-    options.recheck = std::move(recheck);
-    const bool went = co_await guarded(context, acting.busyFlag(id), action, options);
-    if (went && reload)
-        co_await reload();
-    co_return went;
-}
-
-QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
-                                          ServerAction action, std::optional<QString> done, QPointer<QWidget> saysOn)
-{
-    if (acting.contains(id))
-        co_return false;
-    const QPointer<QWidget> asking(context);
-    // Taken while asking: a second press meanwhile asks nothing more.
-    const std::function<void(bool)> busy = acting.busyFlag(id);
-    busy(true);
-    const bool yes = co_await confirmDialog(context, std::move(request));
-    busy(false);
-    if (!yes || !asking)
-        co_return false;
-    QWidget* says = saysOn ? saysOn.data() : asking.data();
-    co_return co_await runDelete(says, std::move(action), std::move(done), busy);
-}
-
-QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked)
-{
-    if (!list)
-        co_return false;
-    const std::function<QCoro::Task<void>()> reload = [list]() { return list->reload(); };
-    const SaveRecheck recheck = [list, id, booked]() -> QCoro::Task<SaveCheck> {
-        co_await list->recheck();
-        const RecordList* grid = list->grid();
-        const std::optional<JsonRows> rows = grid ? grid->rows() : std::nullopt;
-        if (!booked || !rows)
-            co_return SaveCheck::CannotTell;
-        for (const Json& row : *rows)
-            if (asInt(member(row, "id")) == id)
-                co_return booked(&row);
-        co_return booked(nullptr);
-    };
-    co_return co_await actOnRecord(context, list->acting_, id, std::move(action), std::move(done), reload, recheck);
 }
 
 QCoro::Task<void> RecordListHandle::search()
@@ -606,6 +554,12 @@ std::optional<qint64> recordIdIn(const Json& row)
     return std::nullopt;
 }
 
+namespace {
+
+// The record `id` as the list's server now holds it, for a save that must not put back what the
+// list showed long ago: looked for on `page` (with the search text the loader carries), then on
+// the pages either side, as records added or removed before it move it by a place, pages of
+// `pageSize` records. None when it is on none of them.
 QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id, int pageSize)
 {
     const int pages[] = {page, page - 1, page + 1};
@@ -620,6 +574,8 @@ QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString sear
     }
     co_return std::nullopt;
 }
+
+}  // namespace
 
 const QString kRecordGone = QStringLiteral(
     "This record could not be read again: another user has changed or deleted it. Nothing was saved. "

@@ -38,8 +38,6 @@ class LoadSign;
 class PagerBar;
 class SpinnerButton;
 
-struct ConfirmRequest;
-
 // A record's id as the school writes it: a whole number, or text (a user "u-7").
 class RecordKey {
 public:
@@ -71,21 +69,11 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// A record's own action through guarded over `context`, one at a time per record while it runs or
-// is held after an answer that was lost (then "Reload and check" reads the page again); once
-// through, `reload` reads the records again. Answers whether it went through; nothing runs when
-// the record's action already does.
-QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
-                              SaveRecheck recheck = {});
-
-// The delete of a record, asked once over `context` and sent through runDelete under the
-// record's busy flag: nothing is asked while the record's action runs. Its outcome is said over
-// `saysOn` (the window behind a dialog, which outlives it); none: `context`. Answers whether the
-// record is gone (deleted now, already gone, or its answer was lost), for the page to read again.
-QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
-                                          ServerAction action, std::optional<QString> done,
-                                          QPointer<QWidget> saysOn = {});
+// One record among a page's acting records.
+struct ActingRecord {
+    ActingRecords records;
+    RecordKey id;
+};
 
 // The handle through which a screen asks its list to load the current page again.
 class RecordList;
@@ -116,24 +104,14 @@ public:
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
     bool isActing(qint64 id) const { return acting_.contains(id); }
+    // The records of this list whose own action runs or is held.
+    const ActingRecords& acting() const { return acting_; }
 
 private:
     friend class RecordList;
-    friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
-                                      std::optional<QString>, std::function<SaveCheck(const Json* row)>);
     QPointer<RecordList> grid_;
     ActingRecords acting_;
 };
-
-// A row's own action on the record `id` of `list` (a decision, a session made current), through
-// guarded over `context`: one at a time per record, while it runs or is held after an answer
-// that was lost (the list is read again by "Reload and check"); once through, the list is read
-// again. Answers whether it went through; nothing when the record's action already runs.
-// After an answer that was lost the list is read again and `booked` tells from the row of
-// `id` as read (nullptr when the list no longer shows it) whether the action was booked; none:
-// the action cannot tell, and stays held.
-QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked = {});
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also
 // has is the row's (a number and its text count as one), and at least one key is shared; -1
@@ -297,15 +275,8 @@ void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const st
 // anything else, so that no edit or delete goes to ".../0".
 std::optional<qint64> recordIdIn(const Json& row);
 
-// The record `id` as the list's server now holds it, for a save that must not put back what the
-// list showed long ago: looked for on `page` (with the search text the loader carries), then on
-// the pages either side, as records added or removed before it move it by a place, pages of
-// `pageSize` records. None when it is on none of them.
-QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id,
-                                         int pageSize = RecordList::kPageSize);
-
 // The record `id` wherever the list's server now holds it: looked for near where it was shown
-// (rowNear, with the search), then through the whole list without the search, page by page,
+// (with the search, on its page and the pages either side), then through the whole list without the search, page by page,
 // as another user's change may have moved it out of the search or pages away. `whole` reads
 // the whole list for a page whose loader filters by more than the search (its search text is
 // then empty); none: `loader` with an empty search. None when the list no longer holds it.

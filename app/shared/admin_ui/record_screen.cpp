@@ -2,6 +2,7 @@
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/page_parts.h"
@@ -64,32 +65,6 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
 
 }  // namespace
 
-// ---- Row actions and the delete question ----------------------------------------------------
-
-QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
-                                QString successMessage, QString message, QString title)
-{
-    ConfirmRequest request;
-    request.title = title.isEmpty() ? QStringLiteral("Are you sure to delete this record?") : title;
-    request.message = message;
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    co_await confirmDelete(context, std::move(request), std::move(action), std::move(reload), std::move(successMessage));
-}
-
-QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, ServerAction action,
-                                std::function<QCoro::Task<void>()> reload, QString successMessage)
-{
-    const QPointer<QWidget> screen(context);
-    const bool yes = co_await confirmDialog(context, request);
-    if (!yes || !screen)
-        co_return;
-    const std::optional<QString> done = successMessage;
-    const bool deleted = co_await runDelete(screen, action, done);
-    if (deleted && reload)
-        co_await reload();
-}
-
 // ---- RecordScreen ----------------------------------------------------------------------------------
 
 RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
@@ -105,7 +80,7 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     formColumn_->setContentsMargins(0, 0, 0, 0);
     formSign_ = new LoadSign([this] { runDetached(loadLookups()); }, formHolder_);
     formColumn_->addWidget(formSign_);
-    save_ = filledSaveButton(config_.saveLabel, nullptr);
+    save_ = filledSaveButton(QStringLiteral("Save"), nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
     QWidget* actions = save_;
@@ -450,7 +425,7 @@ void RecordScreen::resetForm()
         fresh[key.toStdString()] = member(*values_, key.toStdString());
     values_ = makeValues(std::move(fresh));
     rebuildForm();
-    save_->setText(config_.saveLabel);
+    save_->setText(QStringLiteral("Save"));
     edits_->settle();
     followStart();
 }
@@ -478,7 +453,7 @@ QCoro::Task<void> RecordScreen::editInForm(Json row)
     editRecord_ = row;
     errors_.clear();
     rebuildForm();
-    save_->setText(config_.updateLabel);
+    save_->setText(QStringLiteral("Update"));
     edits_->settle();
 }
 
@@ -632,8 +607,13 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     std::function<QCoro::Task<void>()> reload = [self, controller]() {
         return self ? self->reloadAfterChange() : controller->reload();
     };
-    const QString label = config_.rowLabel ? config_.rowLabel(row) : QString();
-    co_await confirmDelete(this, std::move(action), std::move(reload), config_.deletedMessage, label, config_.deleteTitle);
+    Deletion deletion{.record = config_.rowLabel ? config_.rowLabel(row) : QString(),
+                      .send = std::move(action),
+                      .done = config_.deletedMessage,
+                      .reload = std::move(reload)};
+    if (!config_.deleteTitle.isEmpty())
+        deletion.question = config_.deleteTitle;
+    co_await deleteAfterAsking(this, std::move(deletion));
 }
 
 }  // namespace zorvane

@@ -1,7 +1,7 @@
 #pragma once
 // The generic screen for one kind of record (a create card with a form and "Save", a list
 // card with a searchable, paged grid whose rows carry edit and delete buttons, and an edit
-// dialog), and confirmDelete, which other screens use alone.
+// dialog).
 
 #include "core/endpoints/admin_api.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -34,16 +34,6 @@ class SectionCard;
 class SectionPage;
 class UnsavedEdits;
 
-// Asks "Are you sure to delete this record?" (naming the record by `message` when it is not
-// empty, "Delete" in the danger colours, and "Cancel"); on yes runs the action, shows the
-// success message or the error snack, and reloads when the action completed.
-// `title` replaces the question's own words when it is not empty.
-QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
-                                QString successMessage, QString message, QString title = {});
-// The same with a page's own question.
-QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, ServerAction action,
-                                std::function<QCoro::Task<void>()> reload, QString successMessage);
-
 // What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
 // functions below is the screen's own copy, valid for the call and the task it returns.
 struct RecordScreenConfig {
@@ -55,7 +45,6 @@ struct RecordScreenConfig {
     QString listCardTitle{};
     QString editDialogTitle{};
     QString searchHint{};
-    QString saveLabel = QStringLiteral("Save");
     QString savedMessage{};
     // The edit dialog's success message; empty: savedMessage.
     QString updatedMessage{};
@@ -105,10 +94,9 @@ struct RecordScreenConfig {
     QString followKey{};
     std::function<QCoro::Task<Json>(PageApi api, Json values)> followUp{};
     // Edit loads the row into the create form rather than a dialog: the save button then reads
-    // updateLabel and updates that record (read again and merged first, as the dialog does);
+    // "Update" and updates that record (read again and merged first, as the dialog does);
     // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
     bool editInForm = false;
-    QString updateLabel = QStringLiteral("Update");
     // A button beside the save button that empties the form (and leaves a loaded row); none
     // when empty.
     QString resetLabel{};

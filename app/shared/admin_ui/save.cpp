@@ -516,38 +516,6 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
     co_return false;
 }
 
-QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done,
-                            std::function<void(bool)> setBusy)
-{
-    auto gone = std::make_shared<bool>(false);
-    ServerAction watched = [action, gone]() -> QCoro::Task<void> {
-        try {
-            co_await action();
-        } catch (const ApiException& e) {
-            // A delete whose answer was lost may have happened: the list is read again to show it.
-            *gone = e.isNotFound() || e.outcomeUnknown();
-            throw;
-        }
-    };
-    if (!setBusy)
-        setBusy = [](bool) {};
-    GuardOptions options;
-    options.done = std::move(done);
-    options.deletes = true;
-    const bool deleted = co_await guarded(context, std::move(setBusy), std::move(watched), std::move(options));
-    co_return deleted || *gone;
-}
-
-QCoro::Task<bool> deleteAfterAsking(QWidget* context, ConfirmRequest request, ServerAction action,
-                                    std::optional<QString> done)
-{
-    const QPointer<QWidget> asking(context);
-    const bool yes = co_await confirmDialog(context, std::move(request));
-    if (!yes || !asking)
-        co_return false;
-    co_return co_await runDelete(asking.data(), std::move(action), std::move(done));
-}
-
 QString fieldErrorFor(const FieldErrors& errors, const QString& key)
 {
     for (const auto& [k, message] : errors) {

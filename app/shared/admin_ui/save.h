@@ -32,8 +32,6 @@ class QWidget;
 
 namespace zorvane {
 
-struct ConfirmRequest;
-
 // Thrown by a save action that the user called off before anything was sent (a question
 // answered with "Cancel"): guarded answers false and shows nothing.
 class SaveCancelled : public std::exception {
@@ -89,7 +87,7 @@ struct GuardOptions {
     QPointer<QWidget> holdIn{};
     // Told true when the save is held (see guarded) and false when the hold ends.
     std::function<void(bool)> onHeld{};
-    // A delete (see runDelete): an answer that was lost is told, not held, since the list is
+    // A delete (see deleteAfterAsking): an answer that was lost is told, not held, since the list is
     // read again at once; a refusal after the page has gone reads "<page title>: <message>".
     bool deletes = false;
 };
@@ -128,19 +126,6 @@ void alsoWhenHeld(GuardOptions& options, std::function<void()> whenHeld);
 
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
-
-// A delete (or a removal) through guarded that answers true when the record is gone: deleted
-// now, or already deleted by another user (the server answered that it was not found, and its
-// message still shows), or may be gone (its answer was lost: the message says so). Callers
-// reload or drop the row on true, so a record another user deleted leaves the list too.
-// Without `setBusy` nothing on the page is held while it runs.
-QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt,
-                            std::function<void(bool)> setBusy = {});
-
-// Asks `request` over `context` and, on yes, deletes through runDelete; answers whether the
-// record is gone (false when the user said no or `context` went while asking).
-QCoro::Task<bool> deleteAfterAsking(QWidget* context, ConfirmRequest request, ServerAction action,
-                                    std::optional<QString> done = std::nullopt);
 
 // Whether `record`, as the school now holds it, has every value of `sent` (an object): the
 // check of a held save against the record read again.

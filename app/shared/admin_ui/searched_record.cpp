@@ -108,50 +108,6 @@ QCoro::Task<void> SearchedRecord::reload()
         co_await editor->load();
 }
 
-QCoro::Task<void> SearchedRecord::removeAfterAsking(ConfirmRequest request, ServerAction action,
-                                                   std::optional<QString> done)
-{
-    if (editor_->isBusy())
-        co_return;
-    const QPointer<SearchedRecord> self(this);
-    const bool yes = co_await confirmDialog(this, std::move(request));
-    if (!yes || !self)
-        co_return;
-    RecordEditor* editor = editor_;
-    const bool gone = co_await editor->remove(std::move(action), std::move(done));
-    if (!gone || !self)
-        co_return;
-    Q_EMIT changed();
-    co_await self->reload();
-}
-
-QCoro::Task<bool> SearchedRecord::act(ServerAction action, std::optional<QString> done, std::function<SaveCheck()> found,
-                                      std::optional<QString> notDone)
-{
-    const QPointer<SearchedRecord> self(this);
-    GuardOptions options;
-    options.done = std::move(done);
-    options.notDone = std::move(notDone);
-    // Held on a lost answer: what is on screen is read again, and the page tells from it what
-    // the action changed; a read that did not come leaves the hold as it is.
-    options.recheck = [self, found]() -> QCoro::Task<SaveCheck> {
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        const int before = self->editor_->loadsEnded();
-        co_await self->editor_->recheck();
-        if (!self || !self->editor_->isLoaded() || self->editor_->loadsEnded() == before || !found)
-            co_return SaveCheck::CannotTell;
-        co_return found();
-    };
-    RecordEditor* editor = editor_;
-    const bool went = co_await editor->run(std::move(action), std::move(options));
-    if (!went || !self)
-        co_return went;
-    Q_EMIT changed();
-    co_await self->reload();
-    co_return true;
-}
-
 QWidget* lineInput(const QString& name, const QString& hint, double width, QString text,
                    std::function<void(const QString&)> typed, bool number)
 {

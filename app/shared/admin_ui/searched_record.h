@@ -25,7 +25,6 @@ class QLineEdit;
 
 namespace zorvane {
 
-struct ConfirmRequest;
 class LoadSign;
 
 class SearchedRecord : public QWidget {
@@ -65,17 +64,6 @@ public:
     void search(Json criteria, bool sayCount = true, std::function<void()> leaving = {});
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();
-    // Asks `request` and, on yes, deletes through the editor (disabled while a save runs),
-    // then, once it is gone, reads what is on screen again.
-    QCoro::Task<void> removeAfterAsking(ConfirmRequest request, ServerAction action, std::optional<QString> done);
-
-    // Another action on what is on screen (a line's assignment) under the editor's busy flag
-    // and hold, then what is on screen is read again; answers whether it went through. After an
-    // answer that was lost, what is on screen is read again and `found` tells from it whether
-    // the school holds the action (`notDone` said when it does not); without it the hold cannot
-    // tell, and stays.
-    QCoro::Task<bool> act(ServerAction action, std::optional<QString> done, std::function<SaveCheck()> found = {},
-                          std::optional<QString> notDone = std::nullopt);
 
     // The criteria whose answer is on screen.
     const Json& listed() const { return listed_; }
@@ -84,7 +72,7 @@ public:
     QLabel* prompt() const { return prompt_; }
 
 Q_SIGNALS:
-    // A save or delete went through.
+    // A save, or a delete or action under it (deleteAfterAsking, actOnRow), went through.
     void changed();
 
 private:

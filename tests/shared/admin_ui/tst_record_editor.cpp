@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -48,7 +49,6 @@ struct Page {
     // The school's error for "name", under the field.
     FieldErrorText* nameError = new FieldErrorText(QStringLiteral("name"));
     // How the page names keys it has no field for.
-    QHash<QString, QString> labels;
     // A part of the record beside controls that stay (the criteria it is chosen by).
     QWidget* beside = new QWidget;
     SpinnerButton* save;
@@ -109,7 +109,6 @@ struct Page {
             shownErrors = errors;
             nameError->setErrors(errors);
         };
-        options.fieldLabel = [this](const QString& key) { return labels.value(key); };
         options.send = [this](Json body) -> QCoro::Task<QString> {
             sent << body;
             if (sendFailure)
@@ -292,29 +291,24 @@ private slots:
 
     // The school refuses a save with errors under a key the page has a field for and one it
     // has none for: the first shows under its field, read with it; the other on the editor's
-    // error line, by the page's name for the key where it has one, and read out as an alert.
+    // error line, read out as an alert.
     // What was typed stays; the next save clears the line.
     void aRefusalShowsTheErrorsWithoutAField_data()
     {
         QTest::addColumn<FieldErrors>("errors");
-        QTest::addColumn<QString>("label");  // the page's name for "feeTypeId"
         QTest::addColumn<QString>("line");   // "": no line
         const FieldErrors both{{"name", "Name is taken."}, {"feeTypeId", "The fee type is closed."}};
-        QTest::newRow("a key the page names") << both << "Fee type" << "Fee type: The fee type is closed.";
-        QTest::newRow("a key the page does not name") << both << "" << "The fee type is closed.";
+        QTest::newRow("a key without a field") << both << "The fee type is closed.";
         QTest::newRow("two keys without a field")
-            << FieldErrors{{"feeTypeId", "The fee type is closed."}, {"month", "The month is locked."}} << ""
+            << FieldErrors{{"feeTypeId", "The fee type is closed."}, {"month", "The month is locked."}}
             << "The fee type is closed.\nThe month is locked.";
-        QTest::newRow("every key has its field") << FieldErrors{{"name", "Name is taken."}} << "" << "";
+        QTest::newRow("every key has its field") << FieldErrors{{"name", "Name is taken."}} << "";
     }
     void aRefusalShowsTheErrorsWithoutAField()
     {
         QFETCH(FieldErrors, errors);
-        QFETCH(QString, label);
         QFETCH(QString, line);
         Page p;
-        if (!label.isEmpty())
-            p.labels.insert("feeTypeId", label);
         p.open();
         QTRY_VERIFY(p.editor->isLoaded());
         p.name->selectAll();
@@ -510,7 +504,8 @@ private slots:
                 throw outcomeUnknown("The connection broke: it may or may not have been saved.");
             co_return;
         };
-        const auto answer = testing::runTask(p.editor->remove(removal, QStringLiteral("Line removed.")));
+        const auto answer = testing::runTask(deleteAfterAsking(
+            p.page, {.send = removal, .done = QStringLiteral("Line removed."), .under = p.editor, .asks = false}));
         QCOMPARE(answer.value, std::optional<bool>(gone));
         QCOMPARE(busy, (QList<bool>{true, false}));
         QVERIFY(!heldSaveButton(p.page));

@@ -11,6 +11,8 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/record_act.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
@@ -120,14 +122,18 @@ ServerAction gatedAction(Gate* gate, int* sent, QString outcome)
 QCoro::Task<void> act(QWidget* page, ActingRecords acting, qint64 id, ServerAction action,
                       std::function<QCoro::Task<void>()> reload)
 {
-    co_await actOnRecord(page, acting, id, action, QStringLiteral("Done"), reload);
+    co_await actOnRow(
+        page, {.send = action, .done = QStringLiteral("Done"), .on = ActingRecord{acting, id}, .reload = reload});
 }
 
 // The delete of record 7, its answer put in `answer`.
 QCoro::Task<void> removeAfterAsking(std::optional<bool>* answer, QWidget* page, ActingRecords acting,
-                                    ConfirmRequest request, ServerAction action)
+                                    ServerAction action)
 {
-    *answer = co_await deleteRecordAfterAsking(page, acting, 7, request, action, QStringLiteral("Deleted"));
+    *answer = co_await deleteAfterAsking(page, {.question = QStringLiteral("Delete?"),
+                                                .send = action,
+                                                .done = QStringLiteral("Deleted"),
+                                                .under = ActingRecord{acting, 7}});
 }
 
 }  // namespace
@@ -223,13 +229,12 @@ private slots:
         int sent = 0;
         const ServerAction action = gatedAction(&gate, &sent, outcome);
         ActingRecords acting;
-        ConfirmRequest request{QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"), true};
         std::optional<bool> answer;
-        runDetached(removeAfterAsking(&answer, &page, acting, request, action));
+        runDetached(removeAfterAsking(&answer, &page, acting, action));
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = page.findChild<ConfirmPrompt*>()) && prompt->isVisible());
         std::optional<bool> second;
-        runDetached(removeAfterAsking(&second, &page, acting, request, action));
+        runDetached(removeAfterAsking(&second, &page, acting, action));
         QCOMPARE(second, std::optional<bool>(false));
         QCOMPARE(page.findChildren<ConfirmPrompt*>().size(), 1);
         QTest::mouseClick(outcome == "no" ? prompt->cancelButton() : prompt->confirmButton(), Qt::LeftButton);

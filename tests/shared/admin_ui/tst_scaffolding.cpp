@@ -1,15 +1,19 @@
-// Page scaffolding: the page inset by window width, cards, the delete wrapper's outcome
+// Page scaffolding: the page inset by window width, cards, the delete door's question and outcome
 // messages, and the shell lookups the kit reads.
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
 #include "core/http/errors.h"
 #include "core/session/shell_context.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
@@ -70,7 +74,7 @@ class ScaffoldingTest : public QObject {
 private slots:
     // A delete answers whether the record is gone (deleted, already gone, or maybe gone when its
     // answer was lost, which is told and not held: the caller reads its list again).
-    void runDelete_data()
+    void aDeleteAnswersWhetherItIsGone_data()
     {
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("done");
@@ -98,7 +102,7 @@ private slots:
                                                     "not have been saved. Reload and check before saving again."};
     }
 
-    void runDelete()
+    void aDeleteAnswersWhetherItIsGone()
     {
         QFETCH(Outcome, outcome);
         QFETCH(QString, done);
@@ -114,8 +118,10 @@ private slots:
                 [&shown](const QString& message, bool error) { shown << (error ? "error: " : "") + message; });
 
         Gate gate;
-        auto task = zorvane::runDelete(screen, gatedAction(&gate, outcome),
-                                       done.isNull() ? std::nullopt : std::optional<QString>(done));
+        // A line's own remove button, not asked about.
+        auto task = deleteAfterAsking(screen, {.send = gatedAction(&gate, outcome),
+                                               .done = done.isNull() ? std::nullopt : std::optional<QString>(done),
+                                               .asks = false});
         if (closeWhileRunning)
             delete screen;
         Q_EMIT gate.opened();
@@ -124,6 +130,68 @@ private slots:
         QCOMPARE(*result.value, answer);
         QCOMPARE(shown, snacks);
         QVERIFY(!screen || !heldSaveButton(screen));
+    }
+
+    // The question before a delete names the record as the page shows it, under the page's
+    // question and confirm label; a delete that sends asks in the danger colours, a line only
+    // typed (nothing to send) does not. Yes deletes and reads again; no sends nothing.
+    void aDeleteAsksAboutTheRecordAsShown_data()
+    {
+        QTest::addColumn<bool>("sends");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("delete, yes") << true << true << true << 1 << 1;
+        QTest::newRow("delete, no") << true << false << false << 0 << 0;
+        QTest::newRow("line only typed, yes") << false << true << true << 0 << 0;
+        QTest::newRow("line only typed, no") << false << false << false << 0 << 0;
+    }
+
+    void aDeleteAsksAboutTheRecordAsShown()
+    {
+        QFETCH(bool, sends);
+        QFETCH(bool, yes);
+        QFETCH(bool, answer);
+        QFETCH(int, sent);
+        QFETCH(int, reads);
+
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* screen = new QWidget(&window);
+        int sentCount = 0;
+        int readCount = 0;
+        Deletion deletion{.record = QStringLiteral("Transport fee"),
+                          .question = QStringLiteral("Remove this fee?"),
+                          .confirmLabel = QStringLiteral("Remove"),
+                          .done = QStringLiteral("Removed"),
+                          .reload = [&readCount]() -> QCoro::Task<void> {
+                              ++readCount;
+                              co_return;
+                          }};
+        if (sends)
+            deletion.send = [&sentCount]() -> QCoro::Task<void> {
+                ++sentCount;
+                co_return;
+            };
+        std::optional<bool> result;
+        const auto ask = [](std::optional<bool>* out, QWidget* context, Deletion asked) -> QCoro::Task<void> {
+            *out = co_await deleteAfterAsking(context, std::move(asked));
+        };
+        runDetached(ask(&result, screen, std::move(deletion)));
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window.findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), QString("Remove this fee?"));
+        QVERIFY(prompt->messageLabel());
+        QCOMPARE(prompt->messageLabel()->text(), QString("Transport fee"));
+        QCOMPARE(prompt->confirmButton()->text(), QString("Remove"));
+        QCOMPARE(prompt->request().destructive, sends);
+        QTest::mouseClick(yes ? prompt->confirmButton() : prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, answer);
+        QCOMPARE(sentCount, sent);
+        QCOMPARE(readCount, reads);
     }
 
     void pageInsetFollowsTheWindowWidth_data()

@@ -9,6 +9,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/searched_record.h"
@@ -285,14 +286,15 @@ private slots:
         int changed = 0;
         QObject::connect(p.record, &SearchedRecord::changed, &p.window, [&changed] { ++changed; });
         const auto remove = [&p] {
-            ConfirmRequest request;
-            request.title = QStringLiteral("Delete");
-            request.confirmLabel = QStringLiteral("Delete");
             ServerAction action = [&p]() -> QCoro::Task<void> {
                 ++p.deletes;
                 co_return;
             };
-            runDetached(p.record->removeAfterAsking(std::move(request), std::move(action), QStringLiteral("Deleted.")));
+            runDetached(deleteAfterAsking(p.record, {.question = QStringLiteral("Delete"),
+                                                     .send = std::move(action),
+                                                     .done = QStringLiteral("Deleted."),
+                                                     .under = p.record})
+                            .then([](bool) {}));
         };
         remove();
         ConfirmPrompt* prompt = nullptr;

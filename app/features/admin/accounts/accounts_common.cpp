@@ -4,7 +4,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/account_records.h"
 #include "core/models/json_values.h"
-#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "theme/theme.h"
@@ -22,54 +22,37 @@ namespace zorvane {
 QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how)
 {
     const QPointer<QWidget> shown(page);
-    const QPointer<RecordEditor> guard(editor);
-    if (!guard || guard->isBusy())
-        co_return;
-    ConfirmRequest request;
     if (lineId < 1) {
-        request.title = QStringLiteral("Are you sure to remove this record?");
-        request.message = QStringLiteral("Remove this row?");
-        request.confirmLabel = QStringLiteral("Yes");
-        const bool yes = co_await confirmDialog(page, request);
+        const bool yes =
+            co_await deleteAfterAsking(page, {.record = QStringLiteral("Remove this row?"),
+                                              .question = QStringLiteral("Are you sure to remove this record?"),
+                                              .confirmLabel = QStringLiteral("Yes"),
+                                              .under = editor});
         if (yes && shown && how.takeOut)
             how.takeOut(index);
         co_return;
     }
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = how.message;
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    const bool yes = co_await confirmDialog(page, request);
-    if (!yes || !shown || !guard || guard->isBusy())
-        co_return;
-    // A line another user deleted first is gone all the same.
-    auto gone = std::make_shared<bool>(false);
     const auto del = how.del;
-    ServerAction action = [del, lineId, gone]() -> QCoro::Task<void> {
-        const auto deleted = gone;
-        try {
-            co_await del(lineId);
-        } catch (const ApiException& e) {
-            *deleted = e.isNotFound();
-            throw;
-        }
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Deleted");
+    ServerAction action = [del, lineId]() -> QCoro::Task<void> { co_await del(lineId); };
     // The hold outlives this task, and its recheck may outlive the hold: the recheck copies
     // what it uses after its read into its own frame, never reaching into this one or its
     // captures once suspended.
     const auto stillHeld = how.stillHeld;
     const auto drop = how.drop;
     // Gone from the record: the delete was booked, and the line leaves as after an answer.
-    options.recheck = [stillHeld, lineId]() -> QCoro::Task<SaveCheck> {
+    SaveRecheck recheck = [stillHeld, lineId]() -> QCoro::Task<SaveCheck> {
         const qint64 id = lineId;
         const bool held = co_await stillHeld(id);
         co_return held ? SaveCheck::NotBooked : SaveCheck::Booked;
     };
-    options.notDone = QStringLiteral("The line was not deleted.");
-    const bool deleted = co_await guard->run(std::move(action), std::move(options));
-    if ((deleted || *gone) && shown)
+    // A line another user deleted first is gone all the same.
+    const bool gone = co_await deleteAfterAsking(page, {.record = how.message,
+                                                        .send = std::move(action),
+                                                        .done = QStringLiteral("Deleted"),
+                                                        .under = editor,
+                                                        .recheck = std::move(recheck),
+                                                        .notDone = QStringLiteral("The line was not deleted.")});
+    if (gone && shown)
         drop(lineId);
 }
 

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -112,8 +113,10 @@ void BudgetListScreen::start()
                     PageApi local = api;
                     co_await apiIn(local).accounts().deleteBudget(id);
                 };
-                co_await confirmDelete(self, std::move(remove), [list] { return list->reload(); },
-                                       QStringLiteral("Deleted"), name);
+                co_await deleteAfterAsking(self, {.record = name,
+                                                  .send = std::move(remove),
+                                                  .done = QStringLiteral("Deleted"),
+                                                  .reload = [list] { return list->reload(); }});
             });
         return {QString::number(serial), asText(member(row, "budgetName")), asText(member(row, "type")),
                 budgetListDate(row, "fromDate"), budgetListDate(row, "toDate"),

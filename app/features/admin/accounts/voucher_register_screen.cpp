@@ -11,6 +11,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -184,8 +185,10 @@ std::vector<TableCell> VoucherRegisterScreen::rowOf(const Json& row, int index)
                 PageApi local = api;
                 co_await apiIn(local).accounts().deleteVoucher(kind, id);
             };
-            co_await confirmDelete(self, std::move(remove), [list] { return list->reload(); }, QStringLiteral("Deleted"),
-                                   QStringLiteral("Voucher No ") + number);
+            co_await deleteAfterAsking(self, {.record = QStringLiteral("Voucher No ") + number,
+                                              .send = std::move(remove),
+                                              .done = QStringLiteral("Deleted"),
+                                              .reload = [list] { return list->reload(); }});
         });
     std::vector<TableCell> line{QString::number(serial), voucherRegisterDate(row), asText(member(row, "voucherNo")),
                                 asText(member(row, "ledgerName"))};

@@ -9,6 +9,7 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/record_editor.h"
@@ -401,7 +402,7 @@ private:
             co_await local.attendance().removeCalendarEvent(id);
         };
         // A removal whose answer was lost closes the dialog too: the month is read again.
-        const bool removed = co_await editor_->remove(action);
+        const bool removed = co_await deleteAfterAsking(this, {.send = action, .under = editor_, .asks = false});
         if (removed && self)
             accept();
     }

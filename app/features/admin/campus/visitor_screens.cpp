@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/save.h"
@@ -259,7 +260,10 @@ QCoro::Task<void> VisitorListScreen::remove(Json row)
     };
     const auto controller = controller_;
     std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
-    co_await confirmDelete(this, std::move(action), std::move(reload), QStringLiteral("success"), visitor.name);
+    co_await deleteAfterAsking(this, {.record = visitor.name,
+                                      .send = std::move(action),
+                                      .done = QStringLiteral("success"),
+                                      .reload = std::move(reload)});
 }
 
 // ---- VisitorFormScreen ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
@@ -189,8 +190,6 @@ GridTable* RatingMasterScreen::table() const
 
 void RatingMasterScreen::remove(const Json& row)
 {
-    ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), asText(member(row, "description")),
-                           QStringLiteral("Delete"), true};
     const PageApi api = api_;
     const qint64 id = asInt(member(row, "id"));
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -201,8 +200,11 @@ void RatingMasterScreen::remove(const Json& row)
     };
     const auto list = list_;
     std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
-    runDetached(confirmDelete(this, std::move(request), std::move(action), std::move(reload),
-                              QStringLiteral("Selected record has been deleted successfully.")));
+    runDetached(deleteAfterAsking(this, {.record = asText(member(row, "description")),
+                                         .send = std::move(action),
+                                         .done = QStringLiteral("Selected record has been deleted successfully."),
+                                         .reload = std::move(reload)})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane

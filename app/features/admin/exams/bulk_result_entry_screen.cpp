@@ -3,6 +3,7 @@
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
 #include "features/admin/exams/result_fields.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -306,11 +307,6 @@ void BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
     const std::optional<Sheet> shown = sheet();
     if (!shown)
         return;
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete");
-    request.message = QStringLiteral("Delete the result of %1?").arg(row->name);
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const Sheet on = *shown;
     const qint64 admissionId = row->admissionId;
     const PageApi api = api_;
@@ -318,8 +314,12 @@ void BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
         AdminApi local = apiIn(api);
         co_await local.exams().deleteMark(on.examHeldId, on.classSectionId, on.subjectId, admissionId);
     };
-    runDetached(searched_->removeAfterAsking(std::move(request), std::move(action),
-                                             QStringLiteral("Result records deleted successfully.")));
+    runDetached(deleteAfterAsking(this, {.record = QStringLiteral("Delete the result of %1?").arg(row->name),
+                                         .question = QStringLiteral("Delete"),
+                                         .send = std::move(action),
+                                         .done = QStringLiteral("Result records deleted successfully."),
+                                         .under = searched_})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane

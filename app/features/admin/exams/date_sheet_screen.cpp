@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -228,18 +229,19 @@ void DateSheetScreen::load()
 
 void DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> line)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you Sure to delete?");
-    request.message = QStringLiteral("Delete the date of %1?").arg(line->subject);
-    request.confirmLabel = QStringLiteral("Yes");
-    request.destructive = true;
     const qint64 id = line->id;
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.exams().deleteDatesheetRow(id);
     };
-    runDetached(sheet_->removeAfterAsking(std::move(request), std::move(action), QStringLiteral("Date deleted successfully.")));
+    runDetached(deleteAfterAsking(this, {.record = QStringLiteral("Delete the date of %1?").arg(line->subject),
+                                         .question = QStringLiteral("Are you Sure to delete?"),
+                                         .confirmLabel = QStringLiteral("Yes"),
+                                         .send = std::move(action),
+                                         .done = QStringLiteral("Date deleted successfully."),
+                                         .under = sheet_})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/grid_table.h"
@@ -623,11 +624,6 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
 QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
 {
     QPointer<NewExamHeldsScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete");
-    request.message = QStringLiteral("Are your sure to delete the selected record?");
-    request.confirmLabel = QStringLiteral("Delete Confirm");
-    request.destructive = true;
     const qint64 id = asInt(member(line, "id"));
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -635,7 +631,12 @@ QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
         co_await apiIn(local).exams().deleteHeld(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected exam record has been deleted successfully.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
+    const bool deleted =
+        co_await deleteAfterAsking(this, {.record = QStringLiteral("Are your sure to delete the selected record?"),
+                                          .question = QStringLiteral("Delete"),
+                                          .confirmLabel = QStringLiteral("Delete Confirm"),
+                                          .send = action,
+                                          .done = done});
     if (deleted && self)
         co_await list_->reload();
 }

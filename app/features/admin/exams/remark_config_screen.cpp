@@ -6,6 +6,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
@@ -121,11 +122,6 @@ bool RemarkConfigScreen::isBusy() const
 
 void RemarkConfigScreen::remove(const Json& entry)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete");
-    request.message = QStringLiteral("Delete remark %1?").arg(asText(member(entry, "code")));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = asInt(member(entry, "id"));
     const auto api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -134,7 +130,13 @@ void RemarkConfigScreen::remove(const Json& entry)
     };
     const auto list = list_;
     std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
-    runDetached(confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Success")));
+    runDetached(
+        deleteAfterAsking(this, {.record = QStringLiteral("Delete remark %1?").arg(asText(member(entry, "code"))),
+                                 .question = QStringLiteral("Delete"),
+                                 .send = std::move(action),
+                                 .done = QStringLiteral("Success"),
+                                 .reload = std::move(reload)})
+            .then([](bool) {}));
 }
 
 }  // namespace zorvane

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
@@ -214,11 +215,8 @@ QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
 
 QCoro::Task<void> ClassFeeScreen::remove(Json row)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = asText(member(row, "className")) + QStringLiteral(" - ") + asText(member(row, "feeGroupName"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
+    const QString shown =
+        asText(member(row, "className")) + QStringLiteral(" - ") + asText(member(row, "feeGroupName"));
     const qint64 id = asInt(member(row, "id"));
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -227,7 +225,9 @@ QCoro::Task<void> ClassFeeScreen::remove(Json row)
     };
     const auto list = list_;
     std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
-    co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Deleted"));
+    co_await deleteAfterAsking(
+        this,
+        {.record = shown, .send = std::move(action), .done = QStringLiteral("Deleted"), .reload = std::move(reload)});
 }
 
 }  // namespace zorvane

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
@@ -412,12 +413,9 @@ QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
 
 QCoro::Task<void> EditFeeScreen::deleteOnSlip(QString message, ServerAction action)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = std::move(message);
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    co_await sheet_->removeAfterAsking(std::move(request), std::move(action), QStringLiteral("Deleted"));
+    co_await deleteAfterAsking(
+        this,
+        {.record = std::move(message), .send = std::move(action), .done = QStringLiteral("Deleted"), .under = sheet_});
 }
 
 QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
@@ -455,14 +453,17 @@ QCoro::Task<void> EditFeeScreen::deleteSlip()
         co_await local.feeSetup().deleteSlip(id);
     };
     const QPointer<EditFeeScreen> self(this);
-    const bool yes = co_await confirmDialog(this, slipDeleteQuestion());
-    if (!yes || !self)
-        co_return;
-    RecordEditor* editor = sheet_->editor();
-    const bool gone = co_await editor->remove(std::move(action), QStringLiteral("Fee Slip has been deleted."));
     // The student's months are read anew and the last one is chosen.
-    if (gone && self)
-        self->sheet_->search(Json{{"regNo", reg.toStdString()}}, false);
+    std::function<QCoro::Task<void>()> again = [self, reg]() -> QCoro::Task<void> {
+        if (self)
+            self->sheet_->search(Json{{"regNo", reg.toStdString()}}, false);
+        co_return;
+    };
+    co_await deleteAfterAsking(this, {.record = kSlipDeleted,
+                                      .send = std::move(action),
+                                      .done = QStringLiteral("Fee Slip has been deleted."),
+                                      .reload = std::move(again),
+                                      .under = sheet_->editor()});
 }
 
 }  // namespace zorvane

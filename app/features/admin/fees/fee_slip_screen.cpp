@@ -15,6 +15,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -55,21 +56,6 @@ QLabel* mutedText(const QString& text)
 
 }  // namespace fee_slip
 }  // namespace
-
-ConfirmRequest slipDeleteQuestion()
-{
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = QStringLiteral("The fee slip is deleted with its fee lines, its payments and its ledger entries.");
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    return request;
-}
-
-QCoro::Task<bool> confirmSlipDelete(QWidget* context)
-{
-    co_return co_await confirmDialog(context, slipDeleteQuestion());
-}
 
 // ---- OptionalFeeGrid ----------------------------------------------------------------------------
 
@@ -328,8 +314,11 @@ RecordList::Options slipListOptions(QWidget* page, PageApi api, std::shared_ptr<
                     co_await local.feeSetup().deleteSlip(id);
                 };
                 std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
-                runDetached(confirmDelete(self, slipDeleteQuestion(), std::move(action), std::move(reload),
-                                          QStringLiteral("Fee slip deleted.")));
+                runDetached(deleteAfterAsking(self, {.record = kSlipDeleted,
+                                                     .send = std::move(action),
+                                                     .done = QStringLiteral("Fee slip deleted."),
+                                                     .reload = std::move(reload)})
+                                .then([](bool) {}));
             });
         return {asText(member(row, "registrationNo")), asText(member(row, "studentName")),
                 month ? monthLong(*month) : QString(), amountText(asNum(member(row, "amount"))), actions};

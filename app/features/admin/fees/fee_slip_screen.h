@@ -41,10 +41,10 @@ class MonthField;
 class RecordEditor;
 class TextController;
 
-// The question asked before a fee slip is deleted with its lines, payments and ledger entries.
-ConfirmRequest slipDeleteQuestion();
-// Asks slipDeleteQuestion; true when the user confirms. Deletes nothing.
-QCoro::Task<bool> confirmSlipDelete(QWidget* context);
+// What the question before a fee slip's delete says of it: it goes with its lines, payments and
+// ledger entries.
+inline const QString kSlipDeleted =
+    QStringLiteral("The fee slip is deleted with its fee lines, its payments and its ledger entries.");
 
 // The optional fee types, each with a select box and an amount. Reports every entry
 // ({"id", "select", "amount"}, in the server's order) on each change; shows nothing while
@@ -96,7 +96,7 @@ QString slipEditLocation(const Json& row);
 // Shows the fee slips `rows` reads in `holder` as the record list `list` (the first time made,
 // after that started over for what `rows` now reads): registration number, name, month and
 // amount, with "Edit" (opens the slip in fee editing, replacing the location) and "Delete"
-// (asks slipDeleteQuestion, deletes the slip and reads the list again).
+// (asks first, naming kSlipDeleted, deletes the slip and reads the list again).
 void showSlipList(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
                   std::function<QCoro::Task<JsonRows>()> rows);
 

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/class_picker.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -291,8 +292,6 @@ QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
         co_return;
     AdminApi api = *api_;
     const qint64 id = item.id;
-    ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), item.title, QStringLiteral("Delete"),
-                           true};
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi own = api;
         const qint64 noticeId = id;
@@ -301,7 +300,10 @@ QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
     };
     const std::shared_ptr<RecordListHandle> list = list_;
     std::function<QCoro::Task<void>()> reload = [list]() -> QCoro::Task<void> { co_await list->reload(); };
-    co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Notice deleted."));
+    co_await deleteAfterAsking(this, {.record = item.title,
+                                      .send = std::move(action),
+                                      .done = QStringLiteral("Notice deleted."),
+                                      .reload = std::move(reload)});
 }
 
 void NoticesScreen::refresh()

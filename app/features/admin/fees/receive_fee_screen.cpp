@@ -5,6 +5,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -392,8 +393,10 @@ QCoro::Task<void> ReceiveFeeScreen::remove(qint64 key)
             name = row.name;
     }
     QPointer<ReceiveFeeScreen> alive(this);
-    ConfirmRequest request{QStringLiteral("Are you sure to remove selected record?"), name, QStringLiteral("Yes")};
-    const bool yes = co_await confirmDialog(this, request);
+    const bool yes =
+        co_await deleteAfterAsking(this, {.record = name,
+                                          .question = QStringLiteral("Are you sure to remove selected record?"),
+                                          .confirmLabel = QStringLiteral("Yes")});
     if (!yes || !alive)
         co_return;
     // By key: a save may have changed the list while the question was open.

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
@@ -302,11 +303,6 @@ QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
 QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
 {
     QPointer<HomeworkEvaluateScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete");
-    request.message = QStringLiteral("Delete this homework?");
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -314,7 +310,10 @@ QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
         co_await apiIn(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, {.record = QStringLiteral("Delete this homework?"),
+                                                           .question = QStringLiteral("Delete"),
+                                                           .send = action,
+                                                           .done = done});
     if (deleted && self)
         co_await search();
 }

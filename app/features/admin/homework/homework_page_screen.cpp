@@ -14,6 +14,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -472,11 +473,6 @@ void HomeworkPageScreen::save()
 QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
 {
     QPointer<HomeworkPageScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete");
-    request.message = QStringLiteral("Delete this homework?");
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -484,7 +480,10 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
         co_await apiIn(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, {.record = QStringLiteral("Delete this homework?"),
+                                                           .question = QStringLiteral("Delete"),
+                                                           .send = action,
+                                                           .done = done});
     if (!deleted || !self)
         co_return;
     if (editingId_ == id)

@@ -3,6 +3,7 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"
@@ -262,7 +263,7 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
             return SaveCheck::CannotTell;
         return asText(member(*row, "status")) == decided ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    co_await actOnRow(this, list_, id, action, done, booked);
+    co_await actOnRow(this, {.send = action, .done = done, .on = ListedRow{list_, id}, .booked = booked});
 }
 
 }  // namespace zorvane

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -353,7 +354,8 @@ QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
         co_await local.messageMenu().removePublicContact(id);
     };
     const std::optional<QString> done = QStringLiteral("Contact removed.");
-    const bool removed = co_await runDelete(this, action, done);
+    // A contact's own remove button: not asked about.
+    const bool removed = co_await deleteAfterAsking(this, {.send = action, .done = done, .asks = false});
     if (!removed || !self)
         co_return;
     // Listed again by the filter as typed now.

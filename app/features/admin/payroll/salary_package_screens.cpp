@@ -6,6 +6,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/router.h"
@@ -148,11 +149,6 @@ std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
 QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
 {
     QPointer<SalaryPackageRegisterScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = asText(member(row, "name"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -160,7 +156,8 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
         co_await local.hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
+    const bool deleted =
+        co_await deleteAfterAsking(this, {.record = asText(member(row, "name")), .send = action, .done = done});
     if (deleted && self)
         co_await list_->reload();
 }

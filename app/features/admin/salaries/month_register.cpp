@@ -5,6 +5,7 @@
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/campus_drop.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
@@ -133,7 +134,7 @@ PagerBar* MonthRegister::pager() const
     return shown ? shown->pager() : nullptr;
 }
 
-QCoro::Task<void> MonthRegister::removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done)
+QCoro::Task<void> MonthRegister::deleteRow(QString title, QString message, qint64 id, Remove remove, QString done)
 {
     const PageApi api = api_;
     ServerAction action = [api, id, remove]() -> QCoro::Task<void> {
@@ -141,13 +142,9 @@ QCoro::Task<void> MonthRegister::removeAfterAsking(QString title, QString messag
         co_await remove(local, id);
     };
     QPointer<MonthRegister> self(this);
-    ConfirmRequest request;
-    request.title = title;
-    request.message = message;
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const std::optional<QString> said = done;
-    const bool gone = co_await deleteAfterAsking(this, std::move(request), std::move(action), said);
+    const bool gone =
+        co_await deleteAfterAsking(this, {.record = message, .question = title, .send = action, .done = said});
     if (!gone || !self)
         co_return;
     // The reload lists the choices the deleted row was listed with, not a month chosen since.

@@ -60,9 +60,9 @@ protected:
 
     // Removes the record `id` through the school's API.
     using Remove = std::function<QCoro::Task<void>(AdminApi api, qint64 id)>;
-    // Asks "<title>" with `message` ("Delete", destructive) and removes the record `id`; once it
-    // is gone, the page shown loads again.
-    QCoro::Task<void> removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done);
+    // Deletes the record `id` after asking "<title>" over `message` (see deleteAfterAsking); once
+    // it is gone, the page shown loads again.
+    QCoro::Task<void> deleteRow(QString title, QString message, qint64 id, Remove remove, QString done);
     void go(const QString& location);
     PageApi api() const { return api_; }
 

@@ -7,6 +7,7 @@
 #include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -377,11 +378,6 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
 
 QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to remove selected record?");
-    request.message = asText(member(line, "payHead"));
-    request.confirmLabel = QStringLiteral("Remove");
-    request.destructive = true;
     QPointer<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(line, "id"));
     const PageApi api = api_;
@@ -390,18 +386,18 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
         co_await local.hr().deleteSalaryLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
+    const bool deleted =
+        co_await deleteAfterAsking(this, {.record = asText(member(line, "payHead")),
+                                          .question = QStringLiteral("Are you sure to remove selected record?"),
+                                          .confirmLabel = QStringLiteral("Remove"),
+                                          .send = action,
+                                          .done = done});
     if (deleted && self)
         co_await reload();
 }
 
 QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to remove selected record?");
-    request.message = QStringLiteral("Voucher ") + asText(member(payment, "voucherNo"));
-    request.confirmLabel = QStringLiteral("Remove");
-    request.destructive = true;
     QPointer<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(payment, "id"));
     const PageApi api = api_;
@@ -410,7 +406,12 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
         co_await local.hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
+    const bool deleted =
+        co_await deleteAfterAsking(this, {.record = QStringLiteral("Voucher ") + asText(member(payment, "voucherNo")),
+                                          .question = QStringLiteral("Are you sure to remove selected record?"),
+                                          .confirmLabel = QStringLiteral("Remove"),
+                                          .send = action,
+                                          .done = done});
     if (deleted && self)
         co_await reload();
 }

@@ -50,7 +50,7 @@ std::vector<TableCell> SalaryPaymentRegisterScreen::rowOf(const Json& row, const
                            const Remove remove = [](AdminApi api, qint64 id) -> QCoro::Task<void> {
                                co_await api.hr().deleteSalaryPayment(id);
                            };
-                           runDetached(self->removeAfterAsking(
+                           runDetached(self->deleteRow(
                                QStringLiteral("Are you sure to delete this record."),
                                asText(member(row, "name")) + QStringLiteral(" - voucher ") + asText(member(row, "voucherNo")),
                                asInt(member(row, "id")), remove, QStringLiteral("Payment deleted.")));

@@ -60,7 +60,7 @@ std::vector<TableCell> SalaryRegisterScreen::rowOf(const Json& row, const QStrin
                            const Remove remove = [](AdminApi api, qint64 id) -> QCoro::Task<void> {
                                co_await api.hr().deleteSalary(id);
                            };
-                           runDetached(self->removeAfterAsking(
+                           runDetached(self->deleteRow(
                                QStringLiteral("Are you sure to delete this record?"),
                                asText(member(row, "name")) + QStringLiteral(" - ") + monthLong(listed.month),
                                asInt(member(row, "id")), remove,

@@ -3,6 +3,7 @@
 #include "core/endpoints/settings_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/grid_table.h"
@@ -152,7 +153,7 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
     const std::optional<QString> done =
         approve ? QStringLiteral("Application is Approved.") : QStringLiteral("Application is not accepted.");
     // After an answer that was lost the applications are read again.
-    co_await actOnRow(this, list_, id, action, done);
+    co_await actOnRow(this, {.send = action, .done = done, .on = ListedRow{list_, id}});
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
@@ -147,7 +148,7 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
             return SaveCheck::CannotTell;
         return member(*row, "isCurrent") == Json(true) ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    co_await actOnRow(this, list_, id, action, kSessionSaved, booked);
+    co_await actOnRow(this, {.send = action, .done = kSessionSaved, .on = ListedRow{list_, id}, .booked = booked});
 }
 
 }  // namespace zorvane

@@ -1,5 +1,6 @@
 #include "features/admin/students/applications_screen.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include "core/endpoints/students_api.h"
@@ -230,9 +231,6 @@ void ApplicationsScreen::admit(const ApplicationRow& row)
 QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
 {
     QPointer<ApplicationsScreen> self(this);
-    ConfirmRequest request{QStringLiteral("Remove application?"),
-                           QStringLiteral("Remove the application of ") + row.name + QStringLiteral("?"),
-                           QStringLiteral("Remove"), true};
     const AdminApi api = *api_;
     const qint64 id = row.id;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -241,7 +239,12 @@ QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
         co_await students.deleteApplication(id);
     };
     const std::optional<QString> done = QStringLiteral("Application removed");
-    const bool removed = co_await deleteAfterAsking(this, request, action, done);
+    const bool removed = co_await deleteAfterAsking(
+        this, {.record = QStringLiteral("Remove the application of ") + row.name + QStringLiteral("?"),
+               .question = QStringLiteral("Remove application?"),
+               .confirmLabel = QStringLiteral("Remove"),
+               .send = action,
+               .done = done});
     if (!self || !removed)
         co_return;
     runDetached(table_->load());

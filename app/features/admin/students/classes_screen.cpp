@@ -8,6 +8,8 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -669,7 +671,9 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
             }
         co_return SaveCheck::CannotTell;
     };
-    co_await actOnRecord(this, adding_, classId, action, done, reloader(), recheck);
+    co_await actOnRow(
+        this,
+        {.send = action, .done = done, .on = ActingRecord{adding_, classId}, .reload = reloader(), .recheck = recheck});
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)
@@ -677,10 +681,6 @@ QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo secti
     if (!api_)
         co_return;
     QPointer<ClassesScreen> self(this);
-    ConfirmRequest request{QStringLiteral("Remove section?"),
-                           QStringLiteral("Remove section ") + section.name + QStringLiteral(" from ") + item.name +
-                               QStringLiteral("?"),
-                           QStringLiteral("Remove"), true};
     const AdminApi api = *api_;
     const qint64 classSectionId = section.id;
     const ServerAction removal = [api, classSectionId]() -> QCoro::Task<void> {
@@ -690,7 +690,14 @@ QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo secti
     };
     const std::optional<QString> done = QStringLiteral("Section removed");
     // Gone, or its answer lost: the classes are read again to show which.
-    const bool gone = co_await deleteRecordAfterAsking(this, removing_, classSectionId, request, removal, done);
+    const bool gone =
+        co_await deleteAfterAsking(this, {.record = QStringLiteral("Remove section ") + section.name +
+                                                    QStringLiteral(" from ") + item.name + QStringLiteral("?"),
+                                          .question = QStringLiteral("Remove section?"),
+                                          .confirmLabel = QStringLiteral("Remove"),
+                                          .send = removal,
+                                          .done = done,
+                                          .under = ActingRecord{removing_, classSectionId}});
     if (self && gone)
         self->reload();
 }

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
@@ -1136,7 +1137,7 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
     bool done = false;
     if (removes) {
         // A removal whose answer was lost reads the subjects again at once.
-        done = co_await editor_->remove(action);
+        done = co_await deleteAfterAsking(this, {.send = action, .under = editor_, .asks = false});
     } else {
         // An addition whose answer was lost is held until the subjects have been read again.
         // The subject read among the class's: booked.

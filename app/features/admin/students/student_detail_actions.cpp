@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -321,17 +322,19 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
 
 QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student, ActingRecords acting)
 {
-    ConfirmRequest request{QStringLiteral("Delete student?"),
-                           QStringLiteral("Delete ") + student.name + QStringLiteral(" (") + student.registrationNo +
-                               QStringLiteral(")? This cannot be undone."),
-                           QStringLiteral("Delete"), true};
     const qint64 id = student.id;
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi call = api;
         co_await call.students().deleteStudent(id);
     };
     const std::optional<QString> done = QStringLiteral("Student deleted");
-    co_return co_await deleteRecordAfterAsking(context, std::move(acting), id, std::move(request), action, done);
+    co_return co_await deleteAfterAsking(
+        context, {.record = QStringLiteral("Delete ") + student.name + QStringLiteral(" (") + student.registrationNo +
+                            QStringLiteral(")? This cannot be undone."),
+                  .question = QStringLiteral("Delete student?"),
+                  .send = action,
+                  .done = done,
+                  .under = ActingRecord{std::move(acting), id}});
 }
 
 }  // namespace zorvane

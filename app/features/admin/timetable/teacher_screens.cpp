@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -201,7 +202,7 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
     };
     // The listed rows come back with the new teacher, whatever the picker shows now. After an
     // answer that was lost, the line read again names the teacher the school holds for it.
-    const std::function<SaveCheck()> found = [screen, row, staff]() {
+    const std::function<SaveCheck(const Json*)> found = [screen, row, staff](const Json*) {
         if (!screen || !screen->rows_)
             return SaveCheck::CannotTell;
         for (const Json& line : *screen->rows_)
@@ -209,9 +210,11 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
                 return asInt(member(line, "staffId")) == staff ? SaveCheck::Booked : SaveCheck::NotBooked;
         return SaveCheck::CannotTell;
     };
-    SearchedRecord* sheet = sheet_;
-    co_await sheet->act(std::move(action), QStringLiteral("success"), found,
-                        QStringLiteral("The teacher was not assigned. Choose again when ready."));
+    co_await actOnRow(this, {.send = std::move(action),
+                             .done = QStringLiteral("success"),
+                             .notDone = QStringLiteral("The teacher was not assigned. Choose again when ready."),
+                             .on = sheet_,
+                             .booked = found});
 }
 
 // ---- Class teachers ------------------------------------------------------------------------------

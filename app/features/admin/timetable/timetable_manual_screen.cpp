@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -260,19 +261,18 @@ void TimetableManualScreen::search()
 
 void TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> line)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Delete");
-    request.message = QStringLiteral("Delete the period of %1?").arg(line->subjectName);
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = line->id;
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.timetable().deletePeriod(id);
     };
-    runDetached(sheet_->removeAfterAsking(std::move(request), std::move(action),
-                                          QStringLiteral("Time Table record deleted successfully.")));
+    runDetached(deleteAfterAsking(this, {.record = QStringLiteral("Delete the period of %1?").arg(line->subjectName),
+                                         .question = QStringLiteral("Delete"),
+                                         .send = std::move(action),
+                                         .done = QStringLiteral("Time Table record deleted successfully."),
+                                         .under = sheet_})
+                    .then([](bool) {}));
 }
 
 }  // namespace zorvane

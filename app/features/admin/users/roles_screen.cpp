@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
@@ -97,11 +98,8 @@ public:
 private:
     QCoro::Task<void> remove(Json row)
     {
-        ConfirmRequest request;
-        request.title = QStringLiteral("Remove ") + asText(member(row, "userName")) + QStringLiteral(" from ") + roleName_ +
-                        QStringLiteral("?");
-        request.confirmLabel = QStringLiteral("Remove");
-        request.destructive = true;
+        const QString question = QStringLiteral("Remove ") + asText(member(row, "userName")) +
+                                 QStringLiteral(" from ") + roleName_ + QStringLiteral("?");
         const AdminApi api = api_;
         const QString roleId = roleId_;
         const QString userId = asText(member(row, "id"));
@@ -113,7 +111,12 @@ private:
         const std::shared_ptr<RecordListHandle> list = list_;
         // Asked over this dialog, once while the removal runs; the outcome shows on the window.
         const QPointer<QWidget> window = parentWidget();
-        const bool removed = co_await deleteRecordAfterAsking(this, removing_, userId, request, action, done, window);
+        const bool removed = co_await deleteAfterAsking(this, {.question = question,
+                                                               .confirmLabel = QStringLiteral("Remove"),
+                                                               .send = action,
+                                                               .done = done,
+                                                               .under = ActingRecord{removing_, userId},
+                                                               .saysOn = window});
         if (removed)
             co_await list->reload();
     }
@@ -257,11 +260,6 @@ QCoro::Task<void> RolesScreen::rename(Json row)
 
 QCoro::Task<void> RolesScreen::remove(Json row)
 {
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = asText(member(row, "name"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const PageApi api = api_;
     const QString roleId = asText(member(row, "id"));
     const ServerAction action = [api, roleId]() -> QCoro::Task<void> {
@@ -271,7 +269,8 @@ QCoro::Task<void> RolesScreen::remove(Json row)
     const auto list = list_;
     const std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
     const QString done = QStringLiteral("Selected role deleted successfully.");
-    co_await confirmDelete(this, request, action, reload, done);
+    co_await deleteAfterAsking(this,
+                               {.record = asText(member(row, "name")), .send = action, .done = done, .reload = reload});
 }
 
 QCoro::Task<void> RolesScreen::members(Json row)

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -455,16 +456,10 @@ QCoro::Task<void> UsersScreen::edit(Json row)
         co_return co_await local.users().user(id);
     };
     FreshValues reread = freshRecord(read, readUser, userEditValues);
-    const auto form = isPhone(this) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
-    auto* dialog = new FormDialog(QStringLiteral("Users Management"), QStringLiteral("Profile Updated Successfully!!"),
-                                  form, userEditFields, read->values, std::move(save), window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFreshValues(std::move(reread));
-    dialog->cancelButton()->setText(QStringLiteral("Close"));
-    closeWithOpener(dialog, this);
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (self && result == QDialog::Accepted)
+    const bool saved = co_await showFormDialog(this, QStringLiteral("Users Management"), read->values, userEditFields,
+                                               std::move(save), QStringLiteral("Profile Updated Successfully!!"),
+                                               std::move(reread), QStringLiteral("Close"));
+    if (self && saved)
         co_await controller_->reload();
 }
 
@@ -481,8 +476,8 @@ QCoro::Task<void> UsersScreen::remove(Json row)
     const std::shared_ptr<RecordListHandle> controller = controller_;
     const std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
     const QString done = QStringLiteral("Selected user deleted successfully.");
-    const QString name = asText(member(row, "userName"));
-    co_await confirmDelete(this, action, reload, done, name);
+    co_await deleteAfterAsking(
+        this, {.record = asText(member(row, "userName")), .send = action, .done = done, .reload = reload});
 }
 
 }  // namespace zorvane

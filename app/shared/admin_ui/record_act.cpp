@@ -1,0 +1,97 @@
+#include "shared/admin_ui/record_act.h"
+
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/searched_record.h"
+
+#include <QPointer>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+// Reads the list again and tells from the row of `id` as read.
+SaveRecheck listedRecheck(std::shared_ptr<RecordListHandle> list, qint64 id,
+                          std::function<SaveCheck(const Json* row)> booked)
+{
+    return [list, id, booked]() -> QCoro::Task<SaveCheck> {
+        co_await list->recheck();
+        const RecordList* grid = list->grid();
+        const std::optional<JsonRows> rows = grid ? grid->rows() : std::nullopt;
+        if (!booked || !rows)
+            co_return SaveCheck::CannotTell;
+        for (const Json& row : *rows)
+            if (asInt(member(row, "id")) == id)
+                co_return booked(&row);
+        co_return booked(nullptr);
+    };
+}
+
+// Reads again what the searched record shows and tells from it; a read that did not come leaves
+// the hold as it is.
+SaveRecheck searchedRecheck(QPointer<SearchedRecord> searched, std::function<SaveCheck(const Json* row)> booked)
+{
+    return [searched, booked]() -> QCoro::Task<SaveCheck> {
+        if (!searched)
+            throw ApiException(kNothingReadAgain);
+        const QPointer<RecordEditor> editor = searched->editor();
+        const int before = editor->loadsEnded();
+        co_await editor->recheck();
+        if (!searched || !editor || !editor->isLoaded() || editor->loadsEnded() == before || !booked)
+            co_return SaveCheck::CannotTell;
+        co_return booked(nullptr);
+    };
+}
+
+}  // namespace
+
+QCoro::Task<bool> actOnRow(QWidget* context, RowAction action)
+{
+    GuardOptions options;
+    options.done = action.done;
+    options.notDone = action.notDone;
+    options.recheck = action.recheck;
+    std::function<QCoro::Task<void>()> reload = action.reload;
+    if (SearchedRecord* const* held = std::get_if<SearchedRecord*>(&action.on)) {
+        const QPointer<SearchedRecord> searched(*held);
+        if (!options.recheck)
+            options.recheck = searchedRecheck(searched, action.booked);
+        const QPointer<RecordEditor> editor = searched->editor();
+        const bool went = co_await editor->run(action.send, std::move(options));
+        if (!went || !searched)
+            co_return went;
+        Q_EMIT searched->changed();
+        co_await searched->reload();
+        if (reload)
+            co_await reload();
+        co_return true;
+    }
+    ActingRecord record{ActingRecords(), RecordKey(qint64(0))};
+    if (const ListedRow* row = std::get_if<ListedRow>(&action.on)) {
+        if (!row->list)
+            co_return false;
+        record = ActingRecord{row->list->acting(), row->id};
+        const std::shared_ptr<RecordListHandle> list = row->list;
+        if (!options.recheck)
+            options.recheck = listedRecheck(list, row->id, action.booked);
+        const std::function<QCoro::Task<void>()> own = reload;
+        reload = [list, own]() -> QCoro::Task<void> {
+            co_await list->reload();
+            if (own)
+                co_await own();
+        };
+    } else {
+        record = std::get<ActingRecord>(action.on);
+    }
+    if (record.records.contains(record.id))
+        co_return false;
+    const bool went = co_await guarded(context, record.records.busyFlag(record.id), action.send, options);
+    if (went && reload)
+        co_await reload();
+    co_return went;
+}
+
+}  // namespace zorvane

@@ -1,0 +1,57 @@
+#pragma once
+// The one way a page acts on one of its records (a decision, a session made current, a teacher
+// assigned to a line): the action goes through guarded under whatever holds the record (its row
+// of a record list, its place among the page's acting records, or what a searched record
+// shows), one at a time per record, held after an answer that was lost until a read tells, and
+// what the page shows is read again once it went through.
+
+#include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QWidget;
+
+namespace zorvane {
+
+class SearchedRecord;
+
+// The row of the record `id` in the list `list` holds.
+struct ListedRow {
+    std::shared_ptr<RecordListHandle> list;
+    qint64 id = 0;
+};
+
+struct RowAction {
+    ServerAction send{};
+    // Said when it went through; none says nothing.
+    std::optional<QString> done{};
+    // Said when the check after an answer that was lost finds it not booked; none: kFoundNotBooked.
+    std::optional<QString> notDone{};
+    // The record and what holds it: a row of a record list, read again
+    // once through; one of the page's acting records, read again through `reload`; or what a
+    // searched record shows, read again once through (its changed() told).
+    std::variant<ListedRow, ActingRecord, SearchedRecord*> on{};
+    // What the page reads again once it went through, besides what `on` reads.
+    std::function<QCoro::Task<void>()> reload{};
+    // After an answer that was lost, once what the page shows has been read again: whether the
+    // school holds the action, told from the record's row as read (the list's row of the id,
+    // nullptr when the list no longer shows it, and for a searched record). None, and no
+    // `recheck`: the action cannot tell, and stays held.
+    std::function<SaveCheck(const Json* row)> booked{};
+    // The page's own check instead, reading what it needs itself.
+    SaveRecheck recheck{};
+};
+
+// Acts over `context`; answers whether it went through (nothing runs, and false, while the
+// record's action already runs or is held).
+QCoro::Task<bool> actOnRow(QWidget* context, RowAction action);
+
+}  // namespace zorvane

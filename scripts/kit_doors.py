@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""Counts the record kit's public doors and options, and how the pages use them.
+
+    python3 scripts/kit_doors.py [--list]
+
+Run from the top of the clone. What it counts:
+  * doors: the public ways to save a record form, to act on a row and to delete after asking
+    (a free function declared in a header, or a public member of a kit class), and the page
+    files that call each;
+  * options: the fields of the kit's option structs (and FormDialog's setters), and which of
+    them one page only sets, or none at all (no file of app/ but the struct's own header);
+  * the files outside the confirm dialog that fill a ConfirmRequest by hand;
+  * functions of 100 lines or more in app/.
+The reading is textual (clang-format's layout), so a figure is a close count, not a proof.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+APP = ROOT / "app"
+KIT = APP / "shared" / "admin_ui"
+PAGES = APP / "features"
+
+# The jobs and the doors a page might take for each: (name, header, class or None).
+DOORS = {
+    "save a record form": [
+        ("RecordScreen", "record_screen.h", None),
+        ("RecordEditor", "record_editor.h", None),
+        ("SearchedRecord", "searched_record.h", None),
+        ("FormDialog", "form_dialog.h", None),
+        ("showFormDialog", "form_dialog.h", None),
+        ("RecordForm", "record_form.h", None),
+        ("addFormOverList", "record_form.h", None),
+        ("saveRecordForm", "form_dialog.h", None),
+        ("guarded", "save.h", None),
+    ],
+    "act on a row": [
+        ("actOnRow", "record_list.h", None),
+        ("actOnRow", "record_act.h", None),
+        ("actOnRecord", "record_list.h", None),
+        ("act", "searched_record.h", "SearchedRecord"),
+        ("run", "record_editor.h", "RecordEditor"),
+    ],
+    "delete after asking": [
+        ("confirmDelete", "record_screen.h", None),
+        ("deleteAfterAsking", "save.h", None),
+        ("deleteAfterAsking", "record_delete.h", None),
+        ("removeAfterAsking", "searched_record.h", "SearchedRecord"),
+        ("deleteRecordAfterAsking", "record_list.h", None),
+        ("remove", "record_editor.h", "RecordEditor"),
+        ("runDelete", "save.h", None),
+    ],
+}
+# confirmSlipDelete lived in a page's header; it is looked for across app/.
+PAGE_DOORS = {"delete after asking": ["confirmSlipDelete"]}
+
+# The option structs: (label, header, struct path).
+OPTIONS = [
+    ("RecordScreenConfig", "record_screen.h", ["RecordScreenConfig"]),
+    ("RecordList::Options", "record_list.h", ["RecordList", "Options"]),
+    ("RecordEditorOptions", "record_editor.h", ["RecordEditorOptions"]),
+    ("RecordFormOptions", "record_form.h", ["RecordFormOptions"]),
+    ("SearchedRecord::Options", "searched_record.h", ["SearchedRecord", "Options"]),
+    ("GuardOptions", "save.h", ["GuardOptions"]),
+    ("FieldSpec", "record_fields.h", ["FieldSpec"]),
+]
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def sources(base, exts=(".h", ".cpp")):
+    return sorted(p for p in base.rglob("*") if p.suffix in exts and p.is_file())
+
+
+def body_of(text, path):
+    """The text inside the braces of the struct or class named by `path` (nested names)."""
+    for name in path:
+        m = re.search(r"\b(?:struct|class)\s+" + name + r"\b[^;{]*\{", text)
+        if not m:
+            return None
+        depth, i = 1, m.end()
+        while depth and i < len(text):
+            depth += {"{": 1, "}": -1}.get(text[i], 0)
+            i += 1
+        text = text[m.end():i - 1]
+    return text
+
+
+def top_level_statements(body):
+    """The statements at the top level of a struct body, with the access that holds for each."""
+    out, depth, start, access = [], 0, 0, "public"
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c in "{(":
+            depth += 1
+        elif c in "})":
+            depth -= 1
+            if depth == 0 and c == "}" and body[i + 1:i + 2] != ";":
+                # an inline body: the statement ends here
+                out.append((access, body[start:i + 1]))
+                start = i + 1
+        elif c == ";" and depth == 0:
+            out.append((access, body[start:i]))
+            start = i + 1
+        elif c == ":" and depth == 0:
+            m = re.search(r"\b(public|private|protected)\s*$", body[start:i])
+            if m and body[i + 1:i + 2] != ":":
+                access = m.group(1)
+                start = i + 1
+        i += 1
+    return out
+
+
+def fields_of(body):
+    names = []
+    for access, stmt in top_level_statements(body):
+        s = " ".join(stmt.split())
+        if access != "public" or not s or s.startswith(("using ", "static ", "friend ", "struct ", "class ", "enum ",
+                                                         "template")):
+            continue
+        s = re.sub(r"\s*(\{[^{}]*\}|=.*)$", "", s)
+        m = re.search(r"(\w+)$", s)
+        if m and not re.search(r"\)\s*(const)?\s*(override)?$", s):
+            names.append(m.group(1))
+    return names
+
+
+def public_methods(body, prefix=""):
+    names = []
+    for access, stmt in top_level_statements(body):
+        if access != "public":
+            continue
+        m = re.search(r"(\w+)\s*\(", " ".join(stmt.split()))
+        if m and m.group(1).startswith(prefix) and m.group(1) != prefix:
+            names.append(m.group(1))
+    return names
+
+
+# How a page names the object whose member door it calls (its editor, its searched record).
+RECEIVERS = {"RecordEditor": r"[Ee]ditor\w*(\(\))?", "SearchedRecord": r"(sheet|searched|record|Sheet)\w*(\(\))?"}
+
+
+def page_files_calling(name, cls=None):
+    pattern = re.compile((RECEIVERS[cls] + r"(\.|->)" if cls else r"(?<![\w.>:])") + name + r"\s*\(")
+    hits = []
+    for p in sources(PAGES):
+        if pattern.search(strip_comments(p.read_text())):
+            hits.append(p.relative_to(ROOT).as_posix())
+    return hits
+
+
+def declared(name, header, cls):
+    path = KIT / header
+    if not path.exists():
+        return False
+    text = strip_comments(path.read_text())
+    if cls is None:
+        # a free function, or a class whose constructor is public
+        if re.search(r"\bclass\s+" + name + r"\b[^;]*\{", text):
+            return True
+        return re.search(r"^\S[^\n;]*\b" + name + r"\s*\(", text, re.M) is not None
+    body = body_of(text, [cls])
+    return body is not None and name in public_methods(body)
+
+
+def count_doors(listing):
+    total = {}
+    for job, doors in DOORS.items():
+        present = []
+        for name, header, cls in doors:
+            if declared(name, header, cls):
+                users = page_files_calling(name, cls) if cls or name[0].islower() else [
+                    p.relative_to(ROOT).as_posix() for p in sources(PAGES)
+                    if re.search(r"\b" + name + r"\b", strip_comments(p.read_text()))]
+                present.append(((cls + "::" if cls else "") + name, len(users)))
+        for name in PAGE_DOORS.get(job, []):
+            users = [p for p in sources(APP) if re.search(r"\b" + name + r"\s*\(", p.read_text())]
+            if users:
+                present.append((name + " (page)", len(users)))
+        total[job] = present
+        print(f"doors to {job}: {len(present)}")
+        if listing:
+            for name, n in present:
+                print(f"    {name}: named in {n} page files")
+    return total
+
+
+def count_options(listing):
+    texts = {p: strip_comments(p.read_text()) for p in sources(APP)}
+    all_fields = one_page = unused = 0
+    groups = []
+    for label, header, path in OPTIONS:
+        body = body_of(strip_comments((KIT / header).read_text()), path)
+        groups.append((label, header, fields_of(body) if body else [], r"(\.|->)"))
+    dialog = body_of(strip_comments((KIT / "form_dialog.h").read_text()), ["FormDialog"])
+    groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))
+    for label, header, names, access in groups:
+        single, none = [], []
+        for name in names:
+            setter = re.compile(access + name + (r"\s*\(" if label.endswith("setters") else r"\s*=(?!=)"))
+            users = [p for p, t in texts.items() if p.name != header and setter.search(t)]
+            pages = [p for p in users if PAGES in p.parents]
+            if not users:
+                none.append(name)
+            elif len(pages) == 1 and len(users) == 1:
+                single.append(name)
+        all_fields += len(names)
+        one_page += len(single)
+        unused += len(none)
+        print(f"{label}: {len(names)} (one page only: {len(single)}, none: {len(none)})")
+        if listing:
+            if single:
+                print("    one page:", ", ".join(single))
+            if none:
+                print("    none:", ", ".join(none))
+    print(f"options in all: {all_fields}, one page only: {one_page}, none: {unused}")
+
+
+def count_confirm_requests(listing):
+    filled = re.compile(r"\bConfirmRequest(\s+\w+\s*[;{(=]|\s*\{)")
+    files = [p.relative_to(ROOT).as_posix() for p in sources(APP)
+             if p.stem != "confirm_dialog" and filled.search(strip_comments(p.read_text()))]
+    pages = [f for f in files if f.startswith("app/features/")]
+    print(f"ConfirmRequest filled by hand: {len(pages)} page files, {len(files) - len(pages)} kit files")
+    if listing:
+        for f in files:
+            print("    " + f)
+
+
+def long_functions(listing, limit=100):
+    found = []
+    for p in sources(APP, (".cpp", ".h")):
+        lines = p.read_text().splitlines()
+        for i, line in enumerate(lines):
+            m = re.match(r"^(\s*)\{$", line)
+            if not m or i == 0:
+                continue
+            indent = m.group(1)
+            sig = lines[i - 1].rstrip()
+            if not re.search(r"(\)|\bconst|\boverride|noexcept)\s*$", sig) and not re.match(r"^\s*:", sig):
+                continue
+            start = i - 1
+            while start > 0 and not re.match(r"^" + indent + r"\S", lines[start]):
+                start -= 1
+            for j in range(i + 1, len(lines)):
+                if lines[j] == indent + "}":
+                    if j - start + 1 >= limit:
+                        found.append((j - start + 1, p.relative_to(ROOT).as_posix(), lines[start].strip()))
+                    break
+    print(f"functions of {limit}+ lines: {len(found)}")
+    if listing:
+        for n, f, s in sorted(found, reverse=True):
+            print(f"    {n:5} {f}: {s[:90]}")
+
+
+def main():
+    listing = "--list" in sys.argv
+    count_doors(listing)
+    count_options(listing)
+    count_confirm_requests(listing)
+    long_functions(listing)
+
+
+if __name__ == "__main__":
+    main()
