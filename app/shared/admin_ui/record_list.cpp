@@ -111,15 +111,23 @@ qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
     return shared || rows.empty() ? holding : -1;
 }
 
-qsizetype RecordListHandle::holding(const Json& sent) const
+RecordListHandle::Before RecordListHandle::holding(const Json& sent) const
 {
-    if (!grid_)
-        return 0;
-    const std::optional<JsonRows> rows = grid_->rows();
-    return rows ? std::max<qsizetype>(rowsHolding(*rows, sent), 0) : 0;
+    const std::optional<JsonRows> rows = grid_ ? grid_->rows() : std::nullopt;
+    if (!rows)
+        return {};
+    return {std::max<qsizetype>(rowsHolding(*rows, sent), 0), grid_->total()};
 }
 
-QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, qsizetype before)
+namespace {
+// Whether a list that now has `total` records has none more than `before` saw (or it saw none).
+bool noneAdded(const RecordListHandle::Before& before, std::int64_t total)
+{
+    return !before.total || total <= *before.total;
+}
+}  // namespace
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, Before before)
 {
     co_await recheck();
     const QPointer<RecordList> grid = grid_;
@@ -131,10 +139,11 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, qsizetype before)
     const qsizetype now = rowsHolding(*rows, sent);
     if (now < 0)
         co_return SaveCheck::CannotTell;
-    if (now > before)
+    if (now > before.holding)
         co_return SaveCheck::Booked;
     const bool whole = grid->total() <= std::int64_t(rows->size());
-    co_return whole && now == before ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    co_return whole && now == before.holding && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
+                                                                                : SaveCheck::CannotTell;
 }
 
 QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString search)
@@ -152,6 +161,42 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString s
         co_return SaveCheck::Booked;
     const bool whole = asInt(member(answer, "total")) <= std::int64_t(rows.size());
     co_return holding == 0 && whole ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before before)
+{
+    const QPointer<RecordList> grid = grid_;
+    if (!grid || grid->waiting())
+        throw ApiException(kNothingReadAgain);
+    const RecordList::Loader loader = grid->options_.loader;
+    const int pageSize = grid->pageSize();
+    qsizetype holding = 0;
+    bool unreadable = false;
+    bool everyPage = false;
+    std::int64_t seen = 0;
+    std::int64_t total = 0;
+    for (int page = 1; page <= kPagesLookedAt; ++page) {
+        const Json answer = co_await loader(QString(), page, pageSize);
+        const JsonRows rows = rowsOf(answer);
+        const qsizetype here = rowsHolding(rows, sent);
+        if (here < 0)
+            unreadable = true;
+        else
+            holding += here;
+        seen += std::int64_t(rows.size());
+        total = asInt(member(answer, "total"));
+        if (rows.empty() || seen >= total) {
+            everyPage = true;
+            break;
+        }
+    }
+    co_await recheck();
+    if (holding > before.holding)
+        co_return SaveCheck::Booked;
+    if (unreadable)
+        co_return SaveCheck::CannotTell;
+    co_return everyPage && holding == before.holding && noneAdded(before, total) ? SaveCheck::NotBooked
+                                                                              : SaveCheck::CannotTell;
 }
 
 std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
