@@ -81,7 +81,19 @@ bool sameValue(const Json& row, const Json& sent)
         return true;
     if (row.is_structured() || sent.is_structured() || row.is_null() || sent.is_null())
         return false;
-    return asText(row).trimmed() == asText(sent).trimmed();
+    const QString written = asText(row).trimmed();
+    const QString typed = asText(sent).trimmed();
+    if (written == typed)
+        return true;
+    // A number and its text: 0.0 and "0", 12 and "12.00".
+    if (row.is_number() || sent.is_number()) {
+        bool readA = false;
+        bool readB = false;
+        const double a = written.toDouble(&readA);
+        const double b = typed.toDouble(&readB);
+        return readA && readB && a == b;
+    }
+    return false;
 }
 }  // namespace
 
@@ -98,7 +110,9 @@ qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
         bool all = true;
         for (const auto& [key, value] : sent.items()) {
             const auto it = row.find(key);
-            if (it == row.end() || value.is_structured())
+            // A blank sent tells nothing of the row: the school may keep it as null, 0 or "".
+            if (it == row.end() || value.is_structured() || value.is_null()
+                || (value.is_string() && asText(value).trimmed().isEmpty()))
                 continue;
             any = true;
             all = all && sameValue(*it, value);

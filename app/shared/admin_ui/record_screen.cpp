@@ -405,13 +405,13 @@ QCoro::Task<void> RecordScreen::saveNew()
     // A save whose outcome is unknown is held until the page has found whether the school
     // holds what was sent: an edited record read again, a new one in the list read again.
     // Booked, guarded answers true and the form starts again as after a save.
-    // A list that shows only a page of its records is searched for the record's name, or read
-    // page by page where its server does not search.
+    // A list that shows only a page of its records is searched for the record's name, and read
+    // page by page where that does not find it.
     const auto labelOf = config_.rowLabel;
+    const bool paged = config_.paged;
     const bool searches = config_.paged && config_.searchable;
-    const bool pages = config_.paged && !config_.searchable;
     options.recheck = [controller, reread, sentBody, sentValues, before, labelOf, searches,
-                       pages]() -> QCoro::Task<SaveCheck> {
+                       paged]() -> QCoro::Task<SaveCheck> {
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
             co_await controller->reload();
@@ -421,19 +421,21 @@ QCoro::Task<void> RecordScreen::saveNew()
             co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
         }
         const Json sent = *sentBody;
-        if (pages)
-            co_return co_await controller->checkAddedOnEveryPage(sent, *before);
         const RecordList* list = controller->grid();
         const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
         const bool whole = rows && list->total() <= std::int64_t(rows->size());
+        // The record's name searched finds it where the server searches by what names it; a
+        // search that finds nothing tells nothing (the server may search other keys), so the
+        // pages are then read one by one.
         const QString label = labelOf ? labelOf(sent).trimmed() : QString();
         const bool search = searches && !label.isEmpty();
-        if (!whole && search)
-            co_return co_await controller->checkAddedBySearch(sent, label);
-        const SaveCheck found = co_await controller->checkAdded(sent, *before);
+        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
         // A list that showed every record may no longer, the record having filled its page.
         if (found == SaveCheck::CannotTell && search)
-            co_return co_await controller->checkAddedBySearch(sent, label);
+            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
+                                                                                              : SaveCheck::CannotTell;
+        if (found == SaveCheck::CannotTell && paged)
+            found = co_await controller->checkAddedOnEveryPage(sent, *before);
         co_return found;
     };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.

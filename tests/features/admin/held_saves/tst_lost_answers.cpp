@@ -313,27 +313,6 @@ qsizetype namedOnEveryPage(DemoSession& session, const QString& endpoint, const 
     return named;
 }
 
-// A group or ledger of its own name saved beyond the list's first page: the list names the
-// parent group where the form sends its id, and shows only its first page.
-LostSave beyondTheFirstPage(QString location, QByteArray endpoint, const char* nameKey, QString name,
-                            std::function<Json(int n)> filler)
-{
-    const QString list = QString::fromLatin1(endpoint);
-    return {.location = location, .endpoint = endpoint,
-            .send =
-                [nameKey, name](QWidget* page) {
-                    typeInto(page, nameKey, name);
-                    press(page, "Save");
-                },
-            .workStays = [nameKey, name](QWidget* page) { return typed(page, nameKey) == name; },
-            .workLeft = [nameKey](QWidget* page) { return typed(page, nameKey).isEmpty(); },
-            .booked = "Information added to database successfully.",
-            .first = [list, filler](DemoSession& session) { fillFirstPage(session, list, filler); },
-            .holdings = [list, nameKey, name](DemoSession& session) {
-                return namedOnEveryPage(session, list, nameKey, name);
-            }};
-}
-
 // The third class of the campus chosen, put under the senior fee group: the one it has not.
 qint64 linkedClass = 0;
 void linkClassToSeniorFees(QWidget* page)
@@ -493,6 +472,27 @@ struct LostSave {
     // none: the requests with the body that was lost that reached it.
     std::function<qsizetype(DemoSession& session)> holdings{};
 };
+
+// A group or ledger of its own name saved beyond the list's first page: the list names the
+// parent group where the form sends its id, and shows only its first page.
+LostSave beyondTheFirstPage(QString location, QByteArray endpoint, const char* nameKey, QString name,
+                            std::function<Json(int n)> filler)
+{
+    const QString list = QString::fromLatin1(endpoint);
+    return {.location = location, .endpoint = endpoint,
+            .send =
+                [nameKey, name](QWidget* page) {
+                    typeInto(page, nameKey, name);
+                    press(page, "Save");
+                },
+            .workStays = [nameKey, name](QWidget* page) { return typed(page, nameKey) == name; },
+            .workLeft = [nameKey](QWidget* page) { return typed(page, nameKey).isEmpty(); },
+            .booked = "Information added to database successfully.",
+            .first = [list, filler](DemoSession& session) { fillFirstPage(session, list, filler); },
+            .holdings = [list, nameKey, name](DemoSession& session) {
+                return namedOnEveryPage(session, list, nameKey, name);
+            }};
+}
 
 QList<std::pair<QString, LostSave>> lostSaves()
 {

@@ -943,6 +943,13 @@ private slots:
         errorSnacks.clear();
         savedSnacks.clear();
         QTest::mouseClick(reload, Qt::LeftButton);
+        if (!page.untold.isEmpty()) {
+            // No read shows it: held, and said in the page's words.
+            QTRY_VERIFY2(errorSnacks.contains(page.untold), qPrintable(errorSnacks.join(" / ")));
+            QVERIFY(session->root->findChild<QPushButton*>("reloadAndCheck"));
+            QCOMPARE(sentUnder(page.saveMethod, page.save).size(), 1);
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!session->root->findChild<QPushButton*>("reloadAndCheck") || !errorSnacks.isEmpty(), 10000);
         QVERIFY2(!session->root->findChild<QPushButton*>("reloadAndCheck"),
                  qPrintable("still held: " + errorSnacks.join(" / ")));
@@ -953,13 +960,19 @@ private slots:
         }
         QTRY_VERIFY2(!savedSnacks.isEmpty(), qPrintable("booked, and said: " + errorSnacks.join(" / ")));
         QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(" / ")));
-        // What the page then offers sends nothing the school holds twice: a new record's form
-        // pressed again adds none like it.
-        if (page.saveMethod == "POST" && screen)
-            if (QPushButton* again = visibleButton(screen, page.saveLabel); again && again->isEnabled()) {
+        // As after an answered save: a new record's form starts afresh, and pressed again adds
+        // none like it; a form that keeps what it saved (a structure, a record edited) holds
+        // nothing unsaved.
+        if (page.saveMethod != "POST")
+            return;
+        if (QWidget* typed = page.act || !screen ? nullptr : fieldOn(screen, page.field); typed && typed->isVisible()) {
+            if (textIn(typed).contains("typed")) {
+                QVERIFY(!UnsavedEdits::in(screen));
+            } else if (QPushButton* again = visibleButton(screen, page.saveLabel); again && again->isEnabled()) {
                 QTest::mouseClick(again, Qt::LeftButton);
                 QVERIFY(session->settle());
             }
+        }
         qsizetype same = 0;
         for (const RecordedRequest& r : sentUnder(page.saveMethod, page.save))
             same += r.body == sent.first().body && r.rawPath == sent.first().rawPath ? 1 : 0;
