@@ -74,12 +74,16 @@ QCoro::Task<void> RecordListHandle::recheck()
 }
 
 namespace {
-// A value as sent and as a list shows it: the same, or a number and its text.
+// A value as sent and as a list shows it: the same, a number and its text, or nothing sent and
+// nothing kept.
 bool sameValue(const Json& row, const Json& sent)
 {
     if (row == sent)
         return true;
-    if (row.is_structured() || sent.is_structured() || row.is_null() || sent.is_null())
+    // Nothing sent, as the school may keep it: null, blank or 0.
+    if (sent.is_null() || (sent.is_string() && asText(sent).trimmed().isEmpty()))
+        return row.is_null() || (row.is_string() && asText(row).trimmed().isEmpty()) || (row.is_number() && row == Json(0));
+    if (row.is_structured() || sent.is_structured() || row.is_null())
         return false;
     const QString written = asText(row).trimmed();
     const QString typed = asText(sent).trimmed();
@@ -110,9 +114,7 @@ qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
         bool all = true;
         for (const auto& [key, value] : sent.items()) {
             const auto it = row.find(key);
-            // A blank sent tells nothing of the row: the school may keep it as null, 0 or "".
-            if (it == row.end() || value.is_structured() || value.is_null()
-                || (value.is_string() && asText(value).trimmed().isEmpty()))
+            if (it == row.end() || value.is_structured())
                 continue;
             any = true;
             all = all && sameValue(*it, value);

@@ -151,8 +151,8 @@ QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> l
                            std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked = {});
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also
-// has is the row's (a number and its text count as one; a blank or null sent is no one value,
-// as the school may keep it as null, 0 or ""), and at least one key is shared; -1
+// has is the row's (a number and its text count as one; a blank or null sent is held by a
+// null, blank or 0, as the school may keep it), and at least one key is shared; -1
 // when there are rows but none shares a key with `sent`, so that a list that shows none of it
 // cannot be read as telling anything.
 qsizetype rowsHolding(const JsonRows& rows, const Json& sent);
