@@ -58,6 +58,10 @@ public:
     }
     // Whether the request it was told to lose has come (and been dealt with so far).
     bool lostOne() const { return lost_; }
+    // The status the school answered the lost request with, once its answer has come to the
+    // relay (a 2xx: the school booked it); none while it has not, or when the request was
+    // dropped before the school.
+    std::optional<int> lostAnswerStatus() const { return lostStatus_; }
 
     // Holds the school's answer to the next request of `method` whose path (without the query)
     // is `path`: the request reaches the school, which books it, and its answer waits in the
@@ -169,6 +173,7 @@ private:
             loss = lose_->loss;
             lose_.reset();
             lost_ = true;
+            lostStatus_.reset();
         }
         if (loss == Loss::DroppedBeforeSchool) {
             client->socket->abort();
@@ -193,6 +198,8 @@ private:
                 return;
             }
             client->busy = false;
+            if (loss)
+                lostStatus_ = answer->left(answer->indexOf("\r\n")).split(' ').value(1).toInt();
             if (!client->socket)
                 return;
             deliver(client, answer->left(length ? length : answer->size()), loss);
@@ -266,6 +273,7 @@ private:
     QTcpServer* listener_ = nullptr;
     std::optional<Lose> lose_;
     bool lost_ = false;
+    std::optional<int> lostStatus_;
     std::optional<std::pair<QByteArray, QByteArray>> hold_;
     std::optional<std::pair<std::shared_ptr<Client>, QByteArray>> held_;
     bool released_ = false;

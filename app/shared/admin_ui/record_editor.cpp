@@ -331,7 +331,7 @@ QCoro::Task<bool> RecordEditor::save()
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
     auto sentBody = std::make_shared<Json>(sent);
-    listedBefore_ = options_.listed ? options_.listed->holding(sent) : 0;
+    listedBefore_ = options_.listed ? options_.listed->holding(sent) : RecordListHandle::Before();
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
     auto filed = std::make_shared<bool>(false);

@@ -12,6 +12,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 
@@ -248,7 +249,7 @@ private:
     bool held_ = false;
     Json loadedBody_ = Json::object();
     // The rows of `listed` that held what the last save sent when it went out.
-    qsizetype listedBefore_ = 0;
+    RecordListHandle::Before listedBefore_;
 };
 
 }  // namespace zorvane

@@ -154,7 +154,7 @@ QCoro::Task<bool> RecordForm::save()
     const auto recheck = options_.recheck;
     const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
     const auto asListed = options_.asListed ? options_.asListed : [](const Json& sent) { return sent; };
-    const qsizetype before = listed ? listed->holding(asListed(values)) : 0;
+    const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
     options.recheck = [recheck, reread, sentBody, listed, before, asListed]() -> QCoro::Task<SaveCheck> {
         const Json sent = *sentBody;
         if (recheck) {

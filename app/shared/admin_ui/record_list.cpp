@@ -74,14 +74,30 @@ QCoro::Task<void> RecordListHandle::recheck()
 }
 
 namespace {
-// A value as sent and as a list shows it: the same, or a number and its text.
+// A value as sent and as a list shows it: the same, a number and its text, or nothing sent and
+// nothing kept.
 bool rowSameValue(const Json& row, const Json& sent)
 {
     if (row == sent)
         return true;
-    if (row.is_structured() || sent.is_structured() || row.is_null() || sent.is_null())
+    // Nothing sent, as the school may keep it: null, blank or 0.
+    if (sent.is_null() || (sent.is_string() && asText(sent).trimmed().isEmpty()))
+        return row.is_null() || (row.is_string() && asText(row).trimmed().isEmpty()) || (row.is_number() && row == Json(0));
+    if (row.is_structured() || sent.is_structured() || row.is_null())
         return false;
-    return asText(row).trimmed() == asText(sent).trimmed();
+    const QString written = asText(row).trimmed();
+    const QString typed = asText(sent).trimmed();
+    if (written == typed)
+        return true;
+    // A number and its text: 0.0 and "0", 12 and "12.00".
+    if (row.is_number() || sent.is_number()) {
+        bool readA = false;
+        bool readB = false;
+        const double a = written.toDouble(&readA);
+        const double b = typed.toDouble(&readB);
+        return readA && readB && a == b;
+    }
+    return false;
 }
 }  // namespace
 
@@ -111,15 +127,23 @@ qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
     return shared || rows.empty() ? holding : -1;
 }
 
-qsizetype RecordListHandle::holding(const Json& sent) const
+RecordListHandle::Before RecordListHandle::holding(const Json& sent) const
 {
-    if (!grid_)
-        return 0;
-    const std::optional<JsonRows> rows = grid_->rows();
-    return rows ? std::max<qsizetype>(rowsHolding(*rows, sent), 0) : 0;
+    const std::optional<JsonRows> rows = grid_ ? grid_->rows() : std::nullopt;
+    if (!rows)
+        return {};
+    return {std::max<qsizetype>(rowsHolding(*rows, sent), 0), grid_->total()};
 }
 
-QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, qsizetype before)
+namespace {
+// Whether a list that now has `total` records has none more than `before` saw (or it saw none).
+bool noneAdded(const RecordListHandle::Before& before, std::int64_t total)
+{
+    return !before.total || total <= *before.total;
+}
+}  // namespace
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, Before before)
 {
     co_await recheck();
     const QPointer<RecordList> grid = grid_;
@@ -131,10 +155,11 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, qsizetype before)
     const qsizetype now = rowsHolding(*rows, sent);
     if (now < 0)
         co_return SaveCheck::CannotTell;
-    if (now > before)
+    if (now > before.holding)
         co_return SaveCheck::Booked;
     const bool whole = grid->total() <= std::int64_t(rows->size());
-    co_return whole && now == before ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    co_return whole && now == before.holding && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
+                                                                                : SaveCheck::CannotTell;
 }
 
 QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString search)
@@ -152,6 +177,42 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString s
         co_return SaveCheck::Booked;
     const bool whole = asInt(member(answer, "total")) <= std::int64_t(rows.size());
     co_return holding == 0 && whole ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before before)
+{
+    const QPointer<RecordList> grid = grid_;
+    if (!grid || grid->waiting())
+        throw ApiException(kNothingReadAgain);
+    const RecordList::Loader loader = grid->options_.loader;
+    const int pageSize = grid->pageSize();
+    qsizetype holding = 0;
+    bool unreadable = false;
+    bool everyPage = false;
+    std::int64_t seen = 0;
+    std::int64_t total = 0;
+    for (int page = 1; page <= kPagesLookedAt; ++page) {
+        const Json answer = co_await loader(QString(), page, pageSize);
+        const JsonRows rows = rowsOf(answer);
+        const qsizetype here = rowsHolding(rows, sent);
+        if (here < 0)
+            unreadable = true;
+        else
+            holding += here;
+        seen += std::int64_t(rows.size());
+        total = asInt(member(answer, "total"));
+        if (rows.empty() || seen >= total) {
+            everyPage = true;
+            break;
+        }
+    }
+    co_await recheck();
+    if (holding > before.holding)
+        co_return SaveCheck::Booked;
+    if (unreadable)
+        co_return SaveCheck::CannotTell;
+    co_return everyPage && holding == before.holding && noneAdded(before, total) ? SaveCheck::NotBooked
+                                                                              : SaveCheck::CannotTell;
 }
 
 std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const

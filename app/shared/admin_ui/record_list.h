@@ -88,19 +88,34 @@ public:
     // kNothingReadAgain without a list, or one that still waits for its criteria, and with
     // what failed when the read fails, so that the save stays held until the list was read.
     QCoro::Task<void> recheck();
-    // The rows of the attached list that hold what a save sent (see rowsHolding); 0 without
-    // rows on screen.
-    qsizetype holding(const Json& sent) const;
+    // What the attached list shows before a save goes out: how many of its rows hold what the
+    // save sends (see rowsHolding; 0 without rows on screen), and how many records it has in
+    // all (none without rows on screen).
+    struct Before {
+        qsizetype holding = 0;
+        std::optional<std::int64_t> total{};
+    };
+    Before holding(const Json& sent) const;
     // The check of a held save that adds a record to this list: reads it again (failing as
-    // recheck does) and answers booked when more rows now hold `sent` than `before` did, not
-    // booked when no more do and the list shows every record it has, and cannot tell otherwise
-    // (the record may stand on another page, or nothing of what was sent shows in the rows).
-    QCoro::Task<SaveCheck> checkAdded(Json sent, qsizetype before);
+    // recheck does) and answers booked when more rows now hold `sent` than did `before`, not
+    // booked when no more do, the list shows every record it has and it has no more than it had
+    // (a record added that its rows show otherwise than sent may be this one), and cannot tell
+    // otherwise (the record may stand on another page, or nothing of what was sent shows in the
+    // rows).
+    QCoro::Task<SaveCheck> checkAdded(Json sent, Before before);
     // The same for a list that does not show every record: the records found by `search` (what
     // names the record sent) are read through the list's own loader, and the list is read
     // again. Booked when one of them holds `sent` (one equal to it filed before is taken for
     // it), not booked when none does and the search found all it matched.
     QCoro::Task<SaveCheck> checkAddedBySearch(Json sent, QString search);
+    // The same for a list that shows a page of its records and cannot search: every page is
+    // read through the list's own loader, at the list's page size, and the list is read again.
+    // Booked when more rows on all the pages hold `sent` than did on screen `before` (one equal
+    // to it filed on another page before is taken for it); not booked when none does, every
+    // page was read and the list has no more records than it had; cannot tell otherwise (the
+    // rows show nothing of what was sent, or the pages run past kPagesLookedAt).
+    QCoro::Task<SaveCheck> checkAddedOnEveryPage(Json sent, Before before);
+    static constexpr int kPagesLookedAt = 200;
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
     bool isActing(qint64 id) const { return acting_.contains(id); }
@@ -114,7 +129,8 @@ private:
 };
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also
-// has is the row's (a number and its text count as one), and at least one key is shared; -1
+// has is the row's (a number and its text count as one; a blank or null sent is held by a
+// null, blank or 0, as the school may keep it), and at least one key is shared; -1
 // when there are rows but none shares a key with `sent`, so that a list that shows none of it
 // cannot be read as telling anything.
 qsizetype rowsHolding(const JsonRows& rows, const Json& sent);

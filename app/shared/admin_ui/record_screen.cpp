@@ -326,11 +326,13 @@ QCoro::Task<void> RecordScreen::saveNew()
     // What went out (after any merge), for the check of a save whose answer was lost.
     auto sentBody = std::make_shared<Json>();
     auto sentValues = std::make_shared<Json>();
-    auto before = std::make_shared<qsizetype>(0);
+    auto before = std::make_shared<RecordListHandle::Before>();
     const auto controller = controller_;
     const auto writer = config_.editWriter;
+    const auto asListed = config_.asListed;
     ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, keys,
-                           writer, guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
+                           writer, asListed, guard, sentBody, sentValues, before,
+                           controller]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
         if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
@@ -354,11 +356,12 @@ QCoro::Task<void> RecordScreen::saveNew()
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> id = editing;
-        *sentBody = body;
+        // A new record as the list's rows will show it.
+        *sentBody = asListed && !editing ? asListed(body, lookups.json()) : body;
         *sentValues = mine;
         // The rows that already hold the same, so that an equal record of someone else's is
         // not taken for this one.
-        *before = controller->holding(body);
+        *before = controller->holding(*sentBody);
         co_await save(api, body, id);
     };
     std::function<void(bool)> busy = [guard](bool on) {
@@ -377,11 +380,13 @@ QCoro::Task<void> RecordScreen::saveNew()
     // A save whose outcome is unknown is held until the page has found whether the school
     // holds what was sent: an edited record read again, a new one in the list read again.
     // Booked, guarded answers true and the form starts again as after a save.
-    // A list that shows only a page of its records is searched for the record's name.
+    // A list that shows only a page of its records is searched for the record's name, and read
+    // page by page where that does not find it.
     const auto labelOf = config_.rowLabel;
+    const bool paged = config_.paged;
     const bool searches = config_.paged && config_.searchable;
-    options.recheck = [controller, reread, sentBody, sentValues, before, labelOf,
-                       searches]() -> QCoro::Task<SaveCheck> {
+    options.recheck = [controller, reread, sentBody, sentValues, before, labelOf, searches,
+                       paged]() -> QCoro::Task<SaveCheck> {
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
             co_await controller->reload();
@@ -394,9 +399,19 @@ QCoro::Task<void> RecordScreen::saveNew()
         const RecordList* list = controller->grid();
         const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
         const bool whole = rows && list->total() <= std::int64_t(rows->size());
-        if (!whole && searches && labelOf && !labelOf(sent).trimmed().isEmpty())
-            co_return co_await controller->checkAddedBySearch(sent, labelOf(sent).trimmed());
-        co_return co_await controller->checkAdded(sent, *before);
+        // The record's name searched finds it where the server searches by what names it; a
+        // search that finds nothing tells nothing (the server may search other keys), so the
+        // pages are then read one by one.
+        const QString label = labelOf ? labelOf(sent).trimmed() : QString();
+        const bool search = searches && !label.isEmpty();
+        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
+        // A list that showed every record may no longer, the record having filled its page.
+        if (found == SaveCheck::CannotTell && search)
+            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
+                                                                                              : SaveCheck::CannotTell;
+        if (found == SaveCheck::CannotTell && paged)
+            found = co_await controller->checkAddedOnEveryPage(sent, *before);
+        co_return found;
     };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.

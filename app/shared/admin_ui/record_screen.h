@@ -106,6 +106,10 @@ struct RecordScreenConfig {
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
+    // How the list's rows show what a new record's save sent (a parent group by its name where
+    // the form sends its id, a choice by its text rather than its place), for finding the record
+    // after an answer that was lost; none: as sent.
+    std::function<Json(const Json& sent, const Json& lookups)> asListed{};
     // Which keys an edit sends: the record as read with the changes over it (Record), or only
     // the form's keys (Form), for a page whose records carry what must not go back (sign-in
     // details) or whose save builds its own body from the form's. Either way a value the user

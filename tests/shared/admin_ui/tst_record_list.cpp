@@ -630,6 +630,66 @@ private slots:
         // Pages 1 and 2 near the page shown, then the three pages the count gives.
         QCOMPARE(reads, 5);
     }
+
+    // A new record whose answer was lost, looked for in the list it joins: on the page shown, or
+    // on every page of a list that cannot search. Booked wherever it stands; not booked only
+    // when no row holds it and the list has no more records than it had; a record filed that
+    // the rows show otherwise than sent (the school wrote the name its own way) leaves it untold,
+    // never "not booked".
+    void aHeldNewRecordIsLookedForWhereItCanStand_data()
+    {
+        QTest::addColumn<bool>("everyPage");
+        QTest::addColumn<int>("records");  // before the save, fifteen a page
+        QTest::addColumn<QString>("filed");  // what the school then holds more; none: nothing
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("every page, booked on the second") << true << 20 << "Zara" << int(SaveCheck::Booked) << 3;
+        QTest::newRow("every page, not booked") << true << 20 << "" << int(SaveCheck::NotBooked) << 3;
+        QTest::newRow("every page, filed otherwise") << true << 20 << "zara" << int(SaveCheck::CannotTell) << 3;
+        QTest::newRow("every page, one page") << true << 3 << "Zara" << int(SaveCheck::Booked) << 2;
+        QTest::newRow("page shown, booked") << false << 3 << "Zara" << int(SaveCheck::Booked) << 1;
+        QTest::newRow("page shown, not booked") << false << 3 << "" << int(SaveCheck::NotBooked) << 1;
+        QTest::newRow("page shown, filed otherwise") << false << 3 << "zara" << int(SaveCheck::CannotTell) << 1;
+        QTest::newRow("page shown, booked on the next") << false << 15 << "Zara" << int(SaveCheck::CannotTell) << 1;
+    }
+    void aHeldNewRecordIsLookedForWhereItCanStand()
+    {
+        QFETCH(bool, everyPage);
+        QFETCH(int, records);
+        QFETCH(QString, filed);
+        QFETCH(int, found);
+        QFETCH(int, reads);
+        auto names = std::make_shared<QStringList>();
+        for (int n = 1; n <= records; ++n)
+            names->append(QStringLiteral("Name %1").arg(n));
+        auto read = std::make_shared<int>(0);
+        auto handle = std::make_shared<RecordListHandle>();
+        RecordList::Options options;
+        options.controller = handle;
+        options.headers = {"Name"};
+        options.searchable = false;
+        options.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "name"))}; };
+        options.loader = [names, read](QString, int page, int size) -> QCoro::Task<Json> {
+            ++*read;
+            Json items = Json::array();
+            for (qsizetype at = qsizetype(page - 1) * size; at < names->size() && at < qsizetype(page) * size; ++at)
+                items.push_back(Json{{"name", names->at(at).toStdString()}});
+            co_return Json{{"items", items}, {"total", names->size()}};
+        };
+        QWidget window;
+        RecordList* list = shownList(window, options);
+        QTRY_COMPARE(list->table()->rowCount(), std::min(records, RecordList::kPageSize));
+        const Json sent{{"name", "Zara"}};
+        const RecordListHandle::Before before = handle->holding(sent);
+        if (!filed.isEmpty())
+            names->append(filed);
+        *read = 0;
+        const auto check = runTask(everyPage ? handle->checkAddedOnEveryPage(sent, before) : handle->checkAdded(sent, before));
+        QVERIFY(check.ok());
+        QCOMPARE(int(*check.value), found);
+        // The pages looked at, and the page shown read again.
+        QCOMPARE(*read, reads);
+    }
 };
 
 QTEST_MAIN(RecordListTest)

@@ -678,11 +678,14 @@ private slots:
             QCOMPARE(int(pageLoads().size()), loads);
             QTest::mouseClick(reload, Qt::LeftButton);
             // The school never got it: the record is looked for by its name (the list shows a
-            // page of more), then the list is read again; Save comes back with the typed work.
+            // page of more) and the list read again; not found so, it is looked for on both
+            // pages of the list, which has no more records than it had, and the list is read
+            // again. Save comes back with the typed work.
             QTRY_VERIFY2(screen->createSaveButton()->isEnabled(), qPrintable(snacks.join(" / ")));
             QVERIFY(snacks.contains("error: " + kFoundNotBooked));
-            QCOMPARE(int(pageLoads().size()), loads + 2);
+            QCOMPARE(int(pageLoads().size()), loads + 5);
             QCOMPARE(pageLoads().at(loads).queryValue("search"), std::optional<QString>("East Wing"));
+            QCOMPARE(pageLoads().at(loads + 3).queryValue("page"), std::optional<QString>("2"));
             QVERIFY(!heldSaveButton(screen));
             QCOMPARE(form->textField("name")->text(), QString("East Wing"));
             QCOMPARE(sent("POST").size(), 1);

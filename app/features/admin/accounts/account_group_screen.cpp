@@ -145,6 +145,19 @@ RecordScreenConfig accountGroupConfig()
     };
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountGroup(id); };
     c.rowLabel = [](const Json& row) { return readValues<AccountGroupRow>(row).accountGroupName; };
+    // The list writes the nature and the gross profit choice as their texts and names the
+    // parent group, where the form sends their places and the parent's id.
+    c.asListed = [](const Json& sent, const Json& lookups) {
+        Json row = sent;
+        row["nature"] = textAt(accountNatures(), member(sent, "nature")).toStdString();
+        row["affectGrossProfit"] = textAt(grossProfitChoices(), member(sent, "affectGrossProfit")).toStdString();
+        row.erase("groupUnder");
+        const Json& under = member(sent, "groupUnder");
+        for (const auto& [id, name] : parentOptions(lookups, std::nullopt))
+            if (!under.is_null() && id == asInt(under))
+                row["groupUnder"] = name.toStdString();
+        return row;
+    };
     // The save builds its own body of the form's five keys.
     c.editKeys = EditKeys::Form;
     return c;

@@ -260,7 +260,7 @@ void HomeworkPageScreen::startEditor()
     };
     // The homework listed that already reads as the one sent, so that an equal one set before is
     // not taken for it.
-    auto before = std::make_shared<qsizetype>(0);
+    auto before = std::make_shared<RecordListHandle::Before>();
     options.send = [self, before](Json values) -> QCoro::Task<QString> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         if (self)

@@ -325,7 +325,7 @@ QCoro::Task<void> SendPublicMessageScreen::add()
     // After an answer that was lost the contact is looked for among the contacts by what was
     // typed (its first field, the name).
     const std::shared_ptr<RecordListHandle> list = list_;
-    const qsizetype before = list->holding(body);
+    const RecordListHandle::Before before = list->holding(body);
     const QString name = fields_.isEmpty() ? QString() : fields_.first().field->text().trimmed();
     options.recheck = [list, body, before, name]() -> QCoro::Task<SaveCheck> {
         const RecordList* shown = list->grid();

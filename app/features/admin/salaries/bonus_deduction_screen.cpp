@@ -130,7 +130,7 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     // The month's lines that already read as the line sent, so that an equal line filed before
     // is not taken for this one.
-    auto before = std::make_shared<qsizetype>(0);
+    auto before = std::make_shared<RecordListHandle::Before>();
     options.send = [self, before](Json typed) -> QCoro::Task<QString> {
         if (!self)
             throw SaveCancelled();

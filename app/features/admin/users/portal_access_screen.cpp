@@ -398,6 +398,7 @@ RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send sen
     };
     // What was typed counts as unsaved until saved; the form keeps it after a save.
     options.reloadAfterSave = false;
+    options.cannotTellMessage = kPortalLoginCannotTell;
     auto* editor = new RecordEditor(this, nullptr, nullptr, std::move(options));
     editor->sign()->hide();
     return editor;

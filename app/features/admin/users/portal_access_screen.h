@@ -25,6 +25,11 @@ class QPushButton;
 
 namespace zorvane {
 
+// Said when a login set for a student or a parent lost its answer: no page shows a password.
+inline const QString kPortalLoginCannotTell = QStringLiteral(
+    "Whether the login was set cannot be told: no page shows a password. Open the page again and set it again; "
+    "the same password set twice changes nothing.");
+
 class AppDropdown;
 class AppTextField;
 class ChoiceFailure;

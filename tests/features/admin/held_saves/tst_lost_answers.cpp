@@ -16,6 +16,7 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
+#include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
@@ -295,6 +296,49 @@ qsizetype nightShiftPackages(DemoSession& session)
     return named;
 }
 
+// Records filed through the session's client until the school's list of `endpoint` runs past
+// its first page: a record then added lands on the second.
+void fillFirstPage(DemoSession& session, const QString& endpoint, const std::function<Json(int n)>& record)
+{
+    AdminApi api = session.shell()->context()->api();
+    for (int n = 1; asInt(member(schoolRecord(session, endpoint, QueryMap{{"page", "1"}, {"pageSize", "15"}}), "total")) <= 15; ++n)
+        QVERIFY(runTask(api.post(endpoint, record(n))).ok());
+}
+
+// The records of `endpoint` that the school holds under `name` in `key`, on every page.
+qsizetype namedOnEveryPage(DemoSession& session, const QString& endpoint, const char* key, const QString& name)
+{
+    qsizetype named = 0;
+    for (const Json& row : schoolRows(session, endpoint, QueryMap{{"page", "1"}, {"pageSize", "500"}}))
+        named += asText(member(row, key)) == name ? 1 : 0;
+    return named;
+}
+
+// The third class of the campus chosen, put under the senior fee group: the one it has not.
+qint64 linkedClass = 0;
+void linkClassToSeniorFees(QWidget* page)
+{
+    auto* screen = qobject_cast<ClassFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->lookups() && screen->rows());
+    PickDropdown* classes = screen->picker()->classDrop();
+    QTRY_VERIFY(classes->comboBox()->count() > 2);
+    classes->comboBox()->setCurrentIndex(2);
+    Q_EMIT classes->comboBox()->activated(2);
+    linkedClass = classes->items().at(2).first;
+    pick(page, "feeGroupId", "Senior");
+    press(page, "Save");
+}
+
+// Whether the page's list shows that class under the senior fee group.
+bool listsSeniorLink(QWidget* page)
+{
+    for (const Json& row : qobject_cast<ClassFeeScreen*>(page)->rows().value_or(JsonRows{}))
+        if (asInt(member(row, "classId")) == linkedClass && asText(member(row, "feeGroupName")) == "Senior")
+            return true;
+    return false;
+}
+
 void setFare(QWidget* page)
 {
     auto* screen = qobject_cast<TransportFeeScreen*>(page);
@@ -430,6 +474,27 @@ struct LostSave {
     std::function<qsizetype(DemoSession& session)> holdings{};
 };
 
+// A group or ledger of its own name saved beyond the list's first page: the list names the
+// parent group where the form sends its id, and shows only its first page.
+LostSave beyondTheFirstPage(QString location, QByteArray endpoint, const char* nameKey, QString name,
+                            std::function<Json(int n)> filler)
+{
+    const QString list = QString::fromLatin1(endpoint);
+    return {.location = location, .endpoint = endpoint,
+            .send =
+                [nameKey, name](QWidget* page) {
+                    typeInto(page, nameKey, name);
+                    press(page, "Save");
+                },
+            .workStays = [nameKey, name](QWidget* page) { return typed(page, nameKey) == name; },
+            .workLeft = [nameKey](QWidget* page) { return typed(page, nameKey).isEmpty(); },
+            .booked = "Information added to database successfully.",
+            .first = [list, filler](DemoSession& session) { fillFirstPage(session, list, filler); },
+            .holdings = [list, nameKey, name](DemoSession& session) {
+                return namedOnEveryPage(session, list, nameKey, name);
+            }};
+}
+
 QList<std::pair<QString, LostSave>> lostSaves()
 {
     return {
@@ -548,6 +613,47 @@ QList<std::pair<QString, LostSave>> lostSaves()
           .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
           .booked = "Salary package saved.", .notBooked = "The package was not saved. Save again when ready.",
           .holdings = nightShiftPackages}},
+        // The school's chart lists every group and ledger after those it had: the new one stands
+        // on the second page, and is looked for page by page.
+        {"account group beyond the first page",
+         beyondTheFirstPage("/accounts/groups", "accounts/groups", "accountGroupName", "Transport Income",
+                            [](int n) {
+                                return Json{{"accountGroupName", QString("Fund %1").arg(n).toStdString()},
+                                            {"nature", "Income"}, {"groupUnder", 3}, {"affectGrossProfit", "No"},
+                                            {"narration", ""}};
+                            })},
+        {"account ledger beyond the first page",
+         beyondTheFirstPage("/accounts/ledgers", "accounts/ledgers", "ledgerName", "Canteen Sales",
+                            [](int n) {
+                                return Json{{"ledgerName", QString("Donor %1").arg(n).toStdString()},
+                                            {"accountGroupId", 8}, {"openingBalance", 0}, {"crOrDr", "Cr"}};
+                            })},
+        // A new role is looked for in the list of roles, which shows them all.
+        {"role",
+         {.location = "/users/roles", .endpoint = "roles",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "roleName", "Librarian");
+                  press(page, "Save");
+              },
+          .workStays = [](QWidget* page) { return typed(page, "roleName") == "Librarian"; },
+          .workLeft = [](QWidget* page) { return typed(page, "roleName").isEmpty(); },
+          .booked = "Information added to database successfully.",
+          .holdings = [](DemoSession& session) { return namedOnEveryPage(session, "roles", "name", "Librarian"); }}},
+        // A class's fee group is looked for in the campus's links. The choice stays for the next
+        // class, as after any save.
+        {"class fee group",
+         {.location = "/fees/class", .endpoint = "fees/class-groups", .send = linkClassToSeniorFees,
+          .workStays = [](QWidget* page) { return !listsSeniorLink(page); },
+          .workLeft = listsSeniorLink,
+          .booked = "Information added to database successfully.", .keepsFormForAnother = true,
+          .holdings =
+              [](DemoSession& session) {
+                  qsizetype links = 0;
+                  for (const Json& row : schoolRows(session, "fees/class-groups"))
+                      links += asInt(member(row, "classId")) == linkedClass && asText(member(row, "feeGroupName")) == "Senior" ? 1 : 0;
+                  return links;
+              }}},
         // No read shows a stop's fare.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,

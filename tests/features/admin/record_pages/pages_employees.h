@@ -41,7 +41,7 @@ inline QList<RecordPage> employeesPages()
          .list = "ratings/active",
          .field = "regNo",
          .save = "ratings/rate",
-         .fill = {"rate=4"}},
+         .fill = {"regNo=GVS-2041", "rate=4"}},
         // Ratings are filed and deleted, never edited.
         {.name = "Rating Master",
          .location = "/hr/rating-master",

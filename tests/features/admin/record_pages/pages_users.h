@@ -3,6 +3,8 @@
 
 #include "features/admin/record_pages/record_page.h"
 
+#include "features/admin/users/portal_access_screen.h"
+
 #include <QList>
 
 namespace zorvane::testing {
@@ -27,7 +29,8 @@ inline QList<RecordPage> usersPages()
          .title = "Parent & Student Logins",
          .field = "regNo",
          .save = "portal-access/student",
-         .fill = {"studentPassword=secret1"}},
+         .fill = {"studentPassword=secret1"},
+         .untold = kPortalLoginCannotTell},
         {.name = "Roles", .location = "/users/roles", .title = "Roles", .list = "roles", .field = "roleName", .save = "roles"},
         // The signed-in user's own profile: its own keys go, never the role or the confirmations.
         {.name = "Profile",

@@ -59,6 +59,9 @@ struct RecordPage {
     // The text of the button that saves the form.
     QString saveLabel = QStringLiteral("Save");
     QStringList fill{};
+    // What the page says when no read can show whether a save whose answer was lost was booked
+    // (no page shows a password): the save then stays held.
+    QString untold{};
     // What a save needs chosen before the form takes it at all (the class and subject a
     // homework is for), filled in as listSteps reads as soon as the page has opened.
     QStringList formSteps{};

@@ -386,6 +386,8 @@ private slots:
     void init()
     {
         session = std::make_unique<DemoSession>();
+        // Passes everything on, but for the answer a case tells it to lose.
+        session->relayed();
         errorSnacks.clear();
         savedSnacks.clear();
         QVERIFY(session->signIn());
@@ -897,6 +899,84 @@ private slots:
         QTRY_VERIFY(!screen);
         QVERIFY(!prompt());
         QTRY_COMPARE(errorSnacks, QStringList{page.title + " not saved: " + refusal});
+    }
+
+    // A save whose answer is lost after it reached the school (the relay breaks the connection
+    // once the school has answered): "Reload and check" says in words whether it was booked,
+    // by what the school answered it. Booked, the hold ends and Save, if it is offered, sends
+    // nothing the school then holds twice; not booked (the school refused it), the hold ends
+    // and says so. It is never left untold on a page whose reads can show it.
+    void aLostAnswerIsCheckedAndSaid_data()
+    {
+        addRows([](const RecordPage& page) { return (!page.field.isEmpty() || page.act) && !page.save.isEmpty(); });
+    }
+    void aLostAnswerIsCheckedAndSaid()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        prepare(page);
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        bringList(page);
+        QVERIFY(session->settle());
+        fillSteps(screen, page.formSteps);
+        session->relay->loseNext(page.saveMethod, adminPath(page.save), SaveRelay::Loss::BrokenAfterSending);
+        if (page.act) {
+            page.act(screen);
+        } else {
+            QVERIFY(typeInto(screen, page.field));
+            fillIn(screen, page.fill);
+            QPushButton* save = visibleButton(screen, page.saveLabel);
+            QVERIFY(save);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostAnswerStatus().has_value(), 10000);
+        const bool booked = *session->relay->lostAnswerStatus() / 100 == 2;
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 10000);
+        QVERIFY2(errorSnacks.filter("it may or may not have been saved").size() == 1, qPrintable(errorSnacks.join(" / ")));
+        const QList<RecordedRequest> sent = sentUnder(page.saveMethod, page.save);
+        QCOMPARE(sent.size(), 1);
+
+        errorSnacks.clear();
+        savedSnacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        if (!page.untold.isEmpty()) {
+            // No read shows it: held, and said in the page's words.
+            QTRY_VERIFY2(errorSnacks.contains(page.untold), qPrintable(errorSnacks.join(" / ")));
+            QVERIFY(session->root->findChild<QPushButton*>("reloadAndCheck"));
+            QCOMPARE(sentUnder(page.saveMethod, page.save).size(), 1);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!session->root->findChild<QPushButton*>("reloadAndCheck") || !errorSnacks.isEmpty(), 10000);
+        QVERIFY2(!session->root->findChild<QPushButton*>("reloadAndCheck"),
+                 qPrintable("still held: " + errorSnacks.join(" / ")));
+        if (!booked) {
+            QTRY_VERIFY2(!errorSnacks.isEmpty(), "not booked, and nothing said");
+            QVERIFY(savedSnacks.isEmpty());
+            return;
+        }
+        QTRY_VERIFY2(!savedSnacks.isEmpty(), qPrintable("booked, and said: " + errorSnacks.join(" / ")));
+        QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        // As after an answered save: a new record's form starts afresh, and pressed again adds
+        // none like it; a form that keeps what it saved (a structure, a record edited) holds
+        // nothing unsaved.
+        if (page.saveMethod != "POST")
+            return;
+        if (QWidget* typed = page.act || !screen ? nullptr : fieldOn(screen, page.field); typed && typed->isVisible()) {
+            if (textIn(typed).contains("typed")) {
+                QVERIFY(!UnsavedEdits::in(screen));
+            } else if (QPushButton* again = visibleButton(screen, page.saveLabel); again && again->isEnabled()) {
+                QTest::mouseClick(again, Qt::LeftButton);
+                QVERIFY(session->settle());
+            }
+        }
+        qsizetype same = 0;
+        for (const RecordedRequest& r : sentUnder(page.saveMethod, page.save))
+            same += r.body == sent.first().body && r.rawPath == sent.first().rawPath ? 1 : 0;
+        QCOMPARE(same, 1);
     }
 
     // Save pressed by keys and refused, on the spot or by the school with a message for a
