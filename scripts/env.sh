@@ -12,8 +12,8 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # The one build of the run command (scripts/run.sh) and of CI (scripts/test.sh, scripts/bench.sh):
 # build/, with the tests and the benchmarks, in one optimised configuration that keeps its
 # assertions (RelWithDebInfo, see CMakeLists.txt), its school directory at the demo school server
-# that scripts/run.sh starts (the tests set their own; only core/session/tenant.cpp is compiled
-# with it). CI builds all of it and checks the run command's client and demo server from it
+# that scripts/run.sh starts (the tests set their own; only core/session/tenant.cpp reads it, from
+# a header made in the build directory, app/CMakeLists.txt). CI builds all of it and checks the run command's client and demo server from it
 # (scripts/run.sh --check). A Release build of their own would cost CI far more: the client and
 # the demo server took 605 s of CPU at -O2 (clang 14, two cores), where the shared build's cost
 # nothing more than the tests already build. The compiler is the project's own

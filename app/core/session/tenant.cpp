@@ -1,4 +1,5 @@
 #include "core/session/tenant.h"
+#include "core/session/tenant_directory.h"  // made in the build directory (app/CMakeLists.txt)
 
 #include "core/models/json_values.h"
 #include "core/http/api_client.h"
@@ -8,10 +9,6 @@
 #include "core/http/reply_decoding.h"
 
 #include <QUrl>
-
-#ifndef ZORVANE_TENANT_DIRECTORY
-#define ZORVANE_TENANT_DIRECTORY "https://directory.zorvane.app"
-#endif
 
 namespace zorvane {
 
