@@ -8,6 +8,7 @@
 #include "features/admin/users/authentications_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/next_load.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -199,6 +200,7 @@ private slots:
         open();
         QTRY_VERIFY(box("Loose"));
         box("Loose")->click();
+        testing::NextLoad reload(screen);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
         QVERIFY(!screen->findChild<AppDropdown*>("role")->isEnabled());
@@ -207,7 +209,8 @@ private slots:
         box("Collect fees")->click();
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
         QTRY_COMPARE(f.sent("GET", "privileges").size(), 3);
-        QTRY_COMPARE(screen->changes(), (IdFlags{{3, true}}));
+        QTRY_VERIFY(reload.ended());
+        QCOMPARE(screen->changes(), (IdFlags{{3, true}}));
         QTRY_VERIFY(saveButton()->isEnabled());
         // The rows as the reload shows them.
         QTRY_VERIFY(box("Collect fees") && box("Collect fees")->isChecked());
@@ -336,9 +339,12 @@ private slots:
         QTRY_VERIFY(screen->hasRows() && box("Collect fees"));
         QVERIFY(!box("Collect fees")->isChecked());
         box("Collect fees")->click();
+        testing::NextLoad reload(screen);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
-        QTRY_VERIFY(screen->hasRows() && box("Collect fees") && box("Collect fees")->isChecked());
+        // Ticked here before the save: the flags as the school holds them after it.
+        QTRY_VERIFY(reload.ended());
+        QVERIFY(box("Collect fees") && box("Collect fees")->isChecked());
         QVERIFY(!saveButton()->isEnabled());
     }
 };
