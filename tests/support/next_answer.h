@@ -7,16 +7,11 @@
 //   NextAnswer reread(*f.server, "GET", "/api/admin/privileges");
 //   QTest::mouseClick(saveButton, Qt::LeftButton);
 //   QTRY_VERIFY(reread.taken());
-//
-// Also: the widget that stands for a record shown after now (a page that builds its body
-// again for each record), and a widget's text once something other than what it showed.
 
 #include "fake_server/fake_server.h"
 #include "support/under_way.h"
 
 #include <QByteArray>
-#include <QPointer>
-#include <QWidget>
 
 namespace zorvane::testing {
 
@@ -44,29 +39,5 @@ private:
     QByteArray path_;
     int before_;
 };
-
-// A widget a page shows in place of the one it showed before now (a fresh body for another
-// tab or campus): true once what `current` finds is another widget than before and `ready` holds.
-template <typename T, typename Find>
-class NextWidget {
-public:
-    explicit NextWidget(Find find) : find_(std::move(find)), before_(find_()) {}
-    // The new one, once there; nullptr until then.
-    T* get() const
-    {
-        T* now = find_();
-        return now && now != before_.data() ? now : nullptr;
-    }
-
-private:
-    Find find_;
-    QPointer<T> before_;
-};
-
-template <typename T, typename Find>
-NextWidget<T, Find> nextWidget(Find find)
-{
-    return NextWidget<T, Find>(std::move(find));
-}
 
 }  // namespace zorvane::testing
