@@ -746,4 +746,14 @@ bool FakeServer::waitForRequests(int n, int timeoutMs)
     return requestCount() >= n;
 }
 
+void FakeServer::refuseNewRequests()
+{
+    going_ = true;
+    const auto sockets = listener_->findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : sockets)
+        if (Connection* connection = connectionOf(socket); connection && connection->busy && connection->silent
+                                                            && !connection->closing)
+            send(connection, FakeReply::empty(503), true, connection->pending.startsWith("HEAD "));
+}
+
 }  // namespace zorvane::fake

@@ -170,8 +170,10 @@ public:
     bool waitForRequests(int n, int timeoutMs = 5000);
     // From now on a request is refused (503, "Connection: close") without reaching the scripts,
     // which may go with the test, while the replies already owed are still sent: for a test that
-    // ends and lets what it asked be answered before its server goes.
-    void refuseNewRequests() { going_ = true; }
+    // ends and lets what it asked be answered before its server goes. A reply scripted never to
+    // come is given up now, answered so: a client whose kept-alive connection closed unanswered
+    // sends its read again, which would reach the server after it had gone.
+    void refuseNewRequests();
     // A request has come whose reply is still to be sent (a delayed one), other than a reply
     // scripted never to come: what a client asked is still on its way.
     bool owesReplies() const;

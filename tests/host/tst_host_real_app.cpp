@@ -260,11 +260,13 @@ private slots:
         filler.start();
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_VERIFY(dialogSeen);
+        // The dialog has gone, answered: what it said, when it did not print, is known by then.
+        QTRY_VERIFY_WITH_TIMEOUT(!filler.isActive() || !refused.isEmpty(), 20000);
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
         QVERIFY(!paperOfferedForAFile);
-        QTRY_VERIFY(QFileInfo(path).size() > 0);
+        // The whole document, not the first bytes of one still being written.
         QPdfDocument written;
-        QCOMPARE(written.load(path), QPdfDocument::Error::None);
+        QTRY_VERIFY(QFileInfo(path).size() > 0 && written.load(path) == QPdfDocument::Error::None);
         QVERIFY(written.pageCount() > 0);
 
         window.Close();

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +70,9 @@ private slots:
     }
     void cleanup()
     {
+        // What the shells asked is answered before their server goes.
+        testing::finishCalls(server.get());
+        server.reset();
         themeMode.reset();
         session.reset();
     }
@@ -144,6 +148,8 @@ private slots:
         auto s = shell();
         QTRY_COMPARE(themeMode->mode(), ThemeMode::Dark);
         QCOMPARE(themeMode->userKey(), std::optional<QString>("Sara Ahmed"));
+        // The profile the shell asked for has come.
+        QTRY_COMPARE(s->state(), AdminShell::State::Ready);
     }
 
     void contextSurvivesNewPaths()
@@ -174,7 +180,8 @@ private slots:
         QPointer<AdminContext> ctx = s->context();
         s.reset();
         QVERIFY(ctx.isNull());
-        QTest::qWait(200);  // the late profile reply finds nothing
+        // The late profile reply, once taken in, finds nothing.
+        QTRY_VERIFY(testing::nothingUnderWay(*server));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +283,10 @@ private slots:
     {
         window.reset();
         screen = nullptr;
+        // What the screen asked is answered before its server goes.
+        testing::finishCalls(server.get());
+        shell.reset();
+        server.reset();
     }
 
     void roundTrip()
@@ -610,6 +615,8 @@ private slots:
             QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
             QTRY_COMPARE(sent("DELETE").size(), 1);
             QCOMPARE(sent("DELETE").at(0).path(), QString("/api/admin/hostels/1"));
+            // Its answer has come: the list is read again (held too).
+            QTRY_COMPARE(pageLoads().size(), 4);
         } else {
             QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
             QCOMPARE(dialog->fields()->textField("name")->text(), QString("Hostel 1"));

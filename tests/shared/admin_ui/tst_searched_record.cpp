@@ -16,6 +16,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/next_load.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -307,12 +308,15 @@ private slots:
         QTest::keyClicks(p.typed, "7");
         remove();
         QTRY_VERIFY((prompt = openPrompt(&p.window)));
+        testing::NextLoad reread(p.record->editor());
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(p.reads.size(), 2);
         QCOMPARE(p.deletes, 1);
         QCOMPARE(changed, 1);
         QTRY_VERIFY(p.snacks.contains("Deleted."));
-        QTRY_VERIFY(p.record->editor()->isLoaded() && !p.record->editor()->isBusy());
+        // The read after the delete is on screen, and the delete is over.
+        QTRY_VERIFY(reread.ended() && !p.record->editor()->isBusy());
+        QVERIFY(p.record->editor()->isLoaded());
         QCOMPARE(p.typed->text(), QString("7"));
         QVERIFY(UnsavedEdits::in(&p.window));
     }

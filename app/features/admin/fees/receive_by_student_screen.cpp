@@ -213,6 +213,9 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         AdminApi usable = apiIn(api);
         FeeSetupApi fees = usable.feeSetup();
         const Json card = co_await fees.studentCard(reg);
+        // A page that has gone asks nothing more.
+        if (!self)
+            co_return std::function<void()>();
         const Json receivable = co_await fees.receivables(reg);
         const JsonRows unpaid = rowsOf(receivable, "items");  // unreadable slips fail the read
         // So does an amount the client cannot hold: it is never counted as 0.

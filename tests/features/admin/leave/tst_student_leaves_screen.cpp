@@ -11,6 +11,7 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include "support/test_theme.h"
+#include "support/under_way.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -273,6 +274,10 @@ private slots:
         if (!approve || !reject) {
             f.settle();
             QCOMPARE(f.sent("POST", "student-leaves/1/decide").size(), 0);
+        } else {
+            // An enabled one is sent; what follows its answer ends before the test does.
+            QTRY_COMPARE(f.sent("POST", "student-leaves/1/decide").size(), 1);
+            QTRY_VERIFY(testing::nothingUnderWay(*f.server));
         }
         QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone(tone)));
     }
@@ -412,7 +417,9 @@ private slots:
         QTest::keyClicks(commentField(0), "Get well soon.");
         clickDecision(0, "Approve");
         QTRY_COMPARE(f.snacks, QStringList{"Leave approved."});
-        QTRY_COMPARE(screen->table()->emptyLabel()->text(), QString("No pending leave applications."));
+        // The pending list read again: the approved leave has left it.
+        QTRY_VERIFY(screen->table()->showsEmptyText());
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("No pending leave applications."));
         screen->chip("Approved")->click();
         QTRY_COMPARE(screen->table()->rowCount(), 2);
         QStringList comments;

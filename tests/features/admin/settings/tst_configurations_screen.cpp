@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "support/next_answer.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QAccessible>
@@ -147,11 +148,13 @@ private slots:
         QVERIFY(founder->founderBox());
         choose(screen->campusDrop(), "City");
         QCOMPARE(screen->campusId(), std::optional<qint64>(2));
-        QTRY_VERIFY(qobject_cast<SettingsFormTab*>(screen->body())->isLoaded());
+        // The body made for the campus chosen now, loaded.
+        QTRY_VERIFY(screen->body()->objectName() == "body-founder-2"
+                    && qobject_cast<SettingsFormTab*>(screen->body())->isLoaded());
         chip("logo-signature")->click();
-        QTRY_VERIFY(pictureTab()->isLoaded());
+        QTRY_VERIFY(screen->body()->objectName() == "body-logo-signature-2" && pictureTab()->isLoaded());
         choose(screen->campusDrop(), "Main");
-        QTRY_VERIFY(pictureTab()->isLoaded());
+        QTRY_VERIFY(screen->body()->objectName() == "body-logo-signature-1" && pictureTab()->isLoaded());
         chip("logo-signature")->click();
         f.settle();
         QCOMPARE(bodyLoads(), QStringList({"settings/general?campusId=1", "settings/founder?campusId=1",
@@ -211,6 +214,8 @@ private slots:
         QCOMPARE(screen->campusId(), std::optional<qint64>(byCampus ? 2 : 1));
         QCOMPARE(screen->tab(), std::optional<QString>(byCampus ? "general" : "founder"));
         QCOMPARE(chip("founder")->isChecked(), !byCampus);
+        // The body made for the new choice, loaded.
+        QTRY_VERIFY(qobject_cast<SettingsFormTab*>(screen->body())->isLoaded());
     }
 
     void noCampusOrNoTabShowsNoBody_data()
@@ -288,9 +293,12 @@ private slots:
                           FakeReply::json(status, status == 200 ? Json{{"items", Json::array()}}
                                                                 : Json{{"error", "Exams unavailable."}}));
         open();
+        testing::NextAnswer listed(*f.server, "GET", "/api/admin/settings/exam-view/list");
         chip("exam-view")->click();
+        // A new table shows its empty text before anything is read: the list's answer first.
+        QTRY_VERIFY(listed.taken());
         if (status == 200) {
-            QTRY_VERIFY(examTab()->table()->showsEmptyText());
+            QVERIFY(examTab()->table()->showsEmptyText());
             QCOMPARE(examTab()->table()->emptyLabel()->text(), shown);
         } else {
             QTRY_COMPARE(examTab()->errorLabel()->text(), shown);

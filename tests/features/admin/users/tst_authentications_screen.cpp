@@ -8,6 +8,8 @@
 #include "features/admin/users/authentications_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/next_answer.h"
+#include "support/next_load.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -199,6 +201,7 @@ private slots:
         open();
         QTRY_VERIFY(box("Loose"));
         box("Loose")->click();
+        testing::NextAnswer reads(*f.server, "GET", "/api/admin/privileges");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
         QVERIFY(!screen->findChild<AppDropdown*>("role")->isEnabled());
@@ -206,7 +209,9 @@ private slots:
         QCOMPARE(screen->roleId(), std::optional<QString>("a"));
         box("Collect fees")->click();
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
-        QTRY_COMPARE(f.sent("GET", "privileges").size(), 3);
+        // The read before the save and the reload after it, both answered and taken in.
+        QTRY_VERIFY(reads.count() == 2 && testing::nothingUnderWay(*f.server));
+        // The tick as the rows laid out after the reload hold it.
         QTRY_COMPARE(screen->changes(), (IdFlags{{3, true}}));
         QTRY_VERIFY(saveButton()->isEnabled());
         // The rows as the reload shows them.
@@ -336,9 +341,12 @@ private slots:
         QTRY_VERIFY(screen->hasRows() && box("Collect fees"));
         QVERIFY(!box("Collect fees")->isChecked());
         box("Collect fees")->click();
+        testing::NextLoad reload(screen);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
-        QTRY_VERIFY(screen->hasRows() && box("Collect fees") && box("Collect fees")->isChecked());
+        // Ticked here before the save: the flags as the school holds them after it.
+        QTRY_VERIFY(reload.ended());
+        QVERIFY(box("Collect fees") && box("Collect fees")->isChecked());
         QVERIFY(!saveButton()->isEnabled());
     }
 };
