@@ -14,11 +14,13 @@ if(EXISTS "${program}" AND (NOT EXISTS "${list}" OR "${program}" IS_NEWER_THAN "
   execute_process(COMMAND "${cmake}" -E env ${command_environment} "${program}" "${test}" -datatags
     OUTPUT_VARIABLE rows_listed RESULT_VARIABLE listed ERROR_QUIET TIMEOUT 120)
   if(listed EQUAL 0)
+    # The rows as listed, for the shares to pick theirs from without listing them again each.
+    file(WRITE "${list}.rows" "${rows_listed}")
     string(REGEX MATCHALL "[^\n]+" rows_listed "${rows_listed}")
     list(LENGTH rows_listed rows)
     file(WRITE "${list}" "set(rows ${rows})\n")
   else()
-    file(REMOVE "${list}")
+    file(REMOVE "${list}" "${list}.rows")
   endif()
 endif()
 
@@ -43,6 +45,6 @@ else()
     set(name "${test}_share_${share}_of_${shares}")
     add_test("${name}" "${program}" "${test}")
     set_tests_properties("${name}" PROPERTIES TIMEOUT ${timeout} COST ${cost}
-      ENVIRONMENT "${environment};ZORVANE_TEST_SHARE=${share}/${shares}")
+      ENVIRONMENT "${environment};ZORVANE_TEST_SHARE=${share}/${shares};ZORVANE_TEST_ROWS=${list}.rows")
   endforeach()
 endif()

@@ -342,6 +342,16 @@ bool FakeServer::owesReplies() const
     });
 }
 
+void FakeServer::breakSilentConnections()
+{
+    const auto sockets = listener_->findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : sockets)
+        if (Connection* connection = connectionOf(socket); connection && connection->busy && connection->silent) {
+            connection->closing = true;
+            socket->abort();
+        }
+}
+
 void FakeServer::listenOn(quint16 port)
 {
     listener_ = new QTcpServer(this);

@@ -177,6 +177,10 @@ public:
     // A request has come whose reply is still to be sent (a delayed one), other than a reply
     // scripted never to come: what a client asked is still on its way.
     bool owesReplies() const;
+    // Breaks the connections whose reply is scripted never to come, so that their client's
+    // calls end now rather than at its time limit: for a test run that keeps its server and
+    // client from one test to the next, once the page that asked is gone.
+    void breakSilentConnections();
     // Connections accepted so far (a client's keep-alive reuses one).
     int connectionCount() const { return connections_; }
 

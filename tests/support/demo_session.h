@@ -2,6 +2,14 @@
 // A session with the demo school on the fake server, signed in through the screens as a
 // newcomer does (school code "DEMO", admin/admin), in a window of a chosen size. Pages open as
 // the menu opens them and are awaited until they have stopped loading.
+//
+// The rows of a long class share one session: a sign-in, with the dashboard it opens, is most
+// of a row's CPU. Each row starts from a session as signIn() left it: keptFor() signs in once,
+// and putBack() after each row brings the client and the school back, or says that the next
+// row needs a session of its own.
+//
+//   void init() { QVERIFY(DemoSession::keptFor(session)); }
+//   void cleanup() { session->endRow(session); }
 
 #include "core/session/secure_store.h"
 #include "core/session/tenant.h"
@@ -15,15 +23,21 @@
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "shared/admin_ui/snack.h"
 #include "support/save_relay.h"
 #include "support/under_way.h"
+#include "theme/keyboard.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -112,7 +126,90 @@ public:
         root = std::make_unique<AdminApp>(std::make_shared<MemoryStore>());
         root->resize(windowSize);
         root->show();
-        return signInThroughScreens(*root);
+        windowSize_ = windowSize;
+        if (!signInThroughScreens(*root))
+            return false;
+        campusSignedIn_ = shell()->context()->campusId();
+        return true;
+    }
+
+    // A row's session: the one kept from the row before, put back (see putBack), or a new one
+    // signed in (relayed, when `relay`), in a window of this size. `made` runs for a new one
+    // only (what a test connects once to the window). False when the new one never got ready.
+    static bool keptFor(std::unique_ptr<DemoSession>& session, QSize windowSize = {1440, 900}, bool relay = false,
+                        const std::function<void(DemoSession&)>& made = {})
+    {
+        if (session && session->windowSize_ == windowSize && bool(session->relay) == relay && session->putBack_) {
+            session->putBack_ = false;  // put back once, for this row
+            return true;
+        }
+        session.reset();
+        session = std::make_unique<DemoSession>();
+        if (relay)
+            session->relayed();
+        if (!session->signIn(windowSize))
+            return false;
+        if (made)
+            made(*session);
+        return true;
+    }
+
+    // After a row (a test class's cleanup()): puts the session back for the next row, or
+    // ends it where the row failed or left what cannot be put back.
+    static void endRow(std::unique_ptr<DemoSession>& session)
+    {
+        if (!session)
+            return;
+        session->putBack_ = !QTest::currentTestFailed() && session->putBack();
+        if (!session->putBack_)
+            session.reset();
+    }
+
+    // Brings the session back to what signIn() left: every dialog closed with what it held,
+    // the dashboard alone on the router, for the campus chosen at sign-in, the window at its
+    // size, the keyboard on the window's first stop, no message left to show, and the demo
+    // school with its first records and none of the row's scripts, its request log empty. Once
+    // every answer of the row is in: none reaches the school put back. False when
+    // the row left what is not put back (the window closed or placed in another, the user
+    // signed out, an answer still on its way after a while, a dialog that does not close).
+    bool putBack()
+    {
+        if (!root || !root->isVisible() || root->parentWidget() || !shell()
+            || shell()->state() != AdminShell::State::Ready)
+            return false;
+        if (!closeDialogs())
+            return false;
+        root->router()->go(QStringLiteral("/"), Router::Edits::Drop);
+        if (root->size() != windowSize_)
+            root->resize(windowSize_);
+        // What the pages gone asked and was never to be answered ends now, not at the client's
+        // time limit.
+        server->breakSilentConnections();
+        if ((relay && !relay->reset()) || !quiet())
+            return false;
+        school->reset();
+        if (relay)
+            server->setTenantServer(QString::fromLatin1(demo::schoolCode), relay->address());
+        // The campus of a fresh sign-in, chosen as the window's selector does: the dashboard is
+        // opened anew for it. Otherwise the dashboard, which no row reads, stays as it was read
+        // before the school was put back: opening it anew cost as much as the sign-in saved.
+        AdminContext* context = shell()->context();
+        if (context->campusId() != campusSignedIn_)
+            root->router()->reopenAfter(
+                [context, campus = campusSignedIn_] {
+                    if (context)
+                        context->selectCampus(campus);
+                },
+                [] {});
+        if (context->campusId() != campusSignedIn_ || !settle())
+            return false;
+        SnackHost* snacks = SnackHost::of(root.get());
+        if (!QTest::qWaitFor([snacks] { return snacks->pendingCount() == 0 && !snacks->current(); }))
+            return false;
+        QApplication::setActiveWindow(root.get());
+        keys::focusFirstStop(shell());
+        server->clearRequests();
+        return true;
     }
 
     // Waits until the page has stopped loading, the server owes no reply, and nothing more was
@@ -145,6 +242,67 @@ public:
     {
         return leafPaths(resolveMenu(shell()->context()->me()->menu, pagePaths(adminPages())));
     }
+
+private:
+    // No answer on its way and nothing more asked over a few looks in a row.
+    bool quiet()
+    {
+        qsizetype seen = -1;
+        int still = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const qsizetype now = server->requestCount();
+                still = now == seen && nothingUnderWay(*server) ? still + 1 : 0;
+                seen = now;
+                return still >= 2;
+            },
+            10000);
+    }
+
+    // Closes the menus, questions and dialogs open over the window, dropping what they hold
+    // (a "Discard changes?" is answered Discard, any other question Cancel); false when one
+    // stays.
+    bool closeDialogs()
+    {
+        const auto open = [] {
+            QList<QWidget*> shown;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible())
+                    continue;
+                if (qobject_cast<QDialog*>(window) || qobject_cast<QMenu*>(window))
+                    shown << window;
+                for (QDialog* dialog : window->findChildren<QDialog*>())
+                    if (dialog->isVisible())
+                        shown << dialog;
+            }
+            return shown;
+        };
+        for (int round = 0; round < 6; ++round) {
+            const QList<QWidget*> shown = open();
+            if (shown.isEmpty())
+                return true;
+            // The question on top first: it is the one asked last.
+            QWidget* top = shown.last();
+            for (QWidget* widget : shown)
+                if (qobject_cast<ConfirmPrompt*>(widget))
+                    top = widget;
+            if (auto* prompt = qobject_cast<ConfirmPrompt*>(top)) {
+                const bool discard = prompt->titleLabel()->text() == QLatin1String("Discard changes?");
+                (discard ? prompt->confirmButton() : prompt->cancelButton())->click();
+            } else if (auto* dialog = qobject_cast<QDialog*>(top)) {
+                dialog->reject();
+            } else {
+                top->close();
+            }
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
+        return open().isEmpty();
+    }
+
+    QSize windowSize_;
+    std::optional<qint64> campusSignedIn_;
+    bool putBack_ = false;
 };
 
 }  // namespace zorvane::testing

@@ -87,6 +87,27 @@ public:
     // Whether the held answer has been handed on.
     bool releasedHeld() const { return handedOn_; }
 
+    // Passes everything again, as when it was made, for the next test of a run that keeps its
+    // client: nothing left to lose or hold, and the connections kept silent (whose client's
+    // time limit has ended them) closed. False while an answer is held for the client, which
+    // then still waits for it.
+    bool reset()
+    {
+        if (held_)
+            return false;
+        lose_.reset();
+        lost_ = false;
+        lostStatus_.reset();
+        hold_.reset();
+        released_ = false;
+        handedOn_ = false;
+        for (const std::shared_ptr<Client>& client : std::as_const(silent_))
+            if (client->socket)
+                client->socket->abort();
+        silent_.clear();
+        return true;
+    }
+
 private:
     struct Lose {
         QByteArray method;

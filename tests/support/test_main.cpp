@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <chrono>
@@ -34,23 +35,9 @@ void finishPendingWork()
     }
 }
 
-// ZORVANE_TEST_SHARE=k/n (ctest's entries "tst_x_share_k_of_n", see zorvane_test_program): the
-// k-th of n shares of the class's test rows, one row of each n rows of its "-datatags" list, so
-// that the shares of a long class run side by side and, together, run every row once. Each run
-// of n rows is dealt one share further on than the run before it: a table whose rows repeat a
-// pattern (each save with the same four outcomes, one of them a wait for a time limit) spreads
-// its slow rows over every share instead of piling them into every fourth. A row added to a
-// table lands in a share by itself. The rows are named to Qt Test as "function:tag" arguments;
-// false when the list could not be read.
-bool selectShare(const char* test, std::vector<std::string>& rows)
+// The class's test rows as "-datatags" lists them, listed by the program run again.
+bool listRows(const char* test, QByteArray& listed)
 {
-    const QString share = qEnvironmentVariable("ZORVANE_TEST_SHARE");
-    const int k = share.section('/', 0, 0).toInt();
-    const int n = share.section('/', 1, 1).toInt();
-    if (n < 1 || k < 1 || k > n) {
-        std::fprintf(stderr, "ZORVANE_TEST_SHARE=%s: expected k/n with 1 <= k <= n\n", qPrintable(share));
-        return false;
-    }
     QProcess list;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("ZORVANE_TEST_SHARE"));
@@ -61,9 +48,37 @@ bool selectShare(const char* test, std::vector<std::string>& rows)
         std::fprintf(stderr, "%s: its list of test rows could not be read\n", test);
         return false;
     }
+    listed = list.readAllStandardOutput();
+    return true;
+}
+
+// ZORVANE_TEST_SHARE=k/n (ctest's entries "tst_x_share_k_of_n", see zorvane_test_program): the
+// k-th of n shares of the class's test rows, one row of each n rows of its "-datatags" list, so
+// that the shares of a long class run side by side and, together, run every row once. Each run
+// of n rows is dealt one share further on than the run before it: a table whose rows repeat a
+// pattern (each save with the same four outcomes, one of them a wait for a time limit) spreads
+// its slow rows over every share instead of piling them into every fourth. A row added to a
+// table lands in a share by itself. The rows are named to Qt Test as "function:tag" arguments;
+// false when the list could not be read. ZORVANE_TEST_ROWS names a file that holds the list as
+// ctest read it when it counted the shares (cmake/test_shares.cmake), so that each share need
+// not start the program once more to list them.
+bool selectShare(const char* test, std::vector<std::string>& rows)
+{
+    const QString share = qEnvironmentVariable("ZORVANE_TEST_SHARE");
+    const int k = share.section('/', 0, 0).toInt();
+    const int n = share.section('/', 1, 1).toInt();
+    if (n < 1 || k < 1 || k > n) {
+        std::fprintf(stderr, "ZORVANE_TEST_SHARE=%s: expected k/n with 1 <= k <= n\n", qPrintable(share));
+        return false;
+    }
+    QByteArray listed;
+    if (QFile file(qEnvironmentVariable("ZORVANE_TEST_ROWS")); !file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
+        listed = file.readAll();
+    if (listed.isEmpty() && !listRows(test, listed))
+        return false;
     // "Class function" or "Class function tag"; the tag may hold spaces.
     int index = 0;
-    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : listed.split('\n')) {
         const QByteArray trimmed = line.trimmed();
         const int first = trimmed.indexOf(' ');
         if (trimmed.isEmpty() || first < 0)

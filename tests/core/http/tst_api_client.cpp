@@ -736,7 +736,7 @@ private slots:
             row("HTML 200") << method << html << kUnexpectedSave << true;
             row("HTML 200 saying {}") << method << FakeReply::text(200, "{}", "text/html") << kUnexpectedSave << true;
             row("plain text 200") << method << FakeReply::text(200, "Saved!") << kUnexpectedSave << true;
-            row("no answer in time") << method << FakeReply::json(200, Json::object()).withDelay(5000) << kNotAnswered
+            row("no answer in time") << method << FakeReply::neverAnswer() << kNotAnswered
                                      << true;
             row("504 from a front") << method << gateway << gatewayMessage << true;
             row("broken after sending") << method << FakeReply::drop() << kMaybeSaved << true;

@@ -496,7 +496,7 @@ private slots:
         QCOMPARE(runTask(c->post("x", Json::object())).apiMessage(),
                  QString("The school server is taking too long to answer. Please try again."));
 
-        server->onAdmin("POST", "x", FakeReply::empty(200).withDelay(5000));
+        server->onAdmin("POST", "x", FakeReply::neverAnswer());
         save.url = server->url("/api/admin/x");
         const auto lost = runTask(runExchange(save, std::chrono::milliseconds(400)));
         QVERIFY(lost.value->timedOut);

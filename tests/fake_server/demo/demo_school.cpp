@@ -10,7 +10,16 @@ const QList<Campus>& campuses()
     return list;
 }
 
-DemoSchool::DemoSchool(fake::FakeServer& server) : server_(server)
+DemoSchool::DemoSchool(fake::FakeServer& server) : server_(server) { install(); }
+
+void DemoSchool::reset()
+{
+    server_.clearScripts();
+    book_ = SchoolBook{};
+    install();
+}
+
+void DemoSchool::install()
 {
     server_.addTenant({QString::fromLatin1(schoolCode), QString::fromLatin1(schoolName), QString()});
     installAuth(*this);

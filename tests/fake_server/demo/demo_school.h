@@ -70,6 +70,12 @@ public:
     // Installs every area's routes and the school's tenant record on the server.
     explicit DemoSchool(fake::FakeServer& server);
 
+    // Back to the school as it starts: every record as first made, and every script of the
+    // server gone, a test's own and the tenant directory's changes with them, the school's put
+    // back. The users signed in stay signed in. For a test run that keeps one client signed in
+    // from one test to the next.
+    void reset();
+
     fake::FakeServer& server() { return server_; }
     SchoolBook& book() { return book_; }
 
@@ -90,6 +96,8 @@ public:
     static FakeReply error(int status, const QString& message);
 
 private:
+    void install();
+
     fake::FakeServer& server_;
     SchoolBook book_;
     QHash<QString, QDateTime> sessions_;  // token -> expiry (UTC)

@@ -89,20 +89,24 @@ class KeyboardWalkTest : public QObject {
 
     std::unique_ptr<DemoSession> session;
 
-    void startSession(QSize size)
+    // The session of the row before, put back, where its window has this size; a new one
+    // signed in otherwise, or when the row is about the sign-in itself (`fresh`).
+    void startSession(QSize size, bool fresh = false)
     {
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->signIn(size));
+        if (fresh)
+            session.reset();
+        QVERIFY(DemoSession::keptFor(session, size));
     }
 
 private slots:
     void initTestCase() { installTestTheme(); }
+    void cleanupTestCase() { session.reset(); }
     void cleanup()
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(widget))
                 dialog->reject();
-        session.reset();
+        DemoSession::endRow(session);
     }
 
     // Every page of the menu, wide and narrow: Tab and Shift+Tab go round the whole window and
@@ -167,7 +171,7 @@ private slots:
     void signingInLeavesTheFocusOnTheFirstStop()
     {
         QFETCH(QSize, window);
-        startSession(window);
+        startSession(window, true);
         QVERIFY(session->settle());
         QWidget* first = nullptr;
         for (QWidget* stop : keys::readingOrder(session->shell()))

@@ -370,16 +370,14 @@ class OfficeDayKeysTest : public QObject {
 
 private slots:
 
-    void initTestCase()
-    {
-        testing::installTestTheme();
-        demo = std::make_unique<testing::DemoSession>();
-        QVERIFY(demo->signIn());
-    }
+    void initTestCase() { testing::installTestTheme(); }
 
     void cleanupTestCase() { demo.reset(); }
 
-    void init()
+    // Each row starts from a session as signed in, the school's records as first made.
+    void init() { QVERIFY(testing::DemoSession::keptFor(demo)); }
+
+    void cleanup()
     {
         for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
             const QPointer<QWidget> modal = QApplication::activeModalWidget();
@@ -390,6 +388,7 @@ private slots:
                 modal->close();
             QTRY_VERIFY(!modal || !modal->isVisible());
         }
+        testing::DemoSession::endRow(demo);
     }
 
     // Delete on a row asks first: the question is read as a dialog with its message, Tab and

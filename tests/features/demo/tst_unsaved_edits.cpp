@@ -346,30 +346,19 @@ Q_DECLARE_METATYPE(WayOut)
 class UnsavedEditsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<demo::DemoSchool> school;
-    std::unique_ptr<AdminApp> root;
+    std::unique_ptr<testing::DemoSession> session;
     QStringList errorSnacks;
     std::unique_ptr<QWidget> mainWindow;
 
-    AdminShell* shell() const { return root->gate() ? qobject_cast<AdminShell*>(root->gate()->current()) : nullptr; }
+    FakeServer* server() const { return session->server.get(); }
+    AdminApp* root() const { return session->root.get(); }
+
+    AdminShell* shell() const { return root()->gate() ? qobject_cast<AdminShell*>(root()->gate()->current()) : nullptr; }
     AdminFrame* frame() const { return shell() ? qobject_cast<AdminFrame*>(shell()->frame()) : nullptr; }
     QWidget* screen() const
     {
-        auto* navigator = root->findChild<PageNavigator*>();
+        auto* navigator = root()->findChild<PageNavigator*>();
         return navigator ? navigator->currentScreen() : nullptr;
-    }
-
-    void signIn()
-    {
-        root = std::make_unique<AdminApp>(std::make_shared<MemoryStore>());
-        root->resize(1440, 900);
-        root->show();
-        QVERIFY(testing::signInThroughScreens(*root));
-        connect(SnackHost::of(root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
-            if (error)
-                errorSnacks << message;
-        });
     }
 
     // Waits until no answer is on its way and the page has asked for nothing more over a few
@@ -380,8 +369,8 @@ class UnsavedEditsTest : public QObject {
         int still = 0;
         return QTest::qWaitFor(
             [&] {
-                const qsizetype now = server->requestCount();
-                still = now == seen && zorvane::testing::nothingUnderWay(*server) ? still + 1 : 0;
+                const qsizetype now = server()->requestCount();
+                still = now == seen && zorvane::testing::nothingUnderWay(*server()) ? still + 1 : 0;
                 seen = now;
                 return still >= 4;
             },
@@ -424,16 +413,16 @@ class UnsavedEditsTest : public QObject {
     // Opens the page over the dashboard, so that there is a way back, once it has loaded.
     QWidget* openOverDashboard(const QString& location)
     {
-        root->router()->go("/");
+        root()->router()->go("/");
         if (!quiet())
             return nullptr;
-        root->router()->push(location);
+        root()->router()->push(location);
         return quiet() ? screen() : nullptr;
     }
 
     ConfirmPrompt* prompt() const
     {
-        for (ConfirmPrompt* prompt : root->window()->findChildren<ConfirmPrompt*>()) {
+        for (ConfirmPrompt* prompt : root()->window()->findChildren<ConfirmPrompt*>()) {
             if (prompt->isVisible())
                 return prompt;
         }
@@ -470,7 +459,7 @@ class UnsavedEditsTest : public QObject {
             }
             break;
         case WayOut::Close:
-            root->close();
+            root()->close();
             break;
         case WayOut::CloseMainWindow:
             mainWindow->close();
@@ -483,9 +472,9 @@ class UnsavedEditsTest : public QObject {
     {
         mainWindow = std::make_unique<QWidget>();
         mainWindow->resize(1440, 900);
-        root->setParent(mainWindow.get());
-        root->setGeometry(mainWindow->rect());
-        root->show();
+        root()->setParent(mainWindow.get());
+        root()->setGeometry(mainWindow->rect());
+        root()->show();
         mainWindow->show();
     }
 
@@ -518,21 +507,21 @@ private slots:
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
     }
+    void cleanupTestCase() { session.reset(); }
     void init()
     {
-        server = std::make_unique<FakeServer>();
-        school = std::make_unique<demo::DemoSchool>(*server);
-        TenantResolver::setDirectoryBase(server->baseUrl().toString());
         errorSnacks.clear();
-        signIn();
+        QVERIFY(testing::DemoSession::keptFor(session, {1440, 900}, false, [this](testing::DemoSession& made) {
+            connect(SnackHost::of(made.root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
+                if (error)
+                    errorSnacks << message;
+            });
+        }));
     }
     void cleanup()
     {
-        root.reset();
+        testing::DemoSession::endRow(session);
         mainWindow.reset();
-        school.reset();
-        zorvane::testing::finishCalls(server.get());
-        server.reset();
     }
 
     void everyWayOutAsksFirst_data()
@@ -559,7 +548,7 @@ private slots:
         if (way == WayOut::CloseMainWindow)
             placeInMainWindow();
         if (way == WayOut::BottomBar)
-            root->resize(500, 900);
+            root()->resize(500, 900);
         QPointer<QWidget> page;
         QWidget* edit = openEditing(entry, page);
         QVERIFY(page && edit);
@@ -577,13 +566,13 @@ private slots:
         QCOMPARE(question->messageLabel()->text(), QString("What you entered on this form has not been saved."));
         QCOMPARE(question->confirmButton()->text(), QString("Discard"));
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!prompt() && !root->router()->isAsking());
+        QTRY_VERIFY(!prompt() && !root()->router()->isAsking());
         QCOMPARE(screen(), page.data());
         QCOMPARE(textIn(edit), typed);
-        QVERIFY(root->isVisible());
+        QVERIFY(root()->isVisible());
         QVERIFY(!mainWindow || mainWindow->isVisible());
-        QVERIFY(root->session()->token().has_value());
-        QCOMPARE(root->router()->location().toString(), location);
+        QVERIFY(root()->session()->token().has_value());
+        QCOMPARE(root()->router()->location().toString(), location);
 
         // "Discard": the way out is taken.
         takeWayOut(way);
@@ -593,15 +582,15 @@ private slots:
         case WayOut::Menu:
         case WayOut::BottomBar:
         case WayOut::Back:
-            QTRY_COMPARE(root->router()->location().toString(), QString("/"));
+            QTRY_COMPARE(root()->router()->location().toString(), QString("/"));
             QTRY_VERIFY(!page);
             break;
         case WayOut::SignOut:
-            QTRY_VERIFY(qobject_cast<LoginScreen*>(root->gate()->current()));
-            QVERIFY(!root->session()->token().has_value());
+            QTRY_VERIFY(qobject_cast<LoginScreen*>(root()->gate()->current()));
+            QVERIFY(!root()->session()->token().has_value());
             break;
         case WayOut::Close:
-            QTRY_VERIFY(!root->isVisible());
+            QTRY_VERIFY(!root()->isVisible());
             break;
         case WayOut::CloseMainWindow:
             QTRY_VERIFY(!mainWindow->isVisible());
@@ -626,7 +615,7 @@ private slots:
         QVERIFY(openEditing(entry, page) && page);
         QVERIFY(!UnsavedEdits::in(page));
         takeWayOut(WayOut::Menu);
-        QCOMPARE(root->router()->location().toString(), QString("/"));
+        QCOMPARE(root()->router()->location().toString(), QString("/"));
         QVERIFY(!prompt());
         QTRY_VERIFY(!page);
     }
@@ -640,18 +629,18 @@ private slots:
         QTRY_VERIFY((edit = fieldOn(page, "name")) && edit->isVisible() && !edit->text().isEmpty());
         QVERIFY(quiet());
         QTest::keyClicks(edit, " Jr");
-        root->router()->go("/hr/employees/2/edit");
+        root()->router()->go("/hr/employees/2/edit");
         ConfirmPrompt* question = nullptr;
         QTRY_VERIFY((question = prompt()));
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!prompt() && !root->router()->isAsking());
-        QCOMPARE(root->router()->location().toString(), QString("/hr/employees/1/edit"));
+        QTRY_VERIFY(!prompt() && !root()->router()->isAsking());
+        QCOMPARE(root()->router()->location().toString(), QString("/hr/employees/1/edit"));
         QVERIFY(edit->text().endsWith(" Jr"));
 
-        root->router()->go("/hr/employees/2/edit");
+        root()->router()->go("/hr/employees/2/edit");
         QTRY_VERIFY((question = prompt()));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(root->router()->location().toString(), QString("/hr/employees/2/edit"));
+        QTRY_COMPARE(root()->router()->location().toString(), QString("/hr/employees/2/edit"));
         QTRY_VERIFY(!page);
     }
 
@@ -674,14 +663,14 @@ private slots:
         ConfirmPrompt* question = nullptr;
         QTRY_VERIFY((question = prompt()));
         QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
-        server->clearRequests();
+        server()->clearRequests();
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt());
         QVERIFY(quiet());
         QCOMPARE(page->classId(), std::optional<qint64>(2));
         QCOMPARE(classes->currentIndex(), before);
         QCOMPARE(name->text(), typed);
-        QCOMPARE(server->requestsTo("GET", "/api/admin/fees/structure/class").size(), 0);
+        QCOMPARE(server()->requestsTo("GET", "/api/admin/fees/structure/class").size(), 0);
 
         classes->setFocus();
         QTest::keyClick(classes, Qt::Key_Down);
@@ -718,7 +707,7 @@ private slots:
         const QString before = control.shown(page);
         const QByteArray reads = QByteArray("/api/admin/") + control.reads;
 
-        server->clearRequests();
+        server()->clearRequests();
         control.change(page);
         if (QTest::currentTestFailed())
             return;
@@ -731,7 +720,7 @@ private slots:
         QVERIFY(quiet());
         QCOMPARE(control.shown(page), before);
         QVERIFY(UnsavedEdits::in(page));
-        QCOMPARE(server->requestsTo("GET", reads).size(), 0);
+        QCOMPARE(server()->requestsTo("GET", reads).size(), 0);
 
         control.change(page);
         if (QTest::currentTestFailed())
@@ -739,7 +728,7 @@ private slots:
         QTRY_VERIFY((question = prompt()));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt());
-        QTRY_VERIFY(!server->requestsTo("GET", reads).isEmpty());
+        QTRY_VERIFY(!server()->requestsTo("GET", reads).isEmpty());
         QVERIFY(quiet());
         QVERIFY(!UnsavedEdits::in(page));
         QCOMPARE(screen(), page.data());
@@ -757,7 +746,7 @@ private slots:
         FakeReply refusal =
             FakeReply::json(409, Json{{"error", "This record was changed by another user. Please refresh and try again."}});
         refusal.delayMs = 300;
-        server->enqueueAdmin("PUT", "school", refusal);
+        server()->enqueueAdmin("PUT", "school", refusal);
         QPushButton* save = nullptr;
         for (QPushButton* button : page->findChildren<QPushButton*>()) {
             if (button->text() == "Save")
@@ -765,7 +754,7 @@ private slots:
         }
         QVERIFY(save);
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_VERIFY(!server->requestsTo("PUT", "/api/admin/school").isEmpty());
+        QTRY_VERIFY(!server()->requestsTo("PUT", "/api/admin/school").isEmpty());
 
         takeWayOut(WayOut::Menu);
         QTRY_VERIFY(!page);

@@ -653,7 +653,7 @@ private slots:
             auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", save.constData(), name); };
             row("HTML 200") << save << FakeReply::text(200, "<html>Sign in</html>", "text/html")
                             << "The school server sent an unexpected answer" + tail;
-            row("no answer in time") << save << FakeReply::json(200, Json::object()).withDelay(5000)
+            row("no answer in time") << save << FakeReply::neverAnswer()
                                      << "The school server did not answer in time" + tail;
             row("504") << save << gateway << "The school server did not answer (code 504)" + tail;
             row("broken after sending") << save << FakeReply::drop()

@@ -192,7 +192,7 @@ private slots:
         for (const auto& [found, how] : founds) {
             QTest::addRow("HTML 200, %s", how) << fake::FakeReply::text(200, "<html>Sign in</html>", "text/html")
                                                << "The school server sent an unexpected answer" + tail << found;
-            QTest::addRow("no answer in time, %s", how) << fake::FakeReply::empty(200).withDelay(5000)
+            QTest::addRow("no answer in time, %s", how) << fake::FakeReply::neverAnswer()
                                                         << "The school server did not answer in time" + tail << found;
             QTest::addRow("504, %s", how) << fake::FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
                                           << "The school server did not answer (code 504)" + tail << found;

@@ -158,7 +158,7 @@ private slots:
         const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
         QTest::newRow("HTML 200") << FakeReply::text(200, "<html>Sign in</html>", "text/html")
                                   << "The school server sent an unexpected answer" + tail;
-        QTest::newRow("no answer in time") << FakeReply::empty(200).withDelay(5000)
+        QTest::newRow("no answer in time") << FakeReply::neverAnswer()
                                            << "The school server did not answer in time" + tail;
         QTest::newRow("504") << FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
                              << "The school server did not answer (code 504)" + tail;

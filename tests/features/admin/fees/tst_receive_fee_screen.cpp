@@ -502,7 +502,7 @@ private slots:
                                                      "text/html")
                                   << "The school server sent an unexpected answer: it may or may not have been saved. "
                                      "Reload and check before saving again.";
-        QTest::newRow("no answer in time") << FakeReply::json(200, Json::object()).withDelay(5000)
+        QTest::newRow("no answer in time") << FakeReply::neverAnswer()
                                            << "The school server did not answer in time: it may or may not have been "
                                               "saved. Reload and check before saving again.";
         QTest::newRow("504") << gateway

@@ -551,7 +551,10 @@ void receiveFee(QWidget* page)
     QVERIFY(reg && amount);
     QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
     QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
-    QTRY_VERIFY(screen->isLoaded());
+    // The card this lookup brings, with what the student owes.
+    QTRY_VERIFY(screen->card()
+                && asText(member(*screen->card(), "name")) == QString::fromUtf8(demo::studentList().first().name));
+    QVERIFY(screen->isLoaded());
     amount->lineEdit()->selectAll();
     QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);
     QTest::keyClicks(amount->lineEdit(), "1000");
@@ -1354,6 +1357,9 @@ Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 class HeldSavesTest : public QObject {
     Q_OBJECT
 
+    // The demo school answers at once: a save without an answer for this long has had none in time.
+    static constexpr std::chrono::milliseconds kNoAnswerLimit{1000};
+
     std::unique_ptr<DemoSession> session;
     QStringList errorSnacks;
     QStringList snacks;
@@ -1369,24 +1375,22 @@ private slots:
         installTestTheme();
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
-        // The demo school answers at once; a save held for longer has had no answer in time.
-        ApiClient::setDefaultLimits({4000ms, 4000ms});
     }
-    void cleanupTestCase() { ApiClient::setDefaultLimits({}); }
+    void cleanupTestCase() { session.reset(); }
     void init()
     {
-        session = std::make_unique<DemoSession>();
         errorSnacks.clear();
         snacks.clear();
-        QVERIFY(session->signIn());
-        connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
-            if (error)
-                errorSnacks << message;
-            else
-                snacks << message;
-        });
+        QVERIFY(DemoSession::keptFor(session, {1440, 900}, false, [this](DemoSession& made) {
+            connect(SnackHost::of(made.root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
+                if (error)
+                    errorSnacks << message;
+                else
+                    snacks << message;
+            });
+        }));
     }
-    void cleanup() { session.reset(); }
+    void cleanup() { DemoSession::endRow(session); }
 
     void aLostAnswerHoldsTheSaveUntilTheListIsReadAgain_data()
     {
@@ -1399,7 +1403,7 @@ private slots:
                 << save << FakeReply::text(200, "<html>Sign in to the network</html>", "text/html")
                 << "The school server sent an unexpected answer" + tail;
             QTest::addRow("%s, no answer in time", qPrintable(name))
-                << save << FakeReply::empty(200).withDelay(8000) << "The school server did not answer in time" + tail;
+                << save << FakeReply::neverAnswer() << "The school server did not answer in time" + tail;
             QTest::addRow("%s, 504", qPrintable(name))
                 << save << FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
                 << "The school server did not answer (code 504)" + tail;
@@ -1418,7 +1422,17 @@ private slots:
         session->server->enqueueAdmin(save.method, save.endpoint, reply);
         session->server->clearRequests();
 
+        // A save that gets no answer has had none in time after a short limit, given to it alone:
+        // the reads before and after it keep the usual one.
+        const bool noAnswer = reply.mode == FakeReply::Mode::NeverAnswer;
+        ApiClient& client = *session->shell()->context()->api().sharedClient();
+        if (noAnswer)
+            client.setLimits({kNoAnswerLimit, kNoAnswerLimit});
         save.send(page);
+        if (noAnswer) {
+            QTRY_VERIFY(!sent(save.method, save.endpoint).isEmpty());
+            client.setLimits({});
+        }
         QTRY_VERIFY_WITH_TIMEOUT(errorSnacks.contains(message), 15000);
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());

@@ -133,7 +133,10 @@ void receiveFee(QWidget* page)
     QVERIFY(reg && amount);
     QTest::keyClicks(reg, QString::fromUtf8(demo::studentList().first().registrationNo));
     QTest::keyClick(reg, Qt::Key_Return);
-    QTRY_VERIFY(screen->isLoaded());
+    // The card this lookup brings, with what the student owes.
+    QTRY_VERIFY(screen->card()
+                && asText(member(*screen->card(), "name")) == QString::fromUtf8(demo::studentList().first().name));
+    QVERIFY(screen->isLoaded());
     amount->selectAll();
     QTest::keyClick(amount, Qt::Key_Backspace);
     QTest::keyClicks(amount, "1000");
@@ -1091,6 +1094,9 @@ Q_DECLARE_METATYPE(zorvane::testing::SaveRelay::Loss)
 class LostAnswersTest : public QObject {
     Q_OBJECT
 
+    // The demo school answers at once: a save without an answer for this long has had none in time.
+    static constexpr std::chrono::milliseconds kNoAnswerLimit{1000};
+
     std::unique_ptr<DemoSession> session;
     QStringList errorSnacks;
     QStringList snacks;
@@ -1116,22 +1122,19 @@ private slots:
         installTestTheme();
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
-        // The demo school answers at once: a save without an answer for longer had none in time.
-        ApiClient::setDefaultLimits({4000ms, 4000ms});
     }
-    void cleanupTestCase() { ApiClient::setDefaultLimits({}); }
+    void cleanupTestCase() { session.reset(); }
     void init()
     {
-        session = std::make_unique<DemoSession>();
-        session->relayed();
         errorSnacks.clear();
         snacks.clear();
-        QVERIFY(session->signIn());
-        connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
-            (error ? errorSnacks : snacks) << message;
-        });
+        QVERIFY(DemoSession::keptFor(session, {1440, 900}, true, [this](DemoSession& made) {
+            connect(SnackHost::of(made.root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
+                (error ? errorSnacks : snacks) << message;
+            });
+        }));
     }
-    void cleanup() { session.reset(); }
+    void cleanup() { DemoSession::endRow(session); }
 
     void afterReloadAndCheckThePageSaysWhichItWas_data()
     {
@@ -1166,8 +1169,15 @@ private slots:
         session->server->clearRequests();
         session->relay->loseNext(save.method, adminPath(save.endpoint), loss);
 
+        // A save that gets no answer has had none in time after a short limit, given to it alone:
+        // the reads before and after it keep the usual one.
+        const bool noAnswer = loss == SaveRelay::Loss::NoAnswer;
+        ApiClient& client = *session->shell()->context()->api().sharedClient();
+        if (noAnswer)
+            client.setLimits({kNoAnswerLimit, kNoAnswerLimit});
         save.send(page);
         QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        client.setLimits({});
         QPushButton* reload = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
                                  15000);

@@ -383,19 +383,19 @@ private slots:
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
     }
+    void cleanupTestCase() { session.reset(); }
     void init()
     {
-        session = std::make_unique<DemoSession>();
-        // Passes everything on, but for the answer a case tells it to lose.
-        session->relayed();
         errorSnacks.clear();
         savedSnacks.clear();
-        QVERIFY(session->signIn());
-        connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
-            (error ? errorSnacks : savedSnacks) << message;
-        });
+        // Through a relay that passes everything on, but for the answer a case tells it to lose.
+        QVERIFY(DemoSession::keptFor(session, {1440, 900}, true, [this](DemoSession& made) {
+            connect(SnackHost::of(made.root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
+                (error ? errorSnacks : savedSnacks) << message;
+            });
+        }));
     }
-    void cleanup() { session.reset(); }
+    void cleanup() { DemoSession::endRow(session); }
 
     // Two users on one record: the other user saves a change of one field while this user's
     // edit is open; this user changes another field and saves. Both changes are sent, no
@@ -1159,7 +1159,10 @@ private slots:
         QCOMPARE(session->server->requestsTo("GET", adminPath(page.list)).last().queryValue("page"),
                  std::optional<QString>("2"));
 
+        // Next again asks again: the page it asks for is that of the read this press sent.
+        const qsizetype asked = session->server->requestsTo("GET", adminPath(page.list)).size();
         QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_VERIFY(session->server->requestsTo("GET", adminPath(page.list)).size() > asked);
         QTRY_VERIFY(!showsText(screen, "Page is down."));
         QCOMPARE(session->server->requestsTo("GET", adminPath(page.list)).last().queryValue("page"),
                  std::optional<QString>("2"));
