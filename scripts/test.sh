@@ -83,7 +83,7 @@ beside windows scripts/test-windows.sh
 # written to pass on a loaded machine. On two cores with nothing else running, six at a time kept
 # every slot busy for the whole 7 min of the step (2,541 s of test time) while the cores, the
 # benchmarks' and the cross builds beside it included, were used some 60 % of it; eight at a
-# time took 5 min 55 s with the cores used 82 %.
+# time took 5 min 55 s with the cores used 82 %, ten 4 min 52 s.
 step tests ctest --test-dir build --output-on-failure -j $((JOBS * 5))
 # The README's run command as a user meets it, from the same build: the demo school server and
 # the client started, the client connected with the code DEMO and signed in as admin. After the
