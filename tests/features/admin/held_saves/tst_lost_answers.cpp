@@ -13,6 +13,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
+#include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
@@ -26,6 +27,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/messages/send_complaints_screen.h"
+#include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/router.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/timetable/teacher_screens.h"
@@ -45,11 +47,13 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
+#include "support/next_load.h"
 #include "support/save_relay.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
 #include <QComboBox>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -440,6 +444,182 @@ void changePassword(QWidget* page)
     QTest::mouseClick(page->findChild<QPushButton*>("passwordSave"), Qt::LeftButton);
 }
 
+// The month's salary setting: the first employee of the first campus's roster, and the active
+// package the page does not preselect for them, chosen in `first` from what the school holds.
+qint64 settingEmployee = 0;
+qint64 settingPackage = 0;
+
+qint64 firstCampusOf(DemoSession& session)
+{
+    const QList<AdminCampus> campuses = campusesOf(session.shell());
+    return campuses.isEmpty() ? 0 : campuses.first().id;
+}
+
+void chooseAnotherPackage(DemoSession& session)
+{
+    const JsonRows roster = schoolRows(session, "payroll/run",
+                                       QueryMap{{"month", thisMonth()}, {"campusId", QString::number(firstCampusOf(session))}});
+    const JsonRows packages = schoolRows(session, "payroll/packages", QueryMap{{"name", ""}, {"active", "Yes"}});
+    QVERIFY(!roster.empty() && packages.size() > 1);
+    settingEmployee = asInt(member(roster.front(), "employeeId"));
+    const std::optional<qint64> preselected = preselectedPackage(roster.front(), packages);
+    settingPackage = 0;
+    for (const Json& package : packages)
+        if (const qint64 id = asInt(member(package, "id")); id != preselected && settingPackage == 0)
+            settingPackage = id;
+    QVERIFY(settingPackage != 0);
+}
+
+// That package chosen in the employee's row, through its drop-down, then Save.
+void setAnotherPackage(QWidget* page)
+{
+    auto* screen = qobject_cast<SalarySettingScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->roster() && !screen->roster()->empty() && screen->sheet()->editor()->isLoaded());
+    QCOMPARE(screen->choices().first().first, settingEmployee);
+    tables::CellTableView* view = page->findChild<GridTable*>()->table()->tableView();
+    const QModelIndex cell = view->model()->index(0, 4);
+    view->scrollTo(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    PickDropdown* drop = nullptr;
+    QTRY_VERIFY((drop = qobject_cast<PickDropdown*>(view->indexWidget(cell))));
+    QComboBox* box = drop->comboBox();
+    int at = -1;
+    for (int i = 0; i < drop->items().size(); ++i)
+        if (drop->items().at(i).first == settingPackage)
+            at = box->findText(drop->items().at(i).second);
+    QVERIFY(at >= 0);
+    box->setCurrentIndex(at);
+    Q_EMIT box->activated(at);
+    QTRY_COMPARE(screen->choices().first().second, std::optional<qint64>(settingPackage));
+    press(page, "Save");
+}
+
+bool showsAnotherPackage(QWidget* page)
+{
+    auto* screen = qobject_cast<SalarySettingScreen*>(page);
+    return !screen->isSaving() && !screen->choices().isEmpty() && screen->choices().first().first == settingEmployee
+           && screen->choices().first().second == settingPackage;
+}
+
+// Whether the school pays the employee by that package this month (1) or not (0).
+qsizetype onAnotherPackage(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& row : schoolRows(session, "payroll/run",
+                                      QueryMap{{"month", thisMonth()}, {"campusId", QString::number(firstCampusOf(session))}}))
+        held += asInt(member(row, "employeeId")) == settingEmployee && asInt(member(row, "packageId")) == settingPackage ? 1 : 0;
+    return held;
+}
+
+// Bank reconciliation: the posting whose statement date is recorded or cleared, chosen in
+// `first` as the first the page will list, and the day recorded for it, which no posting of
+// the school carries.
+qint64 statementPosting = 0;
+QDate statementDay() { return FieldClock::today().addDays(-1); }
+
+// The postings of the first bank account in the page's first dates, as the school lists them
+// under `status`.
+JsonRows postingsUnder(DemoSession& session, const QString& status)
+{
+    const JsonRows banks = rowsOf(schoolRecord(session, "accounts/lookups"), "banks");
+    if (banks.empty())
+        return {};
+    return schoolRows(session, "accounts/bank-reconciliation",
+                      QueryMap{{"bankAccount", asText(member(banks.front(), "id"))},
+                               {"status", status},
+                               {"dateFrom", ymd(FieldClock::today().addDays(-30))},
+                               {"dateTo", ymd(FieldClock::today())}});
+}
+
+void firstPostingUnder(DemoSession& session, const QString& status)
+{
+    const JsonRows postings = postingsUnder(session, status);
+    QVERIFY(!postings.empty());
+    statementPosting = asInt(member(postings.front(), "ledgerPostingId"));
+}
+
+// Presses a button of a line's statement date: 0 the calendar, 1 "Clear".
+void pressStatementButton(QWidget* page, int row, int action)
+{
+    tables::CellTableView* view = page->findChild<GridTable*>()->table()->tableView();
+    QTRY_VERIFY(view->model()->rowCount() > row);
+    view->scrollTo(view->model()->index(row, 9));
+    QTRY_VERIFY(!view->actionRect(row, 9, action).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 9, action).center());
+}
+
+// The unreconciled postings searched, the first given yesterday's statement date through the
+// calendar, then Save.
+void recordStatementDate(QWidget* page)
+{
+    auto* screen = qobject_cast<BankReconciliationScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->rows().empty() && !screen->isBusy());
+    auto* status = page->findChild<AppDropdown*>("status");
+    QVERIFY(status);
+    const int unreconciled = status->comboBox()->findText("Unreconciled");
+    QVERIFY(unreconciled >= 0);
+    status->comboBox()->setCurrentIndex(unreconciled);
+    Q_EMIT status->comboBox()->activated(unreconciled);
+    NextLoad searched(page);
+    press(page, "Search");
+    QTRY_VERIFY(searched.ended() && !screen->isBusy());
+    QVERIFY(!screen->rows().empty());
+    QCOMPARE(asInt(member(screen->rows().front(), "ledgerPostingId")), statementPosting);
+    QVERIFY(!screen->statementDate(statementPosting).has_value());
+    pressStatementButton(page, 0, 0);
+    CalendarDialog* calendar = nullptr;
+    QTRY_VERIFY((calendar = page->window()->findChild<CalendarDialog*>()) && calendar->isVisible());
+    calendar->calendar()->setSelectedDate(statementDay());
+    calendar->accept();
+    QTRY_COMPARE(screen->statementDate(statementPosting), std::optional<QDate>(statementDay()));
+    press(page, "Save");
+}
+
+// The first reconciled posting's statement date cleared, then Save.
+void clearStatementDate(QWidget* page)
+{
+    auto* screen = qobject_cast<BankReconciliationScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->rows().empty() && !screen->isBusy());
+    QCOMPARE(asInt(member(screen->rows().front(), "ledgerPostingId")), statementPosting);
+    QVERIFY(screen->statementDate(statementPosting).has_value());
+    pressStatementButton(page, 0, 1);
+    QTRY_VERIFY(!screen->statementDate(statementPosting).has_value());
+    press(page, "Save");
+}
+
+// Whether the page lists the posting (it leaves the list of its status once saved).
+bool listsStatementPosting(QWidget* page)
+{
+    for (const Json& row : qobject_cast<BankReconciliationScreen*>(page)->rows())
+        if (asInt(member(row, "ledgerPostingId")) == statementPosting)
+            return true;
+    return false;
+}
+
+// Whether the school holds the posting with the day recorded (1) or not (0).
+qsizetype holdsStatementDay(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& row : postingsUnder(session, "Reconciled"))
+        held += asInt(member(row, "ledgerPostingId")) == statementPosting
+                        && writtenDay(member(row, "statementDate")) == std::optional<QDate>(statementDay())
+                    ? 1
+                    : 0;
+    return held;
+}
+
+// Whether the school holds the posting without a statement date (1) or not (0).
+qsizetype holdsClearedDate(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& row : postingsUnder(session, "Unreconciled"))
+        held += asInt(member(row, "ledgerPostingId")) == statementPosting ? 1 : 0;
+    return held;
+}
+
 // What a check after a lost answer can find on a page.
 enum class Finds { Whether, CannotTell };
 
@@ -657,6 +837,42 @@ QList<std::pair<QString, LostSave>> lostSaves()
                       links += asInt(member(row, "classId")) == linkedClass && asText(member(row, "feeGroupName")) == "Senior" ? 1 : 0;
                   return links;
               }}},
+        // The month's roster is read again: the package the school holds for the employee.
+        // Booked, the roster shows as after an answered save, with nothing unsaved.
+        {"salary setting",
+         {.location = "/hr/salary-setting", .endpoint = "payroll/run", .send = setAnotherPackage,
+          .workStays = [](QWidget* page) { return showsAnotherPackage(page) && UnsavedEdits::in(page); },
+          .workLeft = [](QWidget* page) { return showsAnotherPackage(page) && !UnsavedEdits::in(page); },
+          .first = chooseAnotherPackage, .holdings = onAnotherPackage}},
+        // The postings are read under either status: a posting given a date leaves the
+        // unreconciled ones, and one whose date was cleared the reconciled ones. Booked, the page
+        // lists its status again as after an answered save, without the posting.
+        {"statement date recorded",
+         {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
+          .send = recordStatementDate,
+          .workStays =
+              [](QWidget* page) {
+                  return qobject_cast<BankReconciliationScreen*>(page)->statementDate(statementPosting)
+                             == std::optional<QDate>(statementDay())
+                         && UnsavedEdits::in(page);
+              },
+          .workLeft = [](QWidget* page) { return !listsStatementPosting(page) && !UnsavedEdits::in(page); },
+          .booked = "Info! Reconciliation saved successfully.",
+          .first = [](DemoSession& session) { firstPostingUnder(session, "Unreconciled"); },
+          .holdings = holdsStatementDay}},
+        {"statement date cleared",
+         {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
+          .send = clearStatementDate,
+          .workStays =
+              [](QWidget* page) {
+                  return listsStatementPosting(page)
+                         && !qobject_cast<BankReconciliationScreen*>(page)->statementDate(statementPosting)
+                         && UnsavedEdits::in(page);
+              },
+          .workLeft = [](QWidget* page) { return !listsStatementPosting(page) && !UnsavedEdits::in(page); },
+          .booked = "Info! Reconciliation saved successfully.",
+          .first = [](DemoSession& session) { firstPostingUnder(session, "Reconciled"); },
+          .holdings = holdsClearedDate}},
         // No read shows a stop's fare.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,
