@@ -512,6 +512,42 @@ qsizetype onAnotherPackage(DemoSession& session)
     return held;
 }
 
+// Another user's choice for the second employee of the roster: a package the page did not
+// preselect for them.
+qint64 otherEmployee = 0;
+qint64 otherPackage = 0;
+void anotherUserSetsAPackage(DemoSession& session)
+{
+    const JsonRows roster = schoolRows(session, "payroll/run",
+                                       QueryMap{{"month", thisMonth()}, {"campusId", QString::number(firstCampusOf(session))}});
+    const JsonRows packages = schoolRows(session, "payroll/packages", QueryMap{{"name", ""}, {"active", "Yes"}});
+    QVERIFY(roster.size() > 1 && packages.size() > 1);
+    otherEmployee = asInt(member(roster.at(1), "employeeId"));
+    const std::optional<qint64> preselected = preselectedPackage(roster.at(1), packages);
+    otherPackage = 0;
+    for (const Json& package : packages)
+        if (const qint64 id = asInt(member(package, "id")); id != preselected && otherPackage == 0)
+            otherPackage = id;
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("payroll/run", Json{{"month", thisMonth().toStdString()},
+                                                  {"entries", Json::array({{{"employeeId", otherEmployee},
+                                                                            {"packageId", otherPackage}}})}}))
+                .ok());
+}
+
+bool holdsBothPackages(DemoSession& session)
+{
+    bool mine = false;
+    bool theirs = false;
+    for (const Json& row : schoolRows(session, "payroll/run",
+                                      QueryMap{{"month", thisMonth()}, {"campusId", QString::number(firstCampusOf(session))}})) {
+        const qint64 employee = asInt(member(row, "employeeId"));
+        mine = mine || (employee == settingEmployee && asInt(member(row, "packageId")) == settingPackage);
+        theirs = theirs || (employee == otherEmployee && asInt(member(row, "packageId")) == otherPackage);
+    }
+    return mine && theirs;
+}
+
 // Bank reconciliation: the posting whose statement date is recorded or cleared, chosen in
 // `first` as the first the page will list, and the day recorded for it, which no posting of
 // the school carries.
@@ -539,6 +575,35 @@ void firstPostingUnder(DemoSession& session, const QString& status)
     statementPosting = asInt(member(postings.front(), "ledgerPostingId"));
 }
 
+// Another user's statement date, two days back, for the second unreconciled posting the page
+// lists, recorded once the page has read it.
+qint64 otherPosting = 0;
+QDate otherStatementDay() { return FieldClock::today().addDays(-2); }
+void anotherUserRecordsADate(DemoSession& session)
+{
+    auto* screen = qobject_cast<BankReconciliationScreen*>(session.screen());
+    QVERIFY(screen && screen->rows().size() > 1);
+    otherPosting = asInt(member(screen->rows().at(1), "ledgerPostingId"));
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("accounts/bank-reconciliation",
+                             Json{{"items", Json::array({{{"ledgerPostingId", otherPosting},
+                                                         {"statementDate", ymd(otherStatementDay()).toStdString()}}})}}))
+                .ok());
+}
+
+bool holdsBothDates(DemoSession& session)
+{
+    bool mine = false;
+    bool theirs = false;
+    for (const Json& row : postingsUnder(session, "Reconciled")) {
+        const qint64 posting = asInt(member(row, "ledgerPostingId"));
+        const std::optional<QDate> day = writtenDay(member(row, "statementDate"));
+        mine = mine || (posting == statementPosting && day == statementDay());
+        theirs = theirs || (posting == otherPosting && day == otherStatementDay());
+    }
+    return mine && theirs;
+}
+
 // Presses a button of a line's statement date: 0 the calendar, 1 "Clear".
 void pressStatementButton(QWidget* page, int row, int action)
 {
@@ -549,9 +614,8 @@ void pressStatementButton(QWidget* page, int row, int action)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 9, action).center());
 }
 
-// The unreconciled postings searched, the first given yesterday's statement date through the
-// calendar, then Save.
-void recordStatementDate(QWidget* page)
+// The unreconciled postings searched.
+void listUnreconciled(QWidget* page)
 {
     auto* screen = qobject_cast<BankReconciliationScreen*>(page);
     QVERIFY(screen);
@@ -566,6 +630,16 @@ void recordStatementDate(QWidget* page)
     press(page, "Search");
     QTRY_VERIFY(searched.ended() && !screen->isBusy());
     QVERIFY(!screen->rows().empty());
+}
+
+// The first unreconciled posting given yesterday's statement date through the calendar, then
+// Save (searched first, unless they are listed already).
+void recordStatementDate(QWidget* page)
+{
+    auto* screen = qobject_cast<BankReconciliationScreen*>(page);
+    QVERIFY(screen);
+    if (page->findChild<AppDropdown*>("status")->comboBox()->currentText() != "Unreconciled")
+        listUnreconciled(page);
     QCOMPARE(asInt(member(screen->rows().front(), "ledgerPostingId")), statementPosting);
     QVERIFY(!screen->statementDate(statementPosting).has_value());
     pressStatementButton(page, 0, 0);
@@ -676,6 +750,56 @@ LostSave beyondTheFirstPage(QString location, QByteArray endpoint, const char* n
             .holdings = [list, nameKey, name](DemoSession& session) {
                 return namedOnEveryPage(session, list, nameKey, name);
             }};
+}
+
+// The same save, made over another user's change made after the page was read: the save reads
+// again and merges, and the school then holds both changes.
+LostSave overAnotherUsersChange(LostSave save, std::function<void(DemoSession&)> before,
+                                std::function<bool(DemoSession&)> holdsBoth)
+{
+    save.before = std::move(before);
+    save.holdsBoth = std::move(holdsBoth);
+    return save;
+}
+
+LostSave salarySetting()
+{
+    return {.location = "/hr/salary-setting", .endpoint = "payroll/run", .send = setAnotherPackage,
+            .workStays = [](QWidget* page) { return showsAnotherPackage(page) && UnsavedEdits::in(page); },
+            .workLeft = [](QWidget* page) { return showsAnotherPackage(page) && !UnsavedEdits::in(page); },
+            .first = chooseAnotherPackage, .holdings = onAnotherPackage};
+}
+
+LostSave statementDateRecorded()
+{
+    return {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
+            .send = recordStatementDate,
+            .workStays =
+                [](QWidget* page) {
+                    return qobject_cast<BankReconciliationScreen*>(page)->statementDate(statementPosting)
+                               == std::optional<QDate>(statementDay())
+                           && UnsavedEdits::in(page);
+                },
+            .workLeft = [](QWidget* page) { return !listsStatementPosting(page) && !UnsavedEdits::in(page); },
+            .booked = "Info! Reconciliation saved successfully.",
+            .first = [](DemoSession& session) { firstPostingUnder(session, "Unreconciled"); },
+            .holdings = holdsStatementDay};
+}
+
+LostSave statementDateCleared()
+{
+    return {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
+            .send = clearStatementDate,
+            .workStays =
+                [](QWidget* page) {
+                    return listsStatementPosting(page)
+                           && !qobject_cast<BankReconciliationScreen*>(page)->statementDate(statementPosting)
+                           && UnsavedEdits::in(page);
+                },
+            .workLeft = [](QWidget* page) { return !listsStatementPosting(page) && !UnsavedEdits::in(page); },
+            .booked = "Info! Reconciliation saved successfully.",
+            .first = [](DemoSession& session) { firstPostingUnder(session, "Reconciled"); },
+            .holdings = holdsClearedDate};
 }
 
 QList<std::pair<QString, LostSave>> lostSaves()
@@ -839,40 +963,25 @@ QList<std::pair<QString, LostSave>> lostSaves()
               }}},
         // The month's roster is read again: the package the school holds for the employee.
         // Booked, the roster shows as after an answered save, with nothing unsaved.
-        {"salary setting",
-         {.location = "/hr/salary-setting", .endpoint = "payroll/run", .send = setAnotherPackage,
-          .workStays = [](QWidget* page) { return showsAnotherPackage(page) && UnsavedEdits::in(page); },
-          .workLeft = [](QWidget* page) { return showsAnotherPackage(page) && !UnsavedEdits::in(page); },
-          .first = chooseAnotherPackage, .holdings = onAnotherPackage}},
+        {"salary setting", salarySetting()},
+        // What went out is the merge with another user's choice for the next employee.
+        {"salary setting over another user's choice", overAnotherUsersChange(salarySetting(), anotherUserSetsAPackage,
+                                                                              holdsBothPackages)},
         // The postings are read under either status: a posting given a date leaves the
         // unreconciled ones, and one whose date was cleared the reconciled ones. Booked, the page
         // lists its status again as after an answered save, without the posting.
-        {"statement date recorded",
-         {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
-          .send = recordStatementDate,
-          .workStays =
-              [](QWidget* page) {
-                  return qobject_cast<BankReconciliationScreen*>(page)->statementDate(statementPosting)
-                             == std::optional<QDate>(statementDay())
-                         && UnsavedEdits::in(page);
-              },
-          .workLeft = [](QWidget* page) { return !listsStatementPosting(page) && !UnsavedEdits::in(page); },
-          .booked = "Info! Reconciliation saved successfully.",
-          .first = [](DemoSession& session) { firstPostingUnder(session, "Unreconciled"); },
-          .holdings = holdsStatementDay}},
-        {"statement date cleared",
-         {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
-          .send = clearStatementDate,
-          .workStays =
-              [](QWidget* page) {
-                  return listsStatementPosting(page)
-                         && !qobject_cast<BankReconciliationScreen*>(page)->statementDate(statementPosting)
-                         && UnsavedEdits::in(page);
-              },
-          .workLeft = [](QWidget* page) { return !listsStatementPosting(page) && !UnsavedEdits::in(page); },
-          .booked = "Info! Reconciliation saved successfully.",
-          .first = [](DemoSession& session) { firstPostingUnder(session, "Reconciled"); },
-          .holdings = holdsClearedDate}},
+        {"statement date recorded", statementDateRecorded()},
+        // Another user recorded the next posting meanwhile: it leaves the list the save read
+        // again, and goes out with neither user's date over theirs.
+        {"statement date recorded over another user's",
+         overAnotherUsersChange(
+             statementDateRecorded(),
+             [](DemoSession& session) {
+                 listUnreconciled(session.screen());
+                 anotherUserRecordsADate(session);
+             },
+             holdsBothDates)},
+        {"statement date cleared", statementDateCleared()},
         // No read shows a stop's fare.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,
