@@ -5,6 +5,7 @@
 
 #include "../../../shared/admin_ui/fake_picker.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/test_theme.h"
@@ -324,6 +325,36 @@ private slots:
             for (const QRect& part : {pair->label, pair->value})
                 QCOMPARE(cards->cardDelegate()->cutTextAt(row, cards->viewport()->width(), part.center()), QString());
         }
+    }
+
+    // A save whose answer was lost is checked under both statuses, since a saved posting leaves
+    // the list of its status. One listed under neither (its voucher deleted meanwhile) cannot
+    // tell whether the save was booked: said, and Save stays held.
+    void aLostSaveWhosePostingIsListedNowhereCannotBeTold()
+    {
+        open();
+        trigger(1, 0);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        picker->answerDate(QDate(2024, 3, 9));
+        f.server->onAdmin("POST", "accounts/bank-reconciliation", FakeReply::drop());
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = screen->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        Json withoutIt = reconcileRows();
+        withoutIt["items"].erase(1);
+        f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(200, withoutIt));
+        const qsizetype before = searches().size();
+        f.snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY2(f.snacks.contains("error: " + kCannotTell), qPrintable(f.snacks.join(" / ")));
+        QStringList statuses;
+        for (const RecordedRequest& search : searches().mid(before))
+            statuses << search.queryValue("status").value_or(QString());
+        QCOMPARE(statuses, (QStringList{"Reconciled", "Unreconciled"}));
+        QVERIFY(screen->findChild<QPushButton*>("reloadAndCheck"));
+        QVERIFY(!screen->findChild<QPushButton*>("saveButton")->isEnabled());
+        QCOMPARE(screen->statementDate(502), std::optional<QDate>(QDate(2024, 3, 9)));
+        QCOMPARE(saves().size(), 1);
     }
 
     // The demo school keeps a statement date.
