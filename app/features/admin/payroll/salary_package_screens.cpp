@@ -385,6 +385,13 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
             {"name", "Package Name"}, {"isActive", "Active"}, {"narration", "Narration"}, {"payHeads", "Pay head List"}};
         return labels.value(QString::fromStdString(key), QString::fromStdString(key));
     };
+    options.lists = {payHeadEntries()};
+    return options;
+}
+
+ListEntries SalaryPackageFormScreen::payHeadEntries()
+{
+    const QPointer<SalaryPackageFormScreen> self(this);
     ListEntries heads = entriesById("payHeads", "payHeadId");
     // A pay head is named in the question as the form lists it.
     heads.name = [self](const Json& entry) {
@@ -396,8 +403,7 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
         return QString::number(headId);
     };
     heads.text = [](const Json& entry) { return amountText(asNum(member(entry, "amount"))); };
-    options.lists = {heads};
-    return options;
+    return heads;
 }
 
 void SalaryPackageFormScreen::afterSave()

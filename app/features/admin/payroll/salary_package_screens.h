@@ -109,6 +109,8 @@ private:
     void payHeadLines();
     // The package's read and save, with the question's names for its keys and pay heads.
     RecordEditorOptions editorOptions();
+    // The pay heads as a question names them: by the names the form lists, with their amounts.
+    ListEntries payHeadEntries();
     // Saved: an edit goes back to the list, a new package leaves the form ready for the next.
     void afterSave();
     PackageLines typedLines() const;

@@ -959,26 +959,48 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     content->setMinimumWidth(qMin(kSubjectsDialogContentWidth, kPhoneLayoutWidth / 2));
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
-    if (campuses_.size() > 1) {
-        campusDrop_ = new AppDropdown(QStringLiteral("Campus"), content);
-        campusDrop_->setItems(actionsCampusItems(campuses_));
-        campusDrop_->setValue(QVariant::fromValue(campus_));
-        connect(campusDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
-            const auto id = actionsIdOf(value);
-            if (!id)
-                return;
-            campus_ = *id;
-            // Another campus's subjects: the loading sign stands in the old ones' place.
-            subjects_.reset();
-            showSubjects();
-            editor_->clear();
-            runDetached(editor_->load());
-        });
-        body->addWidget(campusDrop_);
-    }
+    if (campuses_.size() > 1)
+        body->addWidget(campusChoice(content));
     auto* sign = new LoadSign([this] { runDetached(editor_->load()); }, content);
     body->addWidget(sign);
 
+    body->addWidget(subjectLists(content));
+    column->addWidget(content, 1);
+
+    close_ = actionsTextButton(QStringLiteral("Close"), this);
+    connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(close_);
+    column->addLayout(actions);
+
+    editor_ = new RecordEditor(this, lists_, sign, editorOptions(parent));
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    refresh();
+    runDetached(editor_->load());
+}
+
+QWidget* ClassSubjectsDialog::campusChoice(QWidget* content)
+{
+    campusDrop_ = new AppDropdown(QStringLiteral("Campus"), content);
+    campusDrop_->setItems(actionsCampusItems(campuses_));
+    campusDrop_->setValue(QVariant::fromValue(campus_));
+    connect(campusDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        const auto id = actionsIdOf(value);
+        if (!id)
+            return;
+        campus_ = *id;
+        // Another campus's subjects: the loading sign stands in the old ones' place.
+        subjects_.reset();
+        showSubjects();
+        editor_->clear();
+        runDetached(editor_->load());
+    });
+    return campusDrop_;
+}
+
+QWidget* ClassSubjectsDialog::subjectLists(QWidget* content)
+{
     lists_ = new QWidget(content);
     auto* lists = new QVBoxLayout(lists_);
     lists->setContentsMargins(0, 0, 0, 0);
@@ -1013,16 +1035,12 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
         runDetached(run(addition, false));
     });
     lists->addWidget(add_, 0, Qt::AlignRight);
-    body->addWidget(lists_);
-    column->addWidget(content, 1);
+    return lists_;
+}
 
-    close_ = actionsTextButton(QStringLiteral("Close"), this);
-    connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    actions->addWidget(close_);
-    column->addLayout(actions);
-
+RecordEditorOptions ClassSubjectsDialog::editorOptions(QWidget* saysOn)
+{
+    const qint64 classId = classId_;
     const QPointer<ClassSubjectsDialog> self(this);
     const AdminApi calls = api_;
     RecordEditorOptions options;
@@ -1040,11 +1058,8 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
         };
     };
     // The messages show on the window the dialog stands over.
-    options.saysOn = parent;
-    editor_ = new RecordEditor(this, lists_, sign, std::move(options));
-    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
-    refresh();
-    runDetached(editor_->load());
+    options.saysOn = saysOn;
+    return options;
 }
 
 bool ClassSubjectsDialog::isBusy() const { return editor_->isBusy(); }
