@@ -330,7 +330,8 @@ RecordEditorOptions EmployeeFormScreen::editorOptions(const AdminApi& api)
     return options;
 }
 
-std::function<QCoro::Task<std::function<void()>>()> EmployeeFormScreen::formLoad(const AdminApi& api, std::shared_ptr<Json> loaded)
+std::function<QCoro::Task<std::function<void()>>()> EmployeeFormScreen::formLoad(const AdminApi& api,
+                                                                                 std::shared_ptr<Json> loaded)
 {
     const QPointer<EmployeeFormScreen> self(this);
     const std::optional<qint64> id = id_;

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/class_picker.h"
@@ -35,7 +36,6 @@ namespace zorvane {
 namespace {
 namespace notices_parts {
 
-constexpr int kButtonIcon = 18;
 constexpr int kFieldGap = 12;
 constexpr int kErrorGap = 6;
 constexpr int kNoteGap = 8;
@@ -71,12 +71,8 @@ NoticesScreen::NoticesScreen(QWidget* parent)
 {
     QWidget* formBody = noticeForm();
 
-    send_ = new QPushButton(QStringLiteral("Send"));
+    send_ = actionButton(QStringLiteral("Send"), QStringLiteral("send_outlined"), ButtonKind::Filled);
     send_->setObjectName(QStringLiteral("send"));
-    setButtonKind(send_, ButtonKind::Filled);
-    send_->setIcon(materialIcon(QStringLiteral("send_outlined"), ColorRole::OnPrimary, nt::kButtonIcon));
-    send_->setIconSize(QSize(nt::kButtonIcon, nt::kButtonIcon));
-    send_->setAutoDefault(false);
 
     // The list joins once the shell's API is known.
     auto* listBody = new QWidget;

@@ -3,6 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/record_delete.h"
@@ -33,7 +34,6 @@ namespace zorvane {
 namespace {
 namespace receive_list {
 
-constexpr int kButtonIcon = 18;
 constexpr int kBoxGap = 8;
 constexpr int kBoxPadding = 12;
 constexpr int kTotalsGap = 10;
@@ -120,12 +120,8 @@ QWidget* ReceiveFeeScreen::entryForm(const std::optional<QString>& registrationN
     connect(amount_, &AppTextField::submitted, this, [this] { add(); });
     form_->addWidget(new FieldBox(180, amount_));
 
-    add_ = new QPushButton(QStringLiteral("Add"));
+    add_ = actionButton(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::Filled);
     add_->setObjectName(QStringLiteral("add"));
-    setButtonKind(add_, ButtonKind::Filled);
-    add_->setIcon(materialIcon(QStringLiteral("add"), ColorRole::OnPrimary, rl::kButtonIcon));
-    add_->setIconSize(QSize(rl::kButtonIcon, rl::kButtonIcon));
-    add_->setAutoDefault(false);
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     return formBody;
 }

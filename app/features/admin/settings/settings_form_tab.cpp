@@ -404,7 +404,6 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
     const QString value = values_.value(key);
     const int max = settingsMax(field);
     QWidget* box = nullptr;
-
     if (view.secret || view.kind == u"password")
         box = secretBox(view, label, value, max);
     else if (view.kind == u"bool")
@@ -517,7 +516,8 @@ QWidget* SettingsFormTab::timeBox(const QString& key, const QString& label, cons
     return new FieldBox(kSettingsTimeWidth, holder);
 }
 
-QWidget* SettingsFormTab::textBox(const Json& field, FieldView& view, const QString& label, const QString& value, int max)
+QWidget* SettingsFormTab::textBox(const Json& field, FieldView& view, const QString& label, const QString& value,
+                                  int max)
 {
     const QString key = view.key;
     const bool area = view.kind == u"textarea";

@@ -1,4 +1,5 @@
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/students_api.h"
@@ -1016,9 +1017,7 @@ QWidget* ClassSubjectsDialog::subjectLists(QWidget* content)
         refresh();
     });
     lists->addWidget(addDrop_);
-    add_ = new QPushButton(QStringLiteral("Add"), lists_);
-    setButtonKind(add_, ButtonKind::Filled);
-    add_->setAutoDefault(false);
+    add_ = actionButton(QStringLiteral("Add"), QString(), ButtonKind::Filled, lists_);
     keys::markMainAction(add_);
     connect(add_, &QPushButton::clicked, this, [this] {
         if (!chosen_ || isBusy())
