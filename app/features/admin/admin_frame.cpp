@@ -462,43 +462,83 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
     setSurface(this, Surface::Page);
     setAttribute(Qt::WA_StyledBackground);
 
+    buildMenuPanel();
+    buildSidePanel();
+    QWidget* main = buildMain();
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(sidePanel_);
+    root->addWidget(sideDivider_);
+    root->addWidget(main, 1);
+
+    drawerOverlay_ = new Overlay(Overlay::Kind::Drawer, [this] { closeDrawer(); }, this);
+    drawer_ = drawerOverlay_->panel();
+
+    if (context_)
+        connect(context_, &AdminContext::changed, this, &AdminFrame::refresh);
+    if (router_)
+        connect(router_, &Router::changed, this, &AdminFrame::updateLeading);
+
+    qApp->installEventFilter(this);
+
+    refresh();
+    // Relayouts only when the window crosses 640 or 900.
+    new kit::WindowWidthWatch(this, [this](int width) {
+        const Layout next = layoutForWidth(width);
+        if (!layoutApplied_ || next != layout_)
+            applyLayout(next);
+    });
+    if (!layoutApplied_)
+        applyLayout(layoutForWidth(int(windowWidthFor(this))));
+}
+
+void AdminFrame::buildMenuPanel()
+{
     // The menu panel: the head and the menu below it; shown in the side panel or the drawer.
     drawerBody_ = new QWidget(this);
     drawerBody_->setObjectName(QStringLiteral("menu-panel"));
-    {
-        auto* column = new QVBoxLayout(drawerBody_);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto* head = new QWidget(drawerBody_);
-        auto* row = new QHBoxLayout(head);
-        row->setContentsMargins(kHeadInset, kHeadInset, kHeadInset, kHeadInset);
-        row->setSpacing(kBadgeGap);
-        row->addWidget(new SchoolBadge(head));
-        auto* names = new QVBoxLayout;
-        names->setContentsMargins(0, 0, 0, 0);
-        names->setSpacing(0);
-        auto* school = new OneLineLabel(head);
-        school->setObjectName(QStringLiteral("school-name"));
-        school->setText(args_.schoolName.isEmpty() ? QStringLiteral("School Admin") : args_.schoolName);
-        kit::setText(school, TextRole::TitleSmall, ColorRole::OnSurface, kBoldWeight);
-        auto* console = new QLabel(QStringLiteral("Admin console"), head);
-        console->setTextFormat(Qt::PlainText);
-        kit::setText(console, TextRole::BodySmall, ColorRole::Muted);
-        names->addWidget(school);
-        names->addWidget(console);
-        row->addLayout(names, 1);
-        column->addWidget(head);
-        nav_ = new NavMenu({{}, args_.path, {}, false, false, expansion_.get()}, drawerBody_);
-        nav_->setOnTap([this](const QString& path) {
-            if (layout_ == Layout::Medium)
-                pickFromDrawer(path);
-            else
-                navigate(path);
-        });
-        column->addWidget(nav_, 1);
-        keys::markRegion(nav_);  // F6 goes between the menu and the page
-    }
+    auto* column = new QVBoxLayout(drawerBody_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(schoolHead());
+    nav_ = new NavMenu({{}, args_.path, {}, false, false, expansion_.get()}, drawerBody_);
+    nav_->setOnTap([this](const QString& path) {
+        if (layout_ == Layout::Medium)
+            pickFromDrawer(path);
+        else
+            navigate(path);
+    });
+    column->addWidget(nav_, 1);
+    keys::markRegion(nav_);  // F6 goes between the menu and the page
+}
 
+QWidget* AdminFrame::schoolHead()
+{
+    auto* head = new QWidget(drawerBody_);
+    auto* row = new QHBoxLayout(head);
+    row->setContentsMargins(kHeadInset, kHeadInset, kHeadInset, kHeadInset);
+    row->setSpacing(kBadgeGap);
+    row->addWidget(new SchoolBadge(head));
+    auto* names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(0);
+    auto* school = new OneLineLabel(head);
+    school->setObjectName(QStringLiteral("school-name"));
+    school->setText(args_.schoolName.isEmpty() ? QStringLiteral("School Admin") : args_.schoolName);
+    kit::setText(school, TextRole::TitleSmall, ColorRole::OnSurface, kBoldWeight);
+    auto* console = new QLabel(QStringLiteral("Admin console"), head);
+    console->setTextFormat(Qt::PlainText);
+    kit::setText(console, TextRole::BodySmall, ColorRole::Muted);
+    names->addWidget(school);
+    names->addWidget(console);
+    row->addLayout(names, 1);
+    return head;
+}
+
+void AdminFrame::buildSidePanel()
+{
     sidePanel_ = new QWidget(this);
     sidePanel_->setObjectName(QStringLiteral("side-panel"));
     sidePanel_->setFixedWidth(kSidePanelWidth);
@@ -510,7 +550,10 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
     sideDivider_->setFixedWidth(1);
     setSurface(sideDivider_, Surface::Divider);
     sideDivider_->setAttribute(Qt::WA_StyledBackground);
+}
 
+QWidget* AdminFrame::buildMain()
+{
     auto* main = new QWidget(this);
     auto* mainColumn = new QVBoxLayout(main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
@@ -539,33 +582,7 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
     mainColumn->addWidget(body, 1);
     buildBottomBar();
     mainColumn->addWidget(bottomBar_);
-
-    auto* root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(sidePanel_);
-    root->addWidget(sideDivider_);
-    root->addWidget(main, 1);
-
-    drawerOverlay_ = new Overlay(Overlay::Kind::Drawer, [this] { closeDrawer(); }, this);
-    drawer_ = drawerOverlay_->panel();
-
-    if (context_)
-        connect(context_, &AdminContext::changed, this, &AdminFrame::refresh);
-    if (router_)
-        connect(router_, &Router::changed, this, &AdminFrame::updateLeading);
-
-    qApp->installEventFilter(this);
-
-    refresh();
-    // Relayouts only when the window crosses 640 or 900.
-    new kit::WindowWidthWatch(this, [this](int width) {
-        const Layout next = layoutForWidth(width);
-        if (!layoutApplied_ || next != layout_)
-            applyLayout(next);
-    });
-    if (!layoutApplied_)
-        applyLayout(layoutForWidth(int(windowWidthFor(this))));
+    return main;
 }
 
 AdminFrame::~AdminFrame() = default;
@@ -621,34 +638,7 @@ void AdminFrame::buildAppBar()
     // Another campus is a way out of every page open: each shows and sends for one campus, so
     // the pages are opened anew for the new one (after "Discard changes?" when work is typed;
     // "Cancel" keeps the campus before, selected, and the work).
-    connect(campus_, &QComboBox::activated, this, [this](int index) {
-        if (!context_)
-            return;
-        const QVariant value = campus_->itemData(index);
-        const std::optional<qint64> chosen = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
-        if (chosen == context_->campusId())
-            return;
-        const QPointer<AdminFrame> self(this);
-        const auto select = [self, chosen] {
-            if (self && self->context_)
-                self->context_->selectCampus(chosen);
-        };
-        const auto kept = [self] {
-            if (self)
-                self->showSelectedCampus();
-        };
-        // A keyboard user who chose it stays on the selector.
-        const bool onSelector = campus_->hasFocus();
-        const auto reopened = [self, onSelector] {
-            if (self && onSelector)
-                self->campus_->setFocus(Qt::OtherFocusReason);
-        };
-        if (!router_) {
-            select();
-            return;
-        }
-        router_->reopenAfter(select, kept, reopened);
-    });
+    connect(campus_, &QComboBox::activated, this, &AdminFrame::chooseCampus);
     row->addWidget(campus_);
 
     auto* avatar = new AvatarButton(appBar_);
@@ -674,6 +664,36 @@ void AdminFrame::buildAppBar()
         }
     });
     row->addWidget(user_);
+}
+
+void AdminFrame::chooseCampus(int index)
+{
+    if (!context_)
+        return;
+    const QVariant value = campus_->itemData(index);
+    const std::optional<qint64> chosen = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+    if (chosen == context_->campusId())
+        return;
+    const QPointer<AdminFrame> self(this);
+    const auto select = [self, chosen] {
+        if (self && self->context_)
+            self->context_->selectCampus(chosen);
+    };
+    const auto kept = [self] {
+        if (self)
+            self->showSelectedCampus();
+    };
+    // A keyboard user who chose it stays on the selector.
+    const bool onSelector = campus_->hasFocus();
+    const auto reopened = [self, onSelector] {
+        if (self && onSelector)
+            self->campus_->setFocus(Qt::OtherFocusReason);
+    };
+    if (!router_) {
+        select();
+        return;
+    }
+    router_->reopenAfter(select, kept, reopened);
 }
 
 void AdminFrame::buildBottomBar()

@@ -105,7 +105,15 @@ protected:
 private:
     class Overlay;
 
+    // The menu panel (the school's head and the menu), the side panel that shows it on wide
+    // windows, and the main column: the app bar, the page and the bottom bar.
+    void buildMenuPanel();
+    QWidget* schoolHead();
+    void buildSidePanel();
+    QWidget* buildMain();
     void buildAppBar();
+    // The campus at `index` of the selector was chosen.
+    void chooseCampus(int index);
     void buildBottomBar();
     void refresh();
     void applyLayout(Layout layout);

@@ -188,18 +188,10 @@ Row byId(const QString& screenClass, const std::optional<QString>& prefix)
     };
 }
 
-// The routes in table order: a screen with no arguments is screen<T>(), one named by the
-// path id byId<T>(class name, identity prefix), and a screen that reads its query builds it
-// with made(). A route without a screen class (byId without T) shows a placeholder under the
-// class name, so a new route can stand in the table before its screen exists.
-//
-// Every route whose screen reads a path parameter or the query gives an identity made of what
-// it reads: the navigator keeps a screen while its route and identity stay the same, so
-// without one a link to another record (another report group, another date sheet) would keep
-// showing the first.
-QList<QPair<QString, Row>> buildRows()
+// The dashboard, students and their families.
+QList<QPair<QString, Row>> studentRows()
 {
-    QList<QPair<QString, Row>> rows{
+    return {
         {"/", screen<DashboardScreen>()},
         {"/students", screen<StudentsScreen>()},
         {"/students/new",
@@ -231,6 +223,13 @@ QList<QPair<QString, Row>> buildRows()
              const QString cnic = s.param("cnic");
              return made([cnic]() -> QWidget* { return new FamilyScreen(cnic); }, "c" + cnic);
          }},
+    };
+}
+
+// Scanned, class-wise and staff attendance.
+QList<QPair<QString, Row>> attendanceRows()
+{
+    return {
         {"/attendance", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/student", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/by-reg-nos", scanAttendance("Attendance By Reg No", "Reg No.", false, true)},
@@ -241,6 +240,13 @@ QList<QPair<QString, Row>> buildRows()
         {"/attendance/selected-class", screen<AttendanceBySelectedClassScreen>()},
         {"/attendance/edit-staff", screen<EditStaffAttendanceScreen>()},
         {"/attendance/short-leave", screen<StaffShortLeaveScreen>()},
+    };
+}
+
+// Exams and their results.
+QList<QPair<QString, Row>> examRows()
+{
+    return {
         {"/exams", screen<NewExamHeldsScreen>()},
         {"/exams/helds", screen<NewExamHeldsScreen>()},
         {"/exams/datesheet",
@@ -256,6 +262,13 @@ QList<QPair<QString, Row>> buildRows()
         {"/results/bulk", screen<BulkResultEntryScreen>()},
         {"/results/remarks", screen<AddExamRemarksScreen>()},
         {"/results/student", screen<EditStudentResultsScreen>()},
+    };
+}
+
+// Homework, the timetable, the calendar and leaves.
+QList<QPair<QString, Row>> classroomRows()
+{
+    return {
         {"/homework", screen<HomeworkPageScreen>()},
         {"/homework/evaluate", screen<HomeworkEvaluateScreen>()},
         {"/homework/complaints", screen<ComplaintsScreen>()},
@@ -268,6 +281,13 @@ QList<QPair<QString, Row>> buildRows()
         {"/schedules/holiday", screen<WeeklyHolidayScreen>()},
         {"/student-leaves", screen<StudentLeavesScreen>()},
         {"/teacher-leave", screen<TeacherLeaveScreen>()},
+    };
+}
+
+// Fee setup, slips, receipts and notices.
+QList<QPair<QString, Row>> feeRows()
+{
+    return {
         {"/fees", screen<FeeStructureScreen>(std::optional<qint64>(), std::optional<qint64>())},
         {"/fees/structure",
          [](const RouteState& s) {
@@ -304,6 +324,13 @@ QList<QPair<QString, Row>> buildRows()
                          queryIdentity({{"campusId", QString::number(campus)}, {"feeGroupId", QString::number(feeGroup)}}));
          }},
         {"/notices", screen<NoticesScreen>()},
+    };
+}
+
+// Reports and messages.
+QList<QPair<QString, Row>> reportAndMessageRows()
+{
+    return {
         {"/reports", screen<ReportsScreen>()},
         {"/reports/group/:id",
          [](const RouteState& s) {
@@ -329,6 +356,13 @@ QList<QPair<QString, Row>> buildRows()
         {"/messages/result", screen<SendResultScreen>()},
         {"/messages/attendance", screen<SendAttendanceScreen>()},
         {"/messages/history", screen<SentHistoryScreen>()},
+    };
+}
+
+// Visitors and the accounts' own pages (the vouchers and budgets follow).
+QList<QPair<QString, Row>> visitorAndAccountRows()
+{
+    return {
         {"/visitors", screen<VisitorListScreen>()},
         {"/visitors/new", screen<VisitorFormScreen>()},
         {"/accounts", screen<AccountsScreen>()},
@@ -337,7 +371,12 @@ QList<QPair<QString, Row>> buildRows()
         {"/accounts/ledgers", screen<AccountLedgerScreen>()},
         {"/accounts/bank-reconciliation", screen<BankReconciliationScreen>()},
     };
-    // One register route and its two children per voucher kind, all capturing the kind.
+}
+
+// One register route and its two children per voucher kind, all capturing the kind.
+QList<QPair<QString, Row>> voucherRows()
+{
+    QList<QPair<QString, Row>> rows;
     for (const VoucherKind kind : VoucherKind::values()) {
         const QString segment = kind.path();
         const QString base = "/accounts/" + segment;
@@ -351,7 +390,13 @@ QList<QPair<QString, Row>> buildRows()
                                      segment + s.param("id"));
                      }});
     }
-    rows.append({
+    return rows;
+}
+
+// Budgets, the staff and their pay.
+QList<QPair<QString, Row>> budgetAndStaffRows()
+{
+    return {
         {"/budget", screen<BudgetListScreen>()},
         {"/budget/new", screen<BudgetFormScreen>(qint64(0))},
         {"/budget/variance", screen<BudgetVarianceScreen>()},
@@ -383,6 +428,13 @@ QList<QPair<QString, Row>> buildRows()
              return made([employee, month, campus]() -> QWidget* { return new PaySlipScreen(employee, month, campus); },
                          "slip" + s.location.queryText);
          }},
+    };
+}
+
+// The library, the hostel, settings, users and the profile.
+QList<QPair<QString, Row>> campusAndSettingsRows()
+{
+    return {
         {"/library", screen<LibraryScreen>()},
         {"/library/book-list", screen<BookListScreen>()},
         {"/library/books-record", screen<BooksRecordScreen>()},
@@ -404,7 +456,24 @@ QList<QPair<QString, Row>> buildRows()
         {"/users/authentications", screen<AuthenticationsScreen>()},
         {"/users/portal-access", screen<PortalAccessScreen>()},
         {"/profile", screen<ProfileScreen>()},
-    });
+    };
+}
+
+// The routes in table order, area by area: a screen with no arguments is screen<T>(), one named by the
+// path id byId<T>(class name, identity prefix), and a screen that reads its query builds it
+// with made(). A route without a screen class (byId without T) shows a placeholder under the
+// class name, so a new route can stand in the table before its screen exists.
+//
+// Every route whose screen reads a path parameter or the query gives an identity made of what
+// it reads: the navigator keeps a screen while its route and identity stay the same, so
+// without one a link to another record (another report group, another date sheet) would keep
+// showing the first.
+QList<QPair<QString, Row>> buildRows()
+{
+    QList<QPair<QString, Row>> rows;
+    for (const auto& part : {studentRows, attendanceRows, examRows, classroomRows, feeRows, reportAndMessageRows,
+                             visitorAndAccountRows, voucherRows, budgetAndStaffRows, campusAndSettingsRows})
+        rows.append(part());
     return rows;
 }
 

@@ -74,6 +74,22 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     auto* page = new SectionPage(std::move(title));
     column->addWidget(page);
 
+    page->addChild(criteriaCard());
+
+    auto* answerBox = new QWidget;
+    answerHolder_ = new QVBoxLayout(answerBox);
+    answerHolder_->setContentsMargins(0, 0, 0, 0);
+    page->addChild(answerBox);
+
+    page->addChild(attendanceCard());
+
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), editorOptions());
+    editor_->setSaveButton(save_);
+    connect(code_, &AppTextField::submitted, editor_, &RecordEditor::press);
+}
+
+QWidget* ScanAttendanceScreen::criteriaCard()
+{
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
     auto* pickerBox = new QWidget;
@@ -98,13 +114,11 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     grid->addWidget(new FieldBox(kScanCodeWidth, code_));
     save_ = filledSaveButton(QStringLiteral("Save"));
     grid->addWidget(save_);
-    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form));
+    return new SectionCard(QStringLiteral("Select Criteria"), form);
+}
 
-    auto* answerBox = new QWidget;
-    answerHolder_ = new QVBoxLayout(answerBox);
-    answerHolder_->setContentsMargins(0, 0, 0, 0);
-    page->addChild(answerBox);
-
+QWidget* ScanAttendanceScreen::attendanceCard()
+{
     QStringList headers;
     if (!staff_)
         headers = {QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
@@ -115,10 +129,12 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     else
         headers = {QStringLiteral("Code No"), QStringLiteral("Name"), QStringLiteral("Time"), QStringLiteral("Status")};
     table_ = new GridTable(headers, QStringLiteral("No attendance entered yet."));
-    page->addChild(new SectionCard(staff_ ? QStringLiteral("Staff Attendance List")
-                                          : QStringLiteral("Student Attendances List"),
-                                   table_));
+    return new SectionCard(staff_ ? QStringLiteral("Staff Attendance List") : QStringLiteral("Student Attendances List"),
+                           table_);
+}
 
+RecordEditorOptions ScanAttendanceScreen::editorOptions()
+{
     // Each code is a new record: nothing typed counts as unsaved, and the code, campus and
     // type go as they stand when it is sent.
     const QPointer<ScanAttendanceScreen> self(this);
@@ -174,9 +190,7 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
         if (!on)
             self->code_->focusInput();
     };
-    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
-    editor_->setSaveButton(save_);
-    connect(code_, &AppTextField::submitted, editor_, &RecordEditor::press);
+    return options;
 }
 
 void ScanAttendanceScreen::start()

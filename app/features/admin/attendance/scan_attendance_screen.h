@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,11 @@ protected:
     void start();
 
 private:
+    // The campus (and type), the code with Save; the attendance entered so far.
+    QWidget* criteriaCard();
+    QWidget* attendanceCard();
+    // A scan's send, each code a new record.
+    RecordEditorOptions editorOptions();
     QCoro::Task<void> loadTypes();
     // A code's answer came: it heads the list and shows in the card.
     void answered(const Json& answer, const QString& code);

@@ -57,29 +57,8 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
     auto* page = new SectionPage(QStringLiteral("Weekly Holydays"));
     column->addWidget(page);
 
-    session_ = new QLabel;
-    session_->setObjectName(QStringLiteral("session"));
-    session_->setTextFormat(Qt::PlainText);
-    session_->setWordWrap(true);
-    session_->setContentsMargins(kHolidayPanelPad, kHolidayPanelPad, kHolidayPanelPad, kHolidayPanelPad);
-    kit::setText(session_, TextRole::BodyMedium, ColorRole::OnSurface, 700);
-    setSurface(session_, Surface::Highest);
-    // The session panel stands apart from the card under it; it and its gap go together.
-    QWidget* sessionRow = withCardGap(session_);
-    sessionRow->hide();
-    page->addChild(sessionRow);
-
-    auto* back = actionButton(QStringLiteral("Back"), QString(), ButtonKind::Text);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (Router* router = Router::of(this))
-            router->go(QStringLiteral("/schedules"));
-    });
-    create_ = actionButton(QStringLiteral("Create"), QStringLiteral("save"), ButtonKind::Filled);
-    auto* trailing = new QWidget;
-    auto* trailingRow = new QHBoxLayout(trailing);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->addWidget(back);
-    trailingRow->addWidget(create_);
+    page->addChild(sessionPanel());
+    QWidget* trailing = cardActions();
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -96,7 +75,55 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
     auto* formColumn = new QVBoxLayout(formPart);
     formColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(formPart);
+    formColumn->addWidget(dayChips());
+    addApplyFrom(formColumn);
+    page->addChild(new SectionCard(QStringLiteral("Weekly Holydays"), body, trailing));
 
+    editor_ = new RecordEditor(this, formPart, sign_, editorOptions());
+    editor_->setSaveButton(create_, false);
+    connect(create_, &QPushButton::clicked, this, [this] {
+        if (!criteria_.campusId)
+            showSnack(this, QStringLiteral("Campus Not Selected"), true);
+        else
+            editor_->press();
+    });
+    // Nothing shows until a campus is chosen.
+    editor_->clear();
+}
+
+QWidget* WeeklyHolidayScreen::sessionPanel()
+{
+    session_ = new QLabel;
+    session_->setObjectName(QStringLiteral("session"));
+    session_->setTextFormat(Qt::PlainText);
+    session_->setWordWrap(true);
+    session_->setContentsMargins(kHolidayPanelPad, kHolidayPanelPad, kHolidayPanelPad, kHolidayPanelPad);
+    kit::setText(session_, TextRole::BodyMedium, ColorRole::OnSurface, 700);
+    setSurface(session_, Surface::Highest);
+    // The session panel stands apart from the card under it; it and its gap go together.
+    QWidget* sessionRow = withCardGap(session_);
+    sessionRow->hide();
+    return sessionRow;
+}
+
+QWidget* WeeklyHolidayScreen::cardActions()
+{
+    auto* back = actionButton(QStringLiteral("Back"), QString(), ButtonKind::Text);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/schedules"));
+    });
+    create_ = actionButton(QStringLiteral("Create"), QStringLiteral("save"), ButtonKind::Filled);
+    auto* trailing = new QWidget;
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->addWidget(back);
+    trailingRow->addWidget(create_);
+    return trailing;
+}
+
+QWidget* WeeklyHolidayScreen::dayChips()
+{
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, kHolidayChipGap, kHolidayChipGap);
     for (const QString& day : kHolidayDays) {
@@ -109,8 +136,11 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         connect(chip, &QPushButton::toggled, this, [this, day](bool on) { toggleDay(day, on); });
         flow->addWidget(chip);
     }
-    formColumn->addWidget(chips);
+    return chips;
+}
 
+void WeeklyHolidayScreen::addApplyFrom(QVBoxLayout* formColumn)
+{
     auto* group = new QButtonGroup(this);
     for (const HolidayApplyFrom& choice : kHolidayApplyFrom) {
         const QString value = QString::fromLatin1(choice.value);
@@ -133,8 +163,10 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         fromDate_->setValue(value);
     });
     formColumn->addWidget(fromDate_, 0, Qt::AlignLeft);
-    page->addChild(new SectionCard(QStringLiteral("Weekly Holydays"), body, trailing));
+}
 
+RecordEditorOptions WeeklyHolidayScreen::editorOptions()
+{
     const QPointer<WeeklyHolidayScreen> self(this);
     RecordEditorOptions options;
     // The campus's session as the server names it; the days are not read, only sent.
@@ -173,16 +205,7 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         co_return SaveCheck::CannotTell;
     };
     options.cannotTellMessage = kWeeklyHolidaysCannotTell;
-    editor_ = new RecordEditor(this, formPart, sign_, std::move(options));
-    editor_->setSaveButton(create_, false);
-    connect(create_, &QPushButton::clicked, this, [this] {
-        if (!criteria_.campusId)
-            showSnack(this, QStringLiteral("Campus Not Selected"), true);
-        else
-            editor_->press();
-    });
-    // Nothing shows until a campus is chosen.
-    editor_->clear();
+    return options;
 }
 
 Json WeeklyHolidayScreen::holidayBody() const

@@ -8,6 +8,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDate>
 #include <QStringList>
@@ -51,6 +52,14 @@ protected:
     void start();
 
 private:
+    // The campus's session over the card; Back and Create; the day chips; when the days apply
+    // from, with its date.
+    QWidget* sessionPanel();
+    QWidget* cardActions();
+    QWidget* dayChips();
+    void addApplyFrom(QVBoxLayout* formColumn);
+    // The session's read and the days' save.
+    RecordEditorOptions editorOptions();
     void toggleDay(const QString& day, bool on);
     void choose(const QString& applyFrom);
     void askInfo();

@@ -259,7 +259,7 @@ void EmployeeFormScreen::clearLines(QList<Line>& lines)
 
 // ---- Loading and saving through the record editor ------------------------------------------
 
-void EmployeeFormScreen::startEditor(AdminApi api)
+RecordEditorOptions EmployeeFormScreen::editorOptions(const AdminApi& api)
 {
     const QPointer<EmployeeFormScreen> self(this);
     const std::optional<qint64> id = id_;
@@ -267,42 +267,7 @@ void EmployeeFormScreen::startEditor(AdminApi api)
     // The employee as last read, every key as it came: what a save writes the changes over.
     const auto loaded = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
     options.record = loaded;
-    options.load = [api, id, self, loaded]() -> QCoro::Task<std::function<void()>> {
-        AdminApi copy = api;
-        HrApi hr = copy.hr();
-        const Json lookups = co_await hr.staffFormLookups();
-        if (!self)
-            co_return std::function<void()>();  // closed: nothing more is asked
-        std::optional<Json> record;
-        std::optional<QByteArray> photo;
-        if (id) {
-            record = co_await hr.employee(*id);
-            if (!self)
-                co_return std::function<void()>();
-            if (member(*record, "hasPhoto") == Json(true))
-                photo = co_await hr.employeePhoto(*id);
-        }
-        // Read now, so that a reply of the wrong shape fails the load rather than the page.
-        const PickDropdown::Items designations = efp::optionsOf(lookups, "designations");
-        const PickDropdown::Items packages = efp::optionsOf(lookups, "packages");
-        const PickDropdown::Items subjects = efp::optionsOf(lookups, "subjects");
-        co_return [self, designations, packages, subjects, record, photo, loaded] {
-            if (!self)
-                return;
-            if (record && loaded)
-                *loaded = *record;
-            self->designations_ = designations;
-            self->packages_ = packages;
-            self->subjectOptions_ = subjects;
-            if (!self->campusId_)
-                self->campusId_ = firstCampus(self);
-            self->designationId_ = efp::firstId(designations);
-            self->packageId_ = efp::firstId(packages);
-            if (record)
-                self->fill(*record, photo);
-            self->buildForm();
-        };
-    };
+    options.load = formLoad(api, loaded);
     options.body = [self] { return self ? self->body() : Json::object(); };
     options.typed = [self] {
         return self ? Json{{"photoPicked", self->picked_}, {"photoName", self->photoName_.toStdString()}} : Json::object();
@@ -362,7 +327,54 @@ void EmployeeFormScreen::startEditor(AdminApi api)
     };
     options.notSavedMessage =
         id_ ? QStringLiteral("The employee record was not changed.") : QStringLiteral("The employee was not saved.");
-    editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
+    return options;
+}
+
+std::function<QCoro::Task<std::function<void()>>()> EmployeeFormScreen::formLoad(const AdminApi& api,
+                                                                                 std::shared_ptr<Json> loaded)
+{
+    const QPointer<EmployeeFormScreen> self(this);
+    const std::optional<qint64> id = id_;
+    return [api, id, self, loaded]() -> QCoro::Task<std::function<void()>> {
+        AdminApi copy = api;
+        HrApi hr = copy.hr();
+        const Json lookups = co_await hr.staffFormLookups();
+        if (!self)
+            co_return std::function<void()>();  // closed: nothing more is asked
+        std::optional<Json> record;
+        std::optional<QByteArray> photo;
+        if (id) {
+            record = co_await hr.employee(*id);
+            if (!self)
+                co_return std::function<void()>();
+            if (member(*record, "hasPhoto") == Json(true))
+                photo = co_await hr.employeePhoto(*id);
+        }
+        // Read now, so that a reply of the wrong shape fails the load rather than the page.
+        const PickDropdown::Items designations = efp::optionsOf(lookups, "designations");
+        const PickDropdown::Items packages = efp::optionsOf(lookups, "packages");
+        const PickDropdown::Items subjects = efp::optionsOf(lookups, "subjects");
+        co_return [self, designations, packages, subjects, record, photo, loaded] {
+            if (!self)
+                return;
+            if (record && loaded)
+                *loaded = *record;
+            self->designations_ = designations;
+            self->packages_ = packages;
+            self->subjectOptions_ = subjects;
+            if (!self->campusId_)
+                self->campusId_ = firstCampus(self);
+            self->designationId_ = efp::firstId(designations);
+            self->packageId_ = efp::firstId(packages);
+            if (record)
+                self->fill(*record, photo);
+            self->buildForm();
+        };
+    };
+}
+
+void EmployeeFormScreen::lockNewFormWhileSaving()
+{
     // A new employee's form starts again empty after its save: it takes no typing while the
     // save runs (or is held), so that nothing typed meanwhile is cleared with it. An edit
     // keeps what is typed meanwhile, unsaved.
@@ -383,6 +395,12 @@ void EmployeeFormScreen::startEditor(AdminApi api)
         parts.append(content_->findChild<QPushButton*>(QStringLiteral("browse")));
         lock->lock(parts);
     });
+}
+
+void EmployeeFormScreen::startEditor(AdminApi api)
+{
+    editor_ = new RecordEditor(this, holder_, nullptr, editorOptions(api));
+    lockNewFormWhileSaving();
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (*photoFailure_)
             showSnack(this,

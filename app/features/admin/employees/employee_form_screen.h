@@ -10,6 +10,7 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QByteArray>
@@ -90,6 +91,12 @@ protected:
 
 private:
     void startEditor(AdminApi api);
+    // The employee's read and save, the photo following the record.
+    RecordEditorOptions editorOptions(const AdminApi& api);
+    // Reads the form's choices and, for an edit, the employee and photo (kept in `loaded`).
+    std::function<QCoro::Task<std::function<void()>>()> formLoad(const AdminApi& api, std::shared_ptr<Json> loaded);
+    // A new employee's form takes no typing while its save runs or is held.
+    void lockNewFormWhileSaving();
     void fill(const Json& record, const std::optional<QByteArray>& photo);
     QCoro::Task<void> pickPhoto();
     // Refuses what cannot be sent as typed (a daily wage or a year that is not a number).

@@ -100,6 +100,27 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     setActive_->setObjectName(QStringLiteral("setActive"));
     connect(setActive_, &QPushButton::clicked, this, [this] { runDetached(setActive()); });
 
+    QWidget* form = ratingByForm();
+    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor_->press(); });
+    save_->setObjectName(QStringLiteral("save"));
+    setButtonKind(save_, ButtonKind::Filled);
+
+    auto* page = new SectionPage(QStringLiteral("Rating Entry"),
+                                 {new SectionCard(QStringLiteral("Rating For"), ratingCard_, setActive_),
+                                  new SectionCard(QStringLiteral("Rating By"), form, save_)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+
+    editor_ = new RecordEditor(this, ratingContent, activeSign, editorOptions());
+    editor_->setSaveButton(save_, false);
+    connect(editor_, &RecordEditor::saved, this, [this] { afterSave(); });
+    showActive();
+    showStudent();
+}
+
+QWidget* RatingEntryScreen::ratingByForm()
+{
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
     campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
@@ -124,17 +145,11 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     rateField_ = static_cast<AppTextField*>(rate->child());
     rateField_->setObjectName(QStringLiteral("rate"));
     grid->addWidget(rate);
-    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor_->press(); });
-    save_->setObjectName(QStringLiteral("save"));
-    setButtonKind(save_, ButtonKind::Filled);
+    return form;
+}
 
-    auto* page = new SectionPage(QStringLiteral("Rating Entry"),
-                                 {new SectionCard(QStringLiteral("Rating For"), ratingCard_, setActive_),
-                                  new SectionCard(QStringLiteral("Rating By"), form, save_)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-
+RecordEditorOptions RatingEntryScreen::editorOptions()
+{
     const QPointer<RatingEntryScreen> self(this);
     RecordEditorOptions options;
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
@@ -199,11 +214,7 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
         const Json held = co_await hr.ratingStudent(regNo, campus);
         co_return asInt(member(held, "rate")) == rate ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    editor_ = new RecordEditor(this, ratingContent, activeSign, std::move(options));
-    editor_->setSaveButton(save_, false);
-    connect(editor_, &RecordEditor::saved, this, [this] { afterSave(); });
-    showActive();
-    showStudent();
+    return options;
 }
 
 void RatingEntryScreen::start()
@@ -345,6 +356,33 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     setTextStyle(heading, TextRole::TitleLarge);
     column->addWidget(heading);
 
+    QWidget* content = dialogFields(parent);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+
+    cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
+    save_ = filledSaveButton(QStringLiteral("Save"), this);
+    save_->setObjectName(QStringLiteral("dialogSave"));
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    column->addWidget(actionRow({cancel_, save_}));
+
+    // Nothing to load: the sign never shows.
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, editorOptions(parent));
+    editor_->setSaveButton(save_);
+    // No rating to choose, no save: the list of ratings must have come.
+    editor_->needList(ratingsList_);
+    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+}
+
+QWidget* ActiveRatingDialog::dialogFields(QWidget* parent)
+{
     auto* content = new QWidget;
     content->setFixedWidth(dialogContentWidth(parent, int(rep::kDropWidth)));
     auto* fields = new QVBoxLayout(content);
@@ -388,20 +426,11 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     fields->addWidget(staff_);
     staffList_ = new ChoiceFailure;
     fields->addWidget(staffList_);
+    return content;
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    column->addWidget(scroll);
-
-    cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
-    save_ = filledSaveButton(QStringLiteral("Save"), this);
-    save_->setObjectName(QStringLiteral("dialogSave"));
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    column->addWidget(actionRow({cancel_, save_}));
-
+RecordEditorOptions ActiveRatingDialog::editorOptions(QWidget* saysOn)
+{
     const QPointer<ActiveRatingDialog> self(this);
     RecordEditorOptions options;
     options.body = [self] { return self ? self->body() : Json::object(); };
@@ -421,7 +450,7 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     };
     // The dialog closes at once: the message stands over the window that opened it.
     options.savedMessage = QStringLiteral("Active rating saved.");
-    options.saysOn = parent;
+    options.saysOn = saysOn;
     options.reloadAfterSave = false;
     // After a lost answer the active rating is read again: it holds what was sent, or not.
     options.notSavedMessage = QStringLiteral("The active rating was not saved.");
@@ -430,14 +459,7 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
         const Json active = co_await local.hr().activeRating();
         co_return holdsAllSent(active, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    // Nothing to load: the sign never shows.
-    auto* sign = new LoadSign({}, this);
-    sign->hide();
-    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
-    editor_->setSaveButton(save_);
-    // No rating to choose, no save: the list of ratings must have come.
-    editor_->needList(ratingsList_);
-    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+    return options;
 }
 
 void ActiveRatingDialog::start()

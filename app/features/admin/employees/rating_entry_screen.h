@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QDialog>
@@ -58,6 +59,10 @@ protected:
     void start();
 
 private:
+    // The campus, registration number with Find, the student found and the rate.
+    QWidget* ratingByForm();
+    // The active rating's read and the rate's save.
+    RecordEditorOptions editorOptions();
     QCoro::Task<void> setActive();
     QCoro::Task<void> lookup();
     // The rate as saved: the form starts over.
@@ -116,6 +121,11 @@ protected:
     void start();
 
 private:
+    // The rating, the campus and class, and the staff member, each with its refusal; `parent`
+    // gives the width and the campuses.
+    QWidget* dialogFields(QWidget* parent);
+    // The active rating's save, said on `saysOn`.
+    RecordEditorOptions editorOptions(QWidget* saysOn);
     QCoro::Task<void> loadRatings();
     QCoro::Task<void> loadEmployees();
     void showErrors();

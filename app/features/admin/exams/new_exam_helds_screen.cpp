@@ -368,6 +368,29 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     auto* form = new QWidget;
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->addWidget(choiceRow());
+    rulesFields_ = new ExamRulesFields(rules_);
+    formColumn->addWidget(rulesFields_);
+    create_ = filledSaveButton(QStringLiteral("Create"));
+    formColumn->addWidget(actionRow({create_}));
+    page->addChild(new SectionCard(QStringLiteral("Add New Exam"), form));
+
+    creator_ = new RecordEditor(this, nullptr, new LoadSign({}, form), creatingOptions());
+    creator_->setSaveButton(create_);
+    connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });
+
+    errorLabel_ = heldsDangerText(QStringLiteral("loadFailure"));
+    page->addChild(errorLabel_);
+
+    // The list is made once the picker has a campus, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Exams List"), listHolder_));
+}
+
+QWidget* NewExamHeldsScreen::choiceRow()
+{
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, kHeldsRowGap, kHeldsRowGap);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -386,13 +409,11 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     monthBox_ = new MonthBox(QStringLiteral("Month:"), month_);
     connect(monthBox_, &MonthBox::changed, this, [this](QDate first) { month_ = first; });
     flow->addWidget(monthBox_);
-    formColumn->addWidget(row);
-    rulesFields_ = new ExamRulesFields(rules_);
-    formColumn->addWidget(rulesFields_);
-    create_ = filledSaveButton(QStringLiteral("Create"));
-    formColumn->addWidget(actionRow({create_}));
-    page->addChild(new SectionCard(QStringLiteral("Add New Exam"), form));
+    return row;
+}
 
+RecordEditorOptions NewExamHeldsScreen::creatingOptions()
+{
     // A new exam held is made through the record editor: the rules typed count as unsaved
     // until they are filed (the exam and month are chosen as a search's criteria are), and
     // they stay after a create, ready for another one.
@@ -447,18 +468,7 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
                                                                                      : SaveCheck::CannotTell;
     };
     creating.notSavedMessage = QStringLiteral("The exam held was not created.");
-    creator_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(creating));
-    creator_->setSaveButton(create_);
-    connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });
-
-    errorLabel_ = heldsDangerText(QStringLiteral("loadFailure"));
-    page->addChild(errorLabel_);
-
-    // The list is made once the picker has a campus, since it loads at once.
-    listHolder_ = new QWidget;
-    auto* listColumn = new QVBoxLayout(listHolder_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    page->addChild(new SectionCard(QStringLiteral("Exams List"), listHolder_));
+    return creating;
 }
 
 void NewExamHeldsScreen::start()

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/exam_rules_fields.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 
@@ -59,6 +60,10 @@ protected:
     void start();
 
 private:
+    // The campus, the exam with "New Exam", and the month.
+    QWidget* choiceRow();
+    // The new exam held's create, with the rules typed.
+    RecordEditorOptions creatingOptions();
     QCoro::Task<void> loadExams();
     void pickerChanged();
     void loadListIfNeeded();

@@ -73,6 +73,40 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     auto* form = new QWidget;
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->addWidget(entryRow());
+    formColumn->addWidget(totalFailureRow());
+    addStudentLines(formColumn);
+    QWidget* monthsArea = monthChoices();
+    const int sheetAt = formColumn->count();
+    addMonthErrorsAndExtras(formColumn);
+
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("save"));
+
+    auto* page = new SectionPage(QStringLiteral("Advance Fee"),
+                                 {new SectionCard(QStringLiteral("Individual Fee Entry"), form, save),
+                                  new SectionCard(QStringLiteral("Monthly Fee Entry List"), slipListBody())});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+
+    sheet_ = new SearchedRecord(monthsArea, sheetOptions(editorOptions()));
+    sheet_->setObjectName(QStringLiteral("monthsSheet"));
+    formColumn->insertWidget(sheetAt, sheet_);
+    sheet_->editor()->setSaveButton(save);
+    // The new slips show under the student they were booked for; the months booked are no
+    // longer chosen.
+    connect(sheet_, &SearchedRecord::changed, this, [this] {
+        chosen_.clear();
+        runDetached(sheet_->reload());
+    });
+    showStudent();
+    showMonths();
+    showTotal();
+}
+
+QWidget* AdvanceFeeScreen::entryRow()
+{
     auto* top = new QWidget;
     auto* flow = new FlowLayout(top, af::kRowGap, af::kRowGap);
     reg_ = new AppTextField(QStringLiteral("Reg No"));
@@ -114,7 +148,11 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     totalBox_->setMargin(af::kTotalPadding);
     totalBox_->setFixedWidth(af::kTotalWidth);
     flow->addWidget(totalBox_);
-    formColumn->addWidget(top);
+    return top;
+}
+
+QWidget* AdvanceFeeScreen::totalFailureRow()
+{
     // A total that could not be fetched: why, and a way to ask again. No save goes out meanwhile.
     totalFailure_ = new QWidget;
     auto* failureRow = new QHBoxLayout(totalFailure_);
@@ -128,7 +166,11 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     connect(again, &QPushButton::clicked, this, [this] { runDetached(computeTotal()); });
     failureRow->addWidget(again);
     totalFailure_->hide();
-    formColumn->addWidget(totalFailure_);
+    return totalFailure_;
+}
+
+void AdvanceFeeScreen::addStudentLines(QVBoxLayout* formColumn)
+{
     studentLine_ = af::plainLabel();
     studentLine_->setObjectName(QStringLiteral("student"));
     kit::setText(studentLine_, TextRole::BodyMedium, ColorRole::OnSurface, 600);
@@ -137,6 +179,10 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     QLabel* monthsTitle = af::plainLabel(QStringLiteral("Select Month *"));
     kit::setText(monthsTitle, TextRole::BodyMedium, ColorRole::OnSurface, 600);
     formColumn->addWidget(monthsTitle);
+}
+
+QWidget* AdvanceFeeScreen::monthChoices()
+{
     // The student's open months: the searched record's prompt until a lookup, its loading sign
     // and what failed with "Try again" in their place.
     auto* monthsArea = new QWidget;
@@ -148,7 +194,11 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     monthsColumn->addWidget(chips_);
     noMonths_ = af::mutedLabel(QStringLiteral("Enter a registration number."));
     monthsColumn->addWidget(noMonths_);
-    const int sheetAt = formColumn->count();
+    return monthsArea;
+}
+
+void AdvanceFeeScreen::addMonthErrorsAndExtras(QVBoxLayout* formColumn)
+{
     monthsError_ = fieldError({}, QStringLiteral("months"));
     dueError_ = fieldError({}, QStringLiteral("dueDate"));
     formColumn->addWidget(monthsError_);
@@ -156,10 +206,10 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     formColumn->addSpacing(af::kGap);
     extras_ = new SlipExtras;
     formColumn->addWidget(extras_);
+}
 
-    auto* save = filledSaveButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("save"));
-
+QWidget* AdvanceFeeScreen::slipListBody()
+{
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -169,14 +219,11 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     auto* holderColumn = new QVBoxLayout(listHolder_);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->addWidget(listHolder_);
+    return listBody;
+}
 
-    auto* page = new SectionPage(QStringLiteral("Advance Fee"),
-                                 {new SectionCard(QStringLiteral("Individual Fee Entry"), form, save),
-                                  new SectionCard(QStringLiteral("Monthly Fee Entry List"), listBody)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-
+RecordEditorOptions AdvanceFeeScreen::editorOptions()
+{
     // The months chosen, the fees and the choices are the typed work; the student, the year and
     // the due date go with them as they stand when Save is pressed.
     RecordEditorOptions options;
@@ -234,6 +281,13 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
             co_return SaveCheck::Booked;
         co_return still == months ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
+    return options;
+}
+
+SearchedRecord::Options AdvanceFeeScreen::sheetOptions(RecordEditorOptions options)
+{
+    const PageApi api = api_;
+    const QPointer<AdvanceFeeScreen> self(this);
     SearchedRecord::Options sheet;
     sheet.beforeSearch = QStringLiteral("Enter a registration number.");
     sheet.read = [api, self](Json criteria) -> QCoro::Task<std::function<void()>> {
@@ -253,19 +307,7 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
         co_return co_await send(body);
     };
     sheet.editing = std::move(options);
-    sheet_ = new SearchedRecord(monthsArea, std::move(sheet));
-    sheet_->setObjectName(QStringLiteral("monthsSheet"));
-    formColumn->insertWidget(sheetAt, sheet_);
-    sheet_->editor()->setSaveButton(save);
-    // The new slips show under the student they were booked for; the months booked are no
-    // longer chosen.
-    connect(sheet_, &SearchedRecord::changed, this, [this] {
-        chosen_.clear();
-        runDetached(sheet_->reload());
-    });
-    showStudent();
-    showMonths();
-    showTotal();
+    return sheet;
 }
 
 bool AdvanceFeeScreen::isBusy() const { return sheet_->editor()->isBusy(); }

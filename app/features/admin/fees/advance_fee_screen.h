@@ -9,6 +9,8 @@
 #include "core/support/async.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/searched_record.h"
 
 #include <QDate>
 #include <QWidget>
@@ -55,6 +57,18 @@ protected:
     void start();
 
 private:
+    // The page's parts, top to bottom: the registration number, year, due date and total; why
+    // the total failed; the student and the months title; the open months; the refusals and
+    // the fee choices; the student's slips.
+    QWidget* entryRow();
+    QWidget* totalFailureRow();
+    void addStudentLines(QVBoxLayout* formColumn);
+    QWidget* monthChoices();
+    void addMonthErrorsAndExtras(QVBoxLayout* formColumn);
+    QWidget* slipListBody();
+    // The save of the months chosen, and the student's read that the save sits in.
+    RecordEditorOptions editorOptions();
+    SearchedRecord::Options sheetOptions(RecordEditorOptions options);
     // Looks the student up with the year chosen (the searched record's read); the months stand
     // in its place until then.
     void lookup(const QString& reg);

@@ -53,6 +53,23 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
     const QDate today = FieldClock::today();
     month_ = QDate(today.year(), today.month(), 1);
 
+    QWidget* formBody = criteriaForm();
+    QWidget* listBody = studentList();
+
+    auto* page = new SectionPage(QStringLiteral("Discount or Fine"),
+                                 {new SectionCard(QStringLiteral("Select Criteria"), formBody, search_),
+                                  new SectionCard(QStringLiteral("Student List"), listBody, save_)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+
+    editor_ = new RecordEditor(this, page, new LoadSign({}, page), editorOptions());
+    editor_->setSaveButton(save_);
+    showRows();
+}
+
+QWidget* ExtraFeeScreen::criteriaForm()
+{
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
     monthField_ = new MonthField(QStringLiteral("For Month: *"), month_, xf::kMonthWidth);
@@ -81,7 +98,11 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
     form->addWidget(new FieldBox(xf::kDefaultWidth, defaultAmount_));
     search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     search_->setObjectName(QStringLiteral("search"));
+    return formBody;
+}
 
+QWidget* ExtraFeeScreen::studentList()
+{
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -98,14 +119,11 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
     listColumn->addWidget(listHolder_);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
+    return listBody;
+}
 
-    auto* page = new SectionPage(QStringLiteral("Discount or Fine"),
-                                 {new SectionCard(QStringLiteral("Select Criteria"), formBody, search_),
-                                  new SectionCard(QStringLiteral("Student List"), listBody, save_)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-
+RecordEditorOptions ExtraFeeScreen::editorOptions()
+{
     // The rows, amounts and ticks stay after a save, for another fee type.
     const QPointer<ExtraFeeScreen> self(this);
     RecordEditorOptions options;
@@ -166,9 +184,7 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
         }
         co_return charged == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
-    editor_ = new RecordEditor(this, page, new LoadSign({}, page), std::move(options));
-    editor_->setSaveButton(save_);
-    showRows();
+    return options;
 }
 
 bool ExtraFeeScreen::isBusy() const { return editor_->isBusy(); }

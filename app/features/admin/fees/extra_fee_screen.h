@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -52,6 +53,11 @@ protected:
     void start();
 
 private:
+    // The month, campus and class, fee type and amount; the slips found with their amounts.
+    QWidget* criteriaForm();
+    QWidget* studentList();
+    // The charge of the slips ticked, and how a lost answer is told from the slips.
+    RecordEditorOptions editorOptions();
     struct Line {
         QString amount;  // as typed
         std::optional<QString> error;

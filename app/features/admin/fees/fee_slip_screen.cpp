@@ -350,6 +350,42 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
     auto* form = new QWidget;
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
+    QWidget* criteria = criteriaRow();
+    formColumn->addWidget(criteria);
+    for (const char* key : {"month", "dueDate", "lastFineDate", "classId"}) {
+        FieldErrorText* error = fieldError({}, QString::fromLatin1(key));
+        criteriaErrors_.append(error);
+        formColumn->addWidget(error);
+    }
+    formColumn->addSpacing(fee_slip::kRowGap);
+    extras_ = new SlipExtras;
+    formColumn->addWidget(extras_);
+
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("save"));
+
+    QWidget* listBody = slipListBody();
+
+    notice_ = new NoticeBanner(
+        QStringLiteral("Fee slip generation is already running. Please wait for the current task to complete."),
+        Tone::Warning);
+    notice_->setObjectName(QStringLiteral("running"));
+    notice_->setVisible(false);
+
+    auto* page = new SectionPage(QStringLiteral("Monthly Fee Entry"),
+                                 {notice_, new SectionCard(QStringLiteral("Monthly Fee Slip"), form, save),
+                                  new SectionCard(QStringLiteral("Monthly Fee Entry List"), listBody)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), editorOptions());
+    editor_->setSaveButton(save);
+    showDates();
+}
+
+QWidget* FeeSlipScreen::criteriaRow()
+{
     auto* criteria = new QWidget;
     auto* flow = new FlowLayout(criteria, fee_slip::kRowGap, fee_slip::kRowGap);
     monthField_ = new MonthField(QStringLiteral("Month:"), month_, fee_slip::kDateWidth);
@@ -372,19 +408,11 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
         showDates();
     });
     flow->addWidget(fineBox_);
-    formColumn->addWidget(criteria);
-    for (const char* key : {"month", "dueDate", "lastFineDate", "classId"}) {
-        FieldErrorText* error = fieldError({}, QString::fromLatin1(key));
-        criteriaErrors_.append(error);
-        formColumn->addWidget(error);
-    }
-    formColumn->addSpacing(fee_slip::kRowGap);
-    extras_ = new SlipExtras;
-    formColumn->addWidget(extras_);
+    return criteria;
+}
 
-    auto* save = filledSaveButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("save"));
-
+QWidget* FeeSlipScreen::slipListBody()
+{
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -394,20 +422,11 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
     auto* holderColumn = new QVBoxLayout(listHolder_);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->addWidget(listHolder_);
+    return listBody;
+}
 
-    notice_ = new NoticeBanner(
-        QStringLiteral("Fee slip generation is already running. Please wait for the current task to complete."),
-        Tone::Warning);
-    notice_->setObjectName(QStringLiteral("running"));
-    notice_->setVisible(false);
-
-    auto* page = new SectionPage(QStringLiteral("Monthly Fee Entry"),
-                                 {notice_, new SectionCard(QStringLiteral("Monthly Fee Slip"), form, save),
-                                  new SectionCard(QStringLiteral("Monthly Fee Entry List"), listBody)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-
+RecordEditorOptions FeeSlipScreen::editorOptions()
+{
     // The fees and choices are the typed work; the criteria go with them as they stand when
     // Save is pressed. The list and the running notice stay as they are after a generation:
     // the server may still be generating.
@@ -500,9 +519,7 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
                 co_return SaveCheck::NotBooked;
         co_return SaveCheck::CannotTell;
     };
-    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(options));
-    editor_->setSaveButton(save);
-    showDates();
+    return options;
 }
 
 bool FeeSlipScreen::isBusy() const { return editor_->isBusy(); }

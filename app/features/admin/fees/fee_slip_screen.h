@@ -11,6 +11,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -154,6 +155,11 @@ protected:
     void start();
 
 private:
+    // The month, campus and class, due and last fine dates; the month's slips listed.
+    QWidget* criteriaRow();
+    QWidget* slipListBody();
+    // The generation's save, and how a lost answer is told from the notice and the slips.
+    RecordEditorOptions editorOptions();
     void pickMonth(QDate month);
     void pickDue(QDate due);
     void pickCampusClass(std::optional<qint64> campusId, std::optional<qint64> classId);

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/class_picker.h"
@@ -35,7 +36,6 @@ namespace zorvane {
 namespace {
 namespace notices_parts {
 
-constexpr int kButtonIcon = 18;
 constexpr int kFieldGap = 12;
 constexpr int kErrorGap = 6;
 constexpr int kNoteGap = 8;
@@ -68,6 +68,34 @@ QString noticeDateText(const std::optional<QDateTime>& sentOn)
 NoticesScreen::NoticesScreen(QWidget* parent)
     : QWidget(parent), title_(new TextController({}, this)), message_(new TextController({}, this)),
       list_(std::make_shared<RecordListHandle>())
+{
+    QWidget* formBody = noticeForm();
+
+    send_ = actionButton(QStringLiteral("Send"), QStringLiteral("send_outlined"), ButtonKind::Filled);
+    send_->setObjectName(QStringLiteral("send"));
+
+    // The list joins once the shell's API is known.
+    auto* listBody = new QWidget;
+    listColumn_ = new QVBoxLayout(listBody);
+    listColumn_->setContentsMargins(0, 0, 0, 0);
+
+    auto* page = new SectionPage(QStringLiteral("Notices"), {new SectionCard(QStringLiteral("Notices"), formBody, send_),
+                                                             new SectionCard(QStringLiteral("Recently sent"), listBody)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    editor_ = new RecordEditor(this, formBody, new LoadSign({}, formBody), editorOptions());
+    editor_->setSaveButton(send_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        title_->setText(QString());
+        message_->setText(QString());
+        editor_->startAgain();
+        runDetached(list_->reload());
+    });
+    refresh();
+}
+
+QWidget* NoticesScreen::noticeForm()
 {
     auto* formBody = new QWidget;
     auto* formColumn = new QVBoxLayout(formBody);
@@ -103,24 +131,11 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     QLabel* note = kit::plainLabel(QStringLiteral("Parents see it in the app; phones with the app get an alert."), nullptr);
     kit::setText(note, TextRole::BodySmall, ColorRole::Muted, 0, nt::kNoteSize);
     formColumn->addWidget(note);
+    return formBody;
+}
 
-    send_ = new QPushButton(QStringLiteral("Send"));
-    send_->setObjectName(QStringLiteral("send"));
-    setButtonKind(send_, ButtonKind::Filled);
-    send_->setIcon(materialIcon(QStringLiteral("send_outlined"), ColorRole::OnPrimary, nt::kButtonIcon));
-    send_->setIconSize(QSize(nt::kButtonIcon, nt::kButtonIcon));
-    send_->setAutoDefault(false);
-
-    // The list joins once the shell's API is known.
-    auto* listBody = new QWidget;
-    listColumn_ = new QVBoxLayout(listBody);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-
-    auto* page = new SectionPage(QStringLiteral("Notices"), {new SectionCard(QStringLiteral("Notices"), formBody, send_),
-                                                             new SectionCard(QStringLiteral("Recently sent"), listBody)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
+RecordEditorOptions NoticesScreen::editorOptions()
+{
     // A notice typed and not sent counts as unsaved; sent, the texts start again empty while
     // the audience stays for the next notice.
     RecordEditorOptions options;
@@ -163,15 +178,7 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     // Held on a lost answer until the notices sent have been read again.
     // A new one whose answer was lost is looked for in the list of the page.
     options.listed = list_;
-    editor_ = new RecordEditor(this, formBody, new LoadSign({}, formBody), std::move(options));
-    editor_->setSaveButton(send_);
-    connect(editor_, &RecordEditor::saved, this, [this] {
-        title_->setText(QString());
-        message_->setText(QString());
-        editor_->startAgain();
-        runDetached(list_->reload());
-    });
-    refresh();
+    return options;
 }
 
 bool NoticesScreen::isBusy() const { return editor_->isBusy(); }

@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDateTime>
 #include <QString>
@@ -51,6 +52,10 @@ protected:
     void start();
 
 private:
+    // The title, message, audience and the note under them.
+    QWidget* noticeForm();
+    // The notice's send; the texts start again empty after it.
+    RecordEditorOptions editorOptions();
     QCoro::Task<void> edit(NoticeItem item);
     QCoro::Task<void> remove(NoticeItem item);
     void setClassFlag(bool toClass);

@@ -90,6 +90,42 @@ double ReceiveByStudentScreen::Slip::due() const { return fromCents(centsOf(bala
 
 ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent), receivedOn_(FieldClock::today())
 {
+    QWidget* formBody = lookupForm();
+    cardBox_ = new StudentCardBox;
+    QWidget* detailBody = feeDetails();
+
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("save"));
+    // Amounts that do not read as numbers are refused where they were typed, before the save.
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!refuseUnreadable())
+            sheet_->editor()->press();
+    });
+
+    // The student's card and slips show what was looked up; the loading sign and a failure with
+    // "Try again" stand in their place.
+    auto* shown = new QWidget;
+    auto* shownColumn = new QVBoxLayout(shown);
+    shownColumn->setContentsMargins(0, 0, 0, 0);
+    shownColumn->addWidget(withCardGap(cardBox_));
+    shownColumn->addWidget(new SectionCard(QStringLiteral("Student Fee details"), detailBody, save_));
+
+    sheet_ = new SearchedRecord(shown, sheetOptions(editorOptions()));
+    sheet_->setObjectName(QStringLiteral("studentSheet"));
+    sheet_->editor()->setSaveButton(save_, false);
+    connect(sheet_, &SearchedRecord::changed, this, [this] { runDetached(booked()); });
+
+    auto* page = new SectionPage(QStringLiteral("Recieve Fee By Individual Student"),
+                                 {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), sheet_});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    rebuildTable();
+    refresh();
+}
+
+QWidget* ReceiveByStudentScreen::lookupForm()
+{
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
     auto* date = new DateBox(QStringLiteral("Received on"), 200);
@@ -102,9 +138,11 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
     reg_->setObjectName(QStringLiteral("registrationNo"));
     connect(reg_, &AppTextField::submitted, this, [this] { lookup(reg_->text().trimmed()); });
     form->addWidget(new FieldBox(220, reg_));
+    return formBody;
+}
 
-    cardBox_ = new StudentCardBox;
-
+QWidget* ReceiveByStudentScreen::feeDetails()
+{
     auto* detailBody = new QWidget;
     auto* detailColumn = new QVBoxLayout(detailBody);
     detailColumn->setContentsMargins(0, 0, 0, 0);
@@ -133,23 +171,11 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
     flow->addWidget(amountBox);
     flow->addWidget(balanceBox_);
     detailColumn->addWidget(totals);
+    return detailBody;
+}
 
-    save_ = filledSaveButton(QStringLiteral("Save"));
-    save_->setObjectName(QStringLiteral("save"));
-    // Amounts that do not read as numbers are refused where they were typed, before the save.
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!refuseUnreadable())
-            sheet_->editor()->press();
-    });
-
-    // The student's card and slips show what was looked up; the loading sign and a failure with
-    // "Try again" stand in their place.
-    auto* shown = new QWidget;
-    auto* shownColumn = new QVBoxLayout(shown);
-    shownColumn->setContentsMargins(0, 0, 0, 0);
-    shownColumn->addWidget(withCardGap(cardBox_));
-    shownColumn->addWidget(new SectionCard(QStringLiteral("Student Fee details"), detailBody, save_));
-
+RecordEditorOptions ReceiveByStudentScreen::editorOptions()
+{
     // The slips ticked and their late fees are the typed work of the student looked up.
     RecordEditorOptions options;
     options.body = [this] {
@@ -205,7 +231,12 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         }
         co_return unpaid == sent.size() ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
+    return options;
+}
 
+SearchedRecord::Options ReceiveByStudentScreen::sheetOptions(RecordEditorOptions options)
+{
+    const QPointer<ReceiveByStudentScreen> self(this);
     SearchedRecord::Options sheet;
     sheet.read = [self](Json criteria) -> QCoro::Task<std::function<void()>> {
         PageApi api = self ? self->api_ : PageApi();
@@ -253,18 +284,7 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         co_return QString();
     };
     sheet.editing = std::move(options);
-    sheet_ = new SearchedRecord(shown, std::move(sheet));
-    sheet_->setObjectName(QStringLiteral("studentSheet"));
-    sheet_->editor()->setSaveButton(save_, false);
-    connect(sheet_, &SearchedRecord::changed, this, [this] { runDetached(booked()); });
-
-    auto* page = new SectionPage(QStringLiteral("Recieve Fee By Individual Student"),
-                                 {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), sheet_});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-    rebuildTable();
-    refresh();
+    return sheet;
 }
 
 bool ReceiveByStudentScreen::isBusy() const { return sheet_->editor()->isBusy(); }

@@ -10,6 +10,8 @@
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/searched_record.h"
 
 #include <QDate>
 #include <QList>
@@ -77,6 +79,12 @@ private:
         QPointer<QLabel> balance;
     };
 
+    // The date and registration number; the slips with the amount received and its totals.
+    QWidget* lookupForm();
+    QWidget* feeDetails();
+    // The save of the slips ticked, and the student's read that the save sits in.
+    RecordEditorOptions editorOptions();
+    SearchedRecord::Options sheetOptions(RecordEditorOptions options);
     void lookup(const QString& reg);
     // Reads the slips of `reg` in place of those on screen.
     void showStudent(const QString& reg);

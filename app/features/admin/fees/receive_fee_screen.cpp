@@ -3,6 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/record_delete.h"
@@ -33,7 +34,6 @@ namespace zorvane {
 namespace {
 namespace receive_list {
 
-constexpr int kButtonIcon = 18;
 constexpr int kBoxGap = 8;
 constexpr int kBoxPadding = 12;
 constexpr int kTotalsGap = 10;
@@ -71,7 +71,29 @@ namespace rl = receive_list;
 ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidget* parent)
     : QWidget(parent), receivedOn_(FieldClock::today())
 {
-    // The form card.
+    QWidget* formBody = entryForm(registrationNo);
+    // The student and the two figures.
+    cardBox_ = new StudentCardBox;
+    QWidget* figures = figureRow();
+    QWidget* listBody = studentList();
+
+    auto* page = new SectionPage(QStringLiteral("Recieve Fee"),
+                                 {new SectionCard(QStringLiteral("Recieve Fee"), formBody, add_), withCardGap(cardBox_),
+                                  withCardGap(figures),
+                                  new SectionCard(QStringLiteral("Students"), listBody, save_)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+
+    editor_ = new RecordEditor(this, listBody, new LoadSign({}, listBody), editorOptions());
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::saved, this, [this] { booked(); });
+    refresh();
+    refreshRows();
+}
+
+QWidget* ReceiveFeeScreen::entryForm(const std::optional<QString>& registrationNo)
+{
     auto* formBody = new QWidget;
     form_ = new FormGrid(formBody);
     date_ = new DateBox(QStringLiteral("Received on"), 200);
@@ -98,16 +120,14 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     connect(amount_, &AppTextField::submitted, this, [this] { add(); });
     form_->addWidget(new FieldBox(180, amount_));
 
-    add_ = new QPushButton(QStringLiteral("Add"));
+    add_ = actionButton(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::Filled);
     add_->setObjectName(QStringLiteral("add"));
-    setButtonKind(add_, ButtonKind::Filled);
-    add_->setIcon(materialIcon(QStringLiteral("add"), ColorRole::OnPrimary, rl::kButtonIcon));
-    add_->setIconSize(QSize(rl::kButtonIcon, rl::kButtonIcon));
-    add_->setAutoDefault(false);
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
+    return formBody;
+}
 
-    // The student and the two figures.
-    cardBox_ = new StudentCardBox;
+QWidget* ReceiveFeeScreen::figureRow()
+{
     auto* figures = new QWidget;
     auto* figureRow = new QHBoxLayout(figures);
     figureRow->setContentsMargins(0, 0, 0, 0);
@@ -118,8 +138,11 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     lateFeeBox_->setObjectName(QStringLiteral("lateFeeBox"));
     figureRow->addWidget(amountBox_, 1);
     figureRow->addWidget(lateFeeBox_, 1);
+    return figures;
+}
 
-    // The list card.
+QWidget* ReceiveFeeScreen::studentList()
+{
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -142,15 +165,11 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     listColumn->addWidget(sendBox_);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
+    return listBody;
+}
 
-    auto* page = new SectionPage(QStringLiteral("Recieve Fee"),
-                                 {new SectionCard(QStringLiteral("Recieve Fee"), formBody, add_), withCardGap(cardBox_),
-                                  withCardGap(figures),
-                                  new SectionCard(QStringLiteral("Students"), listBody, save_)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-
+RecordEditorOptions ReceiveFeeScreen::editorOptions()
+{
     // The students listed are the typed work; the date and the message choice go with them.
     RecordEditorOptions options;
     options.body = [this] {
@@ -234,11 +253,7 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
             co_return SaveCheck::NotBooked;
         co_return SaveCheck::CannotTell;
     };
-    editor_ = new RecordEditor(this, listBody, new LoadSign({}, listBody), std::move(options));
-    editor_->setSaveButton(save_);
-    connect(editor_, &RecordEditor::saved, this, [this] { booked(); });
-    refresh();
-    refreshRows();
+    return options;
 }
 
 bool ReceiveFeeScreen::isBusy() const { return editor_->isBusy(); }

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDate>
 #include <QList>
@@ -56,6 +57,13 @@ protected:
     void start();
 
 private:
+    // The parts, top to bottom: the date, campus, registration number and amount with Add; the
+    // student's two figures; the students listed with their totals and Save.
+    QWidget* entryForm(const std::optional<QString>& registrationNo);
+    QWidget* figureRow();
+    QWidget* studentList();
+    // The save of the students listed, and how a lost answer is told.
+    RecordEditorOptions editorOptions();
     QCoro::Task<void> lookup();
     void add();
     QCoro::Task<void> remove(qint64 key);

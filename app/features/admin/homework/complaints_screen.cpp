@@ -43,6 +43,33 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(regNoField());
+    bodyColumn->addWidget(studentLines());
+    description_ = new AppTextField(QStringLiteral("Description *"), 6);
+    description_->setObjectName(QStringLiteral("particular"));
+    description_->textEdit()->setAccessibleName(QStringLiteral("Description *"));
+    bodyColumn->addWidget(description_);
+
+    create_ = filledSaveButton(QStringLiteral("Create"));
+    page->addChild(new SectionCard(QStringLiteral("Student Complaints"), body, create_));
+
+    // Nothing to load: the sign never shows.
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, editorOptions());
+    editor_->setSaveButton(create_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        regNo_->setText(QString());
+        description_->setText(QString());
+        serial_.next();  // a look-up still on its way shows nobody
+        student_.reset();
+        showStudent();
+        editor_->startAgain();
+    });
+}
+
+QWidget* ComplaintsScreen::regNoField()
+{
     regNo_ = new AppTextField(QStringLiteral("Student Registration No *"));
     regNo_->setObjectName(QStringLiteral("registrationNo"));
     regNo_->setInputName(QStringLiteral("Student Registration No *"));
@@ -55,8 +82,11 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     regNo_->setTrailingButton(lookupButton_);
     connect(lookupButton_, &QToolButton::clicked, this, [this] { runDetached(lookup()); });
     connect(regNo_, &AppTextField::submitted, this, [this] { runDetached(lookup()); });
-    bodyColumn->addWidget(new FieldBox(kComplaintsRegNoWidth, regNo_));
+    return new FieldBox(kComplaintsRegNoWidth, regNo_);
+}
 
+QWidget* ComplaintsScreen::studentLines()
+{
     studentBlock_ = new QWidget;
     studentBlock_->setObjectName(QStringLiteral("student"));
     auto* grid = new FormGrid(studentBlock_);
@@ -70,16 +100,11 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
         studentLines_ << line;
     }
     studentBlock_->hide();
-    bodyColumn->addWidget(studentBlock_);
+    return studentBlock_;
+}
 
-    description_ = new AppTextField(QStringLiteral("Description *"), 6);
-    description_->setObjectName(QStringLiteral("particular"));
-    description_->textEdit()->setAccessibleName(QStringLiteral("Description *"));
-    bodyColumn->addWidget(description_);
-
-    create_ = filledSaveButton(QStringLiteral("Create"));
-    page->addChild(new SectionCard(QStringLiteral("Student Complaints"), body, create_));
-
+RecordEditorOptions ComplaintsScreen::editorOptions()
+{
     const QPointer<ComplaintsScreen> self(this);
     RecordEditorOptions options;
     options.body = [self] {
@@ -132,19 +157,7 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     };
     options.savedMessage = QStringLiteral("success");
     options.reloadAfterSave = false;
-    // Nothing to load: the sign never shows.
-    auto* sign = new LoadSign({}, this);
-    sign->hide();
-    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
-    editor_->setSaveButton(create_);
-    connect(editor_, &RecordEditor::saved, this, [this] {
-        regNo_->setText(QString());
-        description_->setText(QString());
-        serial_.next();  // a look-up still on its way shows nobody
-        student_.reset();
-        showStudent();
-        editor_->startAgain();
-    });
+    return options;
 }
 
 PageApi ComplaintsScreen::api()

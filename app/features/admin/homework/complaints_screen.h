@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -33,6 +34,11 @@ public:
     QWidget* studentBlock() const { return studentBlock_; }
 
 private:
+    // The registration number with its look-up; the student found, line by line.
+    QWidget* regNoField();
+    QWidget* studentLines();
+    // The complaint's save, its refusals shown on the form.
+    RecordEditorOptions editorOptions();
     QCoro::Task<void> lookup();
     // The shell's API, taken when first asked inside a shell.
     PageApi api();

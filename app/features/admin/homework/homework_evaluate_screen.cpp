@@ -69,23 +69,7 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
     content->setFixedWidth(width);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
-    auto* dates = new QWidget;
-    auto* flow = new FlowLayout(dates, int(FormGrid::kSpacing), int(FormGrid::kSpacing));
-    dateBox_ = new DateBox(QStringLiteral("Homework Date"), kEvaluateDateWidth);
-    dateBox_->setValue(date_);
-    connect(dateBox_, &DateBox::changed, this, [this](QDate day) {
-        date_ = day;
-        dateBox_->setValue(day);
-    });
-    flow->addWidget(dateBox_);
-    dueBox_ = new DateBox(QStringLiteral("Submission Date"), kEvaluateDateWidth);
-    dueBox_->setValue(due_);
-    connect(dueBox_, &DateBox::changed, this, [this](QDate day) {
-        due_ = day;
-        dueBox_->setValue(day);
-    });
-    flow->addWidget(dueBox_);
-    body->addWidget(dates);
+    body->addWidget(dateRow());
     description_ = new AppTextField(QStringLiteral("Description"), 5);
     description_->setObjectName(QStringLiteral("description"));
     description_->textEdit()->setAccessibleName(QStringLiteral("Description"));
@@ -103,6 +87,36 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(actionRow({cancel_, update_}));
 
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, editorOptions(parent));
+    editor_->setSaveButton(update_);
+    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+}
+
+QWidget* EditHomeworkDialog::dateRow()
+{
+    auto* dates = new QWidget;
+    auto* flow = new FlowLayout(dates, int(FormGrid::kSpacing), int(FormGrid::kSpacing));
+    dateBox_ = new DateBox(QStringLiteral("Homework Date"), kEvaluateDateWidth);
+    dateBox_->setValue(date_);
+    connect(dateBox_, &DateBox::changed, this, [this](QDate day) {
+        date_ = day;
+        dateBox_->setValue(day);
+    });
+    flow->addWidget(dateBox_);
+    dueBox_ = new DateBox(QStringLiteral("Submission Date"), kEvaluateDateWidth);
+    dueBox_->setValue(due_);
+    connect(dueBox_, &DateBox::changed, this, [this](QDate day) {
+        due_ = day;
+        dueBox_->setValue(day);
+    });
+    flow->addWidget(dueBox_);
+    return dates;
+}
+
+RecordEditorOptions EditHomeworkDialog::editorOptions(QWidget* saysOn)
+{
     const QPointer<EditHomeworkDialog> self(this);
     const qint64 id = asInt(member(homework_, "id"));
     const qint64 classSectionId = asInt(member(homework_, "classSectionId"));
@@ -151,12 +165,8 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
         co_return held == sent ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     // The outcome of a save whose dialog has closed shows on the page behind it.
-    options.saysOn = parent;
-    auto* sign = new LoadSign({}, this);
-    sign->hide();
-    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
-    editor_->setSaveButton(update_);
-    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+    options.saysOn = saysOn;
+    return options;
 }
 
 Json EditHomeworkDialog::values() const

@@ -8,6 +8,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDate>
 #include <QDialog>
@@ -45,6 +46,10 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // The homework and submission dates.
+    QWidget* dateRow();
+    // The homework's edit, said on `saysOn` once the dialog has closed.
+    RecordEditorOptions editorOptions(QWidget* saysOn);
     // The dates and the trimmed task text, as a save sends them.
     Json values() const;
 

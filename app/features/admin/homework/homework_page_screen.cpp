@@ -227,7 +227,7 @@ Json HomeworkPageScreen::values() const
     return homeworkValues(date_, due_, description_->text());
 }
 
-void HomeworkPageScreen::startEditor()
+RecordEditorOptions HomeworkPageScreen::editorOptions()
 {
     const QPointer<HomeworkPageScreen> self(this);
     RecordEditorOptions options;
@@ -288,25 +288,8 @@ void HomeworkPageScreen::startEditor()
     options.texts = homeworkConflictTexts();
     // Every refusal shows on the form while it is there; after the page has gone, on the window.
     options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
-        if (!self)
-            return;
-        const std::shared_ptr<SaveWork> work = self->work_;
-        // A homework created before the upload failed is edited from now on, so that
-        // pressing the button again attaches the document to it instead of a second one.
-        if (work->created) {
-            self->editingId_ = *work->created;
-            self->editor_->startAgain();
-        }
-        if (!errors.isEmpty()) {
-            const PlacedFieldErrors placed =
-                placeFieldErrors(errors, {QStringLiteral("description"), QStringLiteral("dueDate")}, message);
-            self->fieldErrors_ = placed.placed;
-            if (!placed.unplaced.isEmpty())
-                self->failure_ = placed.unplaced;
-        } else {
-            self->failure_ = message;
-        }
-        self->showForm();
+        if (self)
+            self->showRefusal(message, errors);
     };
     // Held on a lost answer until what it touched has been read again: an edited homework as
     // the school holds it, a new one by one more homework of the description sent in the list.
@@ -324,10 +307,36 @@ void HomeworkPageScreen::startEditor()
         co_return co_await list->checkAdded(asListed, *before);
     };
     options.notSavedMessage = QStringLiteral("The homework was not saved.");
+    return options;
+}
+
+void HomeworkPageScreen::showRefusal(const QString& message, const FieldErrors& errors)
+{
+    const std::shared_ptr<SaveWork> work = work_;
+    // A homework created before the upload failed is edited from now on, so that
+    // pressing the button again attaches the document to it instead of a second one.
+    if (work->created) {
+        editingId_ = *work->created;
+        editor_->startAgain();
+    }
+    if (!errors.isEmpty()) {
+        const PlacedFieldErrors placed =
+            placeFieldErrors(errors, {QStringLiteral("description"), QStringLiteral("dueDate")}, message);
+        fieldErrors_ = placed.placed;
+        if (!placed.unplaced.isEmpty())
+            failure_ = placed.unplaced;
+    } else {
+        failure_ = message;
+    }
+    showForm();
+}
+
+void HomeworkPageScreen::startEditor()
+{
     // Nothing to load: the form starts empty, and the sign never shows.
     auto* sign = new LoadSign({}, this);
     sign->hide();
-    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
+    editor_ = new RecordEditor(this, nullptr, sign, editorOptions());
     editor_->setSaveButton(save_, false);
     connect(editor_, &RecordEditor::saved, this, [this] {
         reset();

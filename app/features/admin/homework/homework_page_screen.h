@@ -10,6 +10,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/file_dialogs.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDate>
 #include <QWidget>
@@ -71,6 +72,11 @@ private:
     // The form's values as a save sends them (the dates and the trimmed task text).
     Json values() const;
     void startEditor();
+    // The homework's save, its document following it.
+    RecordEditorOptions editorOptions();
+    // A refusal on the form: under the fields it names, the rest over the form. A homework
+    // created before its document failed is edited from now on.
+    void showRefusal(const QString& message, const FieldErrors& errors);
     void save();
     QCoro::Task<void> pick();
     QCoro::Task<void> deleteHomework(Json row);

@@ -157,6 +157,21 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     auto* page = new SectionPage(texts.title);
     column->addWidget(page);
 
+    page->addChild(criteriaCard());
+    page->addChild(listCard());
+
+    sending_ = messageSender(this, send_, sendOptions());
+    // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
+    connect(list_, &RecordList::rowsShown, this, [this] {
+        viewed_ = *asked_;
+        sending_->startAgain();
+    });
+}
+
+QWidget* EventMessageScreen::criteriaCard()
+{
+    const EventKind kind = kind_;
+    const EventTexts& texts = eventTexts(kind);
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
     grid->setMinCellWidth(200);
@@ -182,8 +197,13 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
         grid->addWidget(month_, FormSpan::Normal);
     }
     search_ = new SearchButton(texts.searchLabel, [this] { search(); });
-    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
+    return new SectionCard(QStringLiteral("Select Criteria"), form, search_);
+}
 
+QWidget* EventMessageScreen::listCard()
+{
+    const EventKind kind = kind_;
+    const EventTexts& texts = eventTexts(kind);
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -229,8 +249,12 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
         bodyColumn->addWidget(excludeText_);
         connect(exclude_, &QCheckBox::toggled, excludeText_, &QWidget::setVisible);
     }
-    page->addChild(new SectionCard(texts.listTitle, body, header));
+    return new SectionCard(texts.listTitle, body, header);
+}
 
+MessageSendOptions EventMessageScreen::sendOptions()
+{
+    const EventKind kind = kind_;
     const QPointer<EventMessageScreen> self(this);
     MessageSendOptions sending;
     sending.body = [self] { return self ? self->body() : Json::object(); };
@@ -262,12 +286,7 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     };
     // The school writes event messages itself: the check counts today's.
     sending.typedMessage = false;
-    sending_ = messageSender(this, send_, std::move(sending));
-    // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
-    connect(list_, &RecordList::rowsShown, this, [this] {
-        viewed_ = *asked_;
-        sending_->startAgain();
-    });
+    return sending;
 }
 
 GridTable* EventMessageScreen::table() const { return list_->table(); }

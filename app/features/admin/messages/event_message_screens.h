@@ -58,6 +58,12 @@ protected:
     void start();
 
 private:
+    // The criteria with Search (a campus and month for received fee); the rows with their
+    // ticks and Send (and the date sheet's registration numbers to leave out).
+    QWidget* criteriaCard();
+    QWidget* listCard();
+    // The send of the ticked rows, or of the date sheet.
+    MessageSendOptions sendOptions();
     // What a load was made for; the send of its rows uses it.
     struct Viewed {
         Criteria criteria;

@@ -79,6 +79,29 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     auto* page = new SectionPage(QStringLiteral("Message Subscription"));
     column->addWidget(page);
 
+    page->addChild(criteriaCard());
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(selectAllRow());
+    bodyColumn->addSpacing(kSubscriptionLineGap);
+    list_ = subscriptionList();
+    list_->setObjectName(QStringLiteral("subscriptionList"));
+    bodyColumn->addWidget(list_);
+    save_ = zorvane::saveButton({});
+    page->addChild(new SectionCard(QStringLiteral("Message Subscribtion List"), body, save_));
+    selectAllLine_->hide();
+    save_->hide();
+
+    saving_ = new RecordEditor(this, nullptr, nullptr, editorOptions());
+    saving_->setSaveButton(save_);
+    connect(list_, &RecordList::rowsShown, this, &MessageSubscriptionScreen::takeRows);
+}
+
+QWidget* MessageSubscriptionScreen::criteriaCard()
+{
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
     grid->setMinCellWidth(200);
@@ -88,12 +111,11 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(pickerBox, FormSpan::Full);
     search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
-    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
+    return new SectionCard(QStringLiteral("Select Criteria"), form, search_);
+}
 
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
+QWidget* MessageSubscriptionScreen::selectAllRow()
+{
     selectAllLine_ = new QWidget;
     // Wraps on narrow windows.
     auto* line = new FlowLayout(selectAllLine_, kSubscriptionKindGap, kSubscriptionKindGap);
@@ -108,8 +130,11 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
         selectAll_.append(box);
         line->addWidget(box);
     }
-    bodyColumn->addWidget(selectAllLine_);
-    bodyColumn->addSpacing(kSubscriptionLineGap);
+    return selectAllLine_;
+}
+
+RecordList* MessageSubscriptionScreen::subscriptionList()
+{
     QStringList headers{QStringLiteral("RegistrationNo"), QStringLiteral("StudentName"), QStringLiteral("FName")};
     headers.append(subscriptionColumns());
     RecordList::Options listOptions;
@@ -137,14 +162,11 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
             line.push_back(tickCell(index, k, row));
         return line;
     };
-    list_ = new RecordList(std::move(listOptions));
-    list_->setObjectName(QStringLiteral("subscriptionList"));
-    bodyColumn->addWidget(list_);
-    save_ = zorvane::saveButton({});
-    page->addChild(new SectionCard(QStringLiteral("Message Subscribtion List"), body, save_));
-    selectAllLine_->hide();
-    save_->hide();
+    return new RecordList(std::move(listOptions));
+}
 
+RecordEditorOptions MessageSubscriptionScreen::editorOptions()
+{
     const QPointer<MessageSubscriptionScreen> self(this);
     RecordEditorOptions options;
     options.body = [self] { return self ? self->body() : Json::object(); };
@@ -212,9 +234,7 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
         // A subscription is set, not added: what is not yet set may be saved again.
         co_return booked.size() == wentItems.size() ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    saving_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
-    saving_->setSaveButton(save_);
-    connect(list_, &RecordList::rowsShown, this, &MessageSubscriptionScreen::takeRows);
+    return options;
 }
 
 GridTable* MessageSubscriptionScreen::table() const { return list_->table(); }

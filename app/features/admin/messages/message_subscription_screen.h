@@ -8,6 +8,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QList>
@@ -57,6 +58,12 @@ protected:
     void start();
 
 private:
+    // The criteria with Search; "Select All" for each kind; the students with their ticks.
+    QWidget* criteriaCard();
+    QWidget* selectAllRow();
+    RecordList* subscriptionList();
+    // The save of every row's ticks, merged with the rows as the school holds them now.
+    RecordEditorOptions editorOptions();
     void markChanged(int index);
     void countTicks();
     void setKind(int index, const QString& kind, bool on);

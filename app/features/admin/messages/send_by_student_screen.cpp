@@ -38,7 +38,20 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     auto* page = new SectionPage(QStringLiteral("Send Message by Student Name"));
     column->addWidget(page);
 
-    // Search and Select Student
+    page->addChild(searchCard());
+    found_ = makeFoundList();
+    found_->setObjectName(QStringLiteral("foundList"));
+    page->addChild(new SectionCard(QStringLiteral("Students"), found_));
+    page->addChild(sendCard());
+
+    sending_ = messageSender(this, send_, sendOptions());
+
+    setMode(mode_);
+    showSendList();
+}
+
+QWidget* SendByStudentScreen::searchCard()
+{
     auto* searchBody = new QWidget;
     auto* searchColumn = new QVBoxLayout(searchBody);
     searchColumn->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +87,11 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     searchColumn->addWidget(pickerBox_);
     search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
-    page->addChild(new SectionCard(QStringLiteral("Search and Select Student"), searchBody, search_));
+    return new SectionCard(QStringLiteral("Search and Select Student"), searchBody, search_);
+}
 
+RecordList* SendByStudentScreen::makeFoundList()
+{
     RecordList::Options options;
     options.headers = {QStringLiteral("Action"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Mobile")};
     options.searchable = false;
@@ -105,10 +121,11 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
         return {TableCell::actionsOf({addAction}), byStudentRegNo(row), asText(member(row, "studentName")),
                 asText(member(row, "mobileno"))};
     };
-    found_ = new RecordList(std::move(options));
-    found_->setObjectName(QStringLiteral("foundList"));
-    page->addChild(new SectionCard(QStringLiteral("Students"), found_));
+    return new RecordList(std::move(options));
+}
 
+QWidget* SendByStudentScreen::sendCard()
+{
     auto* sendBody = new QWidget;
     auto* sendColumn = new QVBoxLayout(sendBody);
     sendColumn->setContentsMargins(0, 0, 0, 0);
@@ -122,8 +139,11 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     rtl_ = new QCheckBox(QStringLiteral("Is RTL Message"));
     sendColumn->addWidget(rtl_);
     send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"));
-    page->addChild(new SectionCard(QStringLiteral("Send Message"), sendBody, send_));
+    return new SectionCard(QStringLiteral("Send Message"), sendBody, send_);
+}
 
+MessageSendOptions SendByStudentScreen::sendOptions()
+{
     const QPointer<SendByStudentScreen> self(this);
     MessageSendOptions sending;
     sending.body = [self] {
@@ -165,10 +185,7 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
         std::erase_if(self->sendList_, [&regNos](const Json& row) { return regNos.contains(byStudentRegNo(row)); });
         self->showSendList();
     };
-    sending_ = messageSender(this, send_, std::move(sending));
-
-    setMode(mode_);
-    showSendList();
+    return sending;
 }
 
 GridTable* SendByStudentScreen::foundTable() const { return found_->table(); }

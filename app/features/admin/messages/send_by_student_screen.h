@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "features/admin/messages/message_pieces.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
@@ -54,6 +55,13 @@ protected:
     void start();
 
 private:
+    // The cards top to bottom: how to search, with Search; the students found; the students
+    // to message with the message and Send.
+    QWidget* searchCard();
+    RecordList* makeFoundList();
+    QWidget* sendCard();
+    // The message's send to the students listed.
+    MessageSendOptions sendOptions();
     // What Search asks for: by class, registration number or mobile number.
     struct Asked {
         qint64 campusId = 0;

@@ -239,6 +239,24 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     auto* page = new SectionPage(editing ? QStringLiteral("Salary Package Edit") : QStringLiteral("Salary Package Creation"));
     column->addWidget(page);
 
+    page->addChild(packageCard(editing));
+
+    payHeadLines();
+    auto* linesCard = new QWidget;
+    auto* linesColumn = new QVBoxLayout(linesCard);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    linesColumn->addWidget(sign);
+    linesColumn->addWidget(content_);
+    page->addChild(new SectionCard(QStringLiteral("Pay head List"), linesCard));
+
+    editor_ = new RecordEditor(this, content_, sign, editorOptions());
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::saved, this, [this] { afterSave(); });
+}
+
+QWidget* SalaryPackageFormScreen::packageCard(bool editing)
+{
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
     FieldBox* nameBox = hrText(name_, QStringLiteral("Package Name"), {.width = kPackageNameWidth});
@@ -253,9 +271,12 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     grid->addWidget(new FieldBox(kPackageActiveWidth, activeBox_));
     grid->addWidget(narrationBox);
     save_ = filledSaveButton(QStringLiteral("Save"));
-    page->addChild(new SectionCard(editing ? QStringLiteral("Salary Package Edit") : QStringLiteral("Salary Package creation"),
-                                   form, save_));
+    return new SectionCard(editing ? QStringLiteral("Salary Package Edit") : QStringLiteral("Salary Package creation"), form,
+                           save_);
+}
 
+void SalaryPackageFormScreen::payHeadLines()
+{
     content_ = new QWidget;
     auto* lines = new QVBoxLayout(content_);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -276,14 +297,12 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     lines->addWidget(linesError_);
     lines->addWidget(table_);
     lines->addLayout(totalRow);
-    auto* linesCard = new QWidget;
-    auto* linesColumn = new QVBoxLayout(linesCard);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
-    linesColumn->addWidget(sign);
-    linesColumn->addWidget(content_);
-    page->addChild(new SectionCard(QStringLiteral("Pay head List"), linesCard));
+}
 
+RecordEditorOptions SalaryPackageFormScreen::editorOptions()
+{
+    const bool editing = id_.has_value();
+    const std::optional<qint64> id = id_;
     const QPointer<SalaryPackageFormScreen> self(this);
     const PageApi api = api_;
     RecordEditorOptions options;
@@ -366,6 +385,13 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
             {"name", "Package Name"}, {"isActive", "Active"}, {"narration", "Narration"}, {"payHeads", "Pay head List"}};
         return labels.value(QString::fromStdString(key), QString::fromStdString(key));
     };
+    options.lists = {payHeadEntries()};
+    return options;
+}
+
+ListEntries SalaryPackageFormScreen::payHeadEntries()
+{
+    const QPointer<SalaryPackageFormScreen> self(this);
     ListEntries heads = entriesById("payHeads", "payHeadId");
     // A pay head is named in the question as the form lists it.
     heads.name = [self](const Json& entry) {
@@ -377,24 +403,24 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
         return QString::number(headId);
     };
     heads.text = [](const Json& entry) { return amountText(asNum(member(entry, "amount"))); };
-    options.lists = {heads};
-    editor_ = new RecordEditor(this, content_, sign, std::move(options));
-    editor_->setSaveButton(save_);
-    connect(editor_, &RecordEditor::saved, this, [this] {
-        if (id_) {
-            if (Router* router = Router::of(this))
-                router->go(QStringLiteral("/hr/packages"));
-            return;
-        }
-        // Ready for the next package: the same lines, every amount back at 0.
-        name_->setText(QString());
-        narration_->setText(QString());
-        active_ = true;
-        activeBox_->setChecked(true);
-        for (TextController* amount : amounts_)
-            amount->setText(QStringLiteral("0"));
-        editor_->startAgain();
-    });
+    return heads;
+}
+
+void SalaryPackageFormScreen::afterSave()
+{
+    if (id_) {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/hr/packages"));
+        return;
+    }
+    // Ready for the next package: the same lines, every amount back at 0.
+    name_->setText(QString());
+    narration_->setText(QString());
+    active_ = true;
+    activeBox_->setChecked(true);
+    for (TextController* amount : amounts_)
+        amount->setText(QStringLiteral("0"));
+    editor_->startAgain();
 }
 
 void SalaryPackageFormScreen::start()

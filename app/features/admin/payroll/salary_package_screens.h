@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "features/admin/payroll/payroll_parts.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QList>
@@ -103,6 +104,15 @@ protected:
     void start();
 
 private:
+    // The package's name, Active and narration with Save; the pay heads' lines with their total.
+    QWidget* packageCard(bool editing);
+    void payHeadLines();
+    // The package's read and save, with the question's names for its keys and pay heads.
+    RecordEditorOptions editorOptions();
+    // The pay heads as a question names them: by the names the form lists, with their amounts.
+    ListEntries payHeadEntries();
+    // Saved: an edit goes back to the list, a new package leaves the form ready for the next.
+    void afterSave();
     PackageLines typedLines() const;
     Json body() const;
     void showErrors();

@@ -218,88 +218,110 @@ void ReportCriteriaForm::build()
         f->frame = new CriteriaFrame;
         f->frame->setObjectName(filter.name);
         const QString label = criteriaLabel(filter);
-        const QString name = filter.name;
         const QString type = filter.type;
-
-        if (!f->kind.isEmpty() || type == QLatin1String("select")) {
-            auto* holder = new QWidget;
-            auto* inside = new QVBoxLayout(holder);
-            inside->setContentsMargins(0, 0, 0, 0);
-            // Named by its label as the field names itself: a required one read as required.
-            f->combo = new FieldComboBox(label, holder);
-            if (filter.hint)
-                f->combo->setAccessibleDescription(*filter.hint);
-            inside->addWidget(f->combo);
-            if (!f->kind.isEmpty()) {
-                f->progress = progressLine(holder);
-                f->progress->setAccessibleName(label);
-                f->progress->hide();
-                inside->addWidget(f->progress);
-            }
-            f->frame->hold(holder);
-            connect(f->combo, &QComboBox::activated, this, [this, f, name](int index) {
-                if (index >= 0)
-                    setValue(name, f->combo->itemData(index).toString());
-            });
-        } else if (type == QLatin1String("radio")) {
-            auto* holder = new QWidget;
-            holder->setAccessibleName(keys::spokenLabel(label));
-            auto* inside = new QVBoxLayout(holder);
-            inside->setContentsMargins(0, 0, 0, 0);
-            if (!label.isEmpty())
-                inside->addWidget(kit::plainLabel(label, holder));
-            f->radios = new QButtonGroup(holder);
-            for (qsizetype i = 0; i < filter.options.size(); ++i) {
-                auto* radio = new QRadioButton(buttonText(filter.options.at(i).second), holder);
-                f->radios->addButton(radio, int(i));
-                inside->addWidget(radio);
-            }
-            f->frame->hold(holder);
-            connect(f->radios, &QButtonGroup::idClicked, this, [this, f, name](int id) {
-                setValue(name, f->filter.options.at(id).first);
-            });
-        } else if (type == QLatin1String("bool")) {
-            // The box keeps the server's label as it is.
-            f->check = new QCheckBox(buttonText(filter.label));
-            f->check->setAccessibleName(filter.label);
-            f->frame->hold(f->check);
-            connect(f->check, &QCheckBox::clicked, this, [this, name](bool on) {
-                setValue(name, on ? QStringLiteral("true") : QStringLiteral("false"));
-            });
-        } else {
-            f->line = new FieldLineEdit(label);
-            if (filter.hint) {
-                setPlainToolTip(f->line, *filter.hint);
-                f->line->setAccessibleDescription(*filter.hint);
-            }
-            const bool picker = type == QLatin1String("date") || type == QLatin1String("month") ||
-                                type == QLatin1String("time");
-            if (picker) {
-                f->line->setPressable(true);
-                f->trailing = new QToolButton;
-                setButtonKind(f->trailing, ButtonKind::FieldIcon);
-                f->trailing->setFocusPolicy(Qt::NoFocus);
-                f->line->setTrailingButton(f->trailing);
-                f->clearable = type == QLatin1String("time") || (type == QLatin1String("date") && !filter.required);
-                connect(f->line, &FieldLineEdit::pressed, this, [this, f] { openPicker(*f); });
-                connect(f->trailing, &QToolButton::clicked, this, [this, f, name] {
-                    if (f->trailing->property("clears").toBool())
-                        setValue(name, QString());
-                    else
-                        openPicker(*f);
-                });
-            } else {
-                if (type == QLatin1String("number"))
-                    f->line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-                connect(f->line, &QLineEdit::textEdited, this, [this, name](const QString& text) { setValue(name, text); });
-            }
-            f->line->setText(values_->value(name).value_or(QString()));
-            f->frame->hold(f->line);
-        }
+        if (!f->kind.isEmpty() || type == QLatin1String("select"))
+            holdChoice(f, label);
+        else if (type == QLatin1String("radio"))
+            holdRadios(f, label);
+        else if (type == QLatin1String("bool"))
+            holdTick(f);
+        else
+            holdText(f, label);
         flow->addWidget(new FieldBox(kCriteriaFieldWidth, f->frame, row));
         fields_.push_back(std::move(field));
     }
     refresh();
+}
+
+void ReportCriteriaForm::holdChoice(Field* f, const QString& label)
+{
+    const QString name = f->filter.name;
+    auto* holder = new QWidget;
+    auto* inside = new QVBoxLayout(holder);
+    inside->setContentsMargins(0, 0, 0, 0);
+    // Named by its label as the field names itself: a required one read as required.
+    f->combo = new FieldComboBox(label, holder);
+    if (f->filter.hint)
+        f->combo->setAccessibleDescription(*f->filter.hint);
+    inside->addWidget(f->combo);
+    if (!f->kind.isEmpty()) {
+        f->progress = progressLine(holder);
+        f->progress->setAccessibleName(label);
+        f->progress->hide();
+        inside->addWidget(f->progress);
+    }
+    f->frame->hold(holder);
+    connect(f->combo, &QComboBox::activated, this, [this, f, name](int index) {
+        if (index >= 0)
+            setValue(name, f->combo->itemData(index).toString());
+    });
+}
+
+void ReportCriteriaForm::holdRadios(Field* f, const QString& label)
+{
+    const QString name = f->filter.name;
+    auto* holder = new QWidget;
+    holder->setAccessibleName(keys::spokenLabel(label));
+    auto* inside = new QVBoxLayout(holder);
+    inside->setContentsMargins(0, 0, 0, 0);
+    if (!label.isEmpty())
+        inside->addWidget(kit::plainLabel(label, holder));
+    f->radios = new QButtonGroup(holder);
+    for (qsizetype i = 0; i < f->filter.options.size(); ++i) {
+        auto* radio = new QRadioButton(buttonText(f->filter.options.at(i).second), holder);
+        f->radios->addButton(radio, int(i));
+        inside->addWidget(radio);
+    }
+    f->frame->hold(holder);
+    connect(f->radios, &QButtonGroup::idClicked, this, [this, f, name](int id) {
+        setValue(name, f->filter.options.at(id).first);
+    });
+}
+
+void ReportCriteriaForm::holdTick(Field* f)
+{
+    const QString name = f->filter.name;
+    // The box keeps the server's label as it is.
+    f->check = new QCheckBox(buttonText(f->filter.label));
+    f->check->setAccessibleName(f->filter.label);
+    f->frame->hold(f->check);
+    connect(f->check, &QCheckBox::clicked, this, [this, name](bool on) {
+        setValue(name, on ? QStringLiteral("true") : QStringLiteral("false"));
+    });
+}
+
+void ReportCriteriaForm::holdText(Field* f, const QString& label)
+{
+    const QString name = f->filter.name;
+    const QString type = f->filter.type;
+    f->line = new FieldLineEdit(label);
+    if (f->filter.hint) {
+        setPlainToolTip(f->line, *f->filter.hint);
+        f->line->setAccessibleDescription(*f->filter.hint);
+    }
+    const bool picker = type == QLatin1String("date") || type == QLatin1String("month") ||
+                        type == QLatin1String("time");
+    if (picker) {
+        f->line->setPressable(true);
+        f->trailing = new QToolButton;
+        setButtonKind(f->trailing, ButtonKind::FieldIcon);
+        f->trailing->setFocusPolicy(Qt::NoFocus);
+        f->line->setTrailingButton(f->trailing);
+        f->clearable = type == QLatin1String("time") || (type == QLatin1String("date") && !f->filter.required);
+        connect(f->line, &FieldLineEdit::pressed, this, [this, f] { openPicker(*f); });
+        connect(f->trailing, &QToolButton::clicked, this, [this, f, name] {
+            if (f->trailing->property("clears").toBool())
+                setValue(name, QString());
+            else
+                openPicker(*f);
+        });
+    } else {
+        if (type == QLatin1String("number"))
+            f->line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        connect(f->line, &QLineEdit::textEdited, this, [this, name](const QString& text) { setValue(name, text); });
+    }
+    f->line->setText(values_->value(name).value_or(QString()));
+    f->frame->hold(f->line);
 }
 
 void ReportCriteriaForm::start()

@@ -75,6 +75,13 @@ private:
     struct Field;
 
     void build();
+    // A filter's field by its kind, held in its frame: a choice (a look-up list, with its busy
+    // line), radio buttons, a tick, or a line of text (with a picker for dates, months and
+    // times).
+    void holdChoice(Field* f, const QString& label);
+    void holdRadios(Field* f, const QString& label);
+    void holdTick(Field* f);
+    void holdText(Field* f, const QString& label);
     void refreshField(Field& field);
     QCoro::Task<void> loadLists();
     QCoro::Task<void> loadLookup(Field* field);

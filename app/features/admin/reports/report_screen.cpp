@@ -185,6 +185,31 @@ ReportBody::ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget
         return;
     }
 
+    QWidget* inside = criteriaPart();
+    column->addWidget(reportCard(inside, reportSectionInset(), this));
+    column->addSpacing(kReportBodyGap);
+
+    // The output until it has come: the busy line, or what failed and "Try again".
+    sign_ = new LoadSign([this] { runDetached(search()); }, this);
+    sign_->setObjectName(QStringLiteral("loadSign"));
+    sign_->setContentsMargins(0, kReportErrorGap, 0, kReportErrorGap);
+    column->addWidget(sign_);
+    output_ = new QWidget(this);
+    auto* outputColumn = new QVBoxLayout(output_);
+    outputColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(output_);
+    column->addStretch();
+
+    runner_ = new RecordEditor(this, output_, sign_, searchOptions());
+    runner_->clear();
+
+    if (report_.hasTemplates)
+        runDetached(loadTemplates());
+    redraw();
+}
+
+QWidget* ReportBody::criteriaPart()
+{
     auto* inside = new QWidget(this);
     auto* criteria = new QVBoxLayout(inside);
     criteria->setContentsMargins(0, 0, 0, 0);
@@ -215,6 +240,12 @@ ReportBody::ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget
             template_ = design_->itemData(index).toString();
     });
 
+    criteria->addWidget(actionButtons(inside));
+    return inside;
+}
+
+QWidget* ReportBody::actionButtons(QWidget* inside)
+{
     auto* buttons = new QWidget(inside);
     auto* flow = new FlowLayout(buttons, kReportButtonGap, kReportButtonGap);
     search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); }, buttons);
@@ -226,25 +257,15 @@ ReportBody::ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget
     flow->addWidget(pdf_);
     flow->addWidget(excel_);
     flow->addWidget(word_);
-    criteria->addWidget(buttons);
     connect(pdf_, &QPushButton::clicked, this, [this] { runDetached(exportAs(QStringLiteral("pdf"))); });
     connect(excel_, &QPushButton::clicked, this, [this] { runDetached(exportAs(QStringLiteral("xlsx"))); });
     connect(word_, &QPushButton::clicked, this, [this] { runDetached(exportAs(QStringLiteral("docx"))); });
+    return buttons;
+}
 
-    column->addWidget(reportCard(inside, reportSectionInset(), this));
-    column->addSpacing(kReportBodyGap);
-
-    // The output until it has come: the busy line, or what failed and "Try again".
-    sign_ = new LoadSign([this] { runDetached(search()); }, this);
-    sign_->setObjectName(QStringLiteral("loadSign"));
-    sign_->setContentsMargins(0, kReportErrorGap, 0, kReportErrorGap);
-    column->addWidget(sign_);
-    output_ = new QWidget(this);
-    auto* outputColumn = new QVBoxLayout(output_);
-    outputColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(output_);
-    column->addStretch();
-
+RecordEditorOptions ReportBody::searchOptions()
+{
+    const QPointer<ReportBody> self(this);
     // A search reads the output for the criteria as they are now; what the school refused of
     // them shows under their fields.
     RecordEditorOptions options;
@@ -280,12 +301,7 @@ ReportBody::ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget
                 body->showOutput(result, bytes);
         };
     };
-    runner_ = new RecordEditor(this, output_, sign_, std::move(options));
-    runner_->clear();
-
-    if (report_.hasTemplates)
-        runDetached(loadTemplates());
-    redraw();
+    return options;
 }
 
 QLabel* ReportBody::errorLine() const

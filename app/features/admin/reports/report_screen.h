@@ -7,6 +7,7 @@
 #include "core/endpoints/reports_api.h"
 #include "features/admin/reports/report_criteria.h"
 #include "features/admin/reports/reports_screen.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -112,6 +113,12 @@ public:
     ReportPdfView* pdfView() const { return pdfView_; }
 
 private:
+    // The criteria card's inside: its heading, the criteria, the design, and Search with the
+    // exports.
+    QWidget* criteriaPart();
+    QWidget* actionButtons(QWidget* inside);
+    // The output's read for the criteria as they are now.
+    RecordEditorOptions searchOptions();
     QCoro::Task<void> loadTemplates();
     QCoro::Task<void> search();
     void showOutput(const std::optional<GridReportResult>& result, const std::optional<QByteArray>& bytes);

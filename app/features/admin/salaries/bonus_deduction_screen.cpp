@@ -58,6 +58,31 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     const QDate today = FieldClock::today();
     month_ = QDate(today.year(), today.month(), 1);
 
+    QWidget* formBody = lineForm();
+    QWidget* linesBody = monthLines();
+
+    auto* page = new SectionPage(QStringLiteral("Bonus/Deduction"),
+                                 {new SectionCard(QStringLiteral("Bonus/Deduction"), formBody, save_),
+                                  new SectionCard(QStringLiteral("Salary lines of the month"), linesBody)});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), editorOptions());
+    editor_->sign()->hide();
+    editor_->setSaveButton(save_);
+    editor_->needList(headsFailure_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        amount_->setText(QString());
+        narration_->setText(QString());
+        editor_->startAgain();
+        if (list_->grid())
+            runDetached(list_->reload());
+    });
+}
+
+QWidget* BonusDeductionScreen::lineForm()
+{
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
     // The selector needs the shell's API: it is put here once the screen is shown.
@@ -97,7 +122,11 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     form->addWidget(formError_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
+    return formBody;
+}
 
+QWidget* BonusDeductionScreen::monthLines()
+{
     auto* linesBody = new QWidget;
     auto* linesColumn = new QVBoxLayout(linesBody);
     linesColumn->setContentsMargins(0, 0, 0, 0);
@@ -106,14 +135,11 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     linesColumn->addWidget(prompt_);
     listHolder_ = new QWidget;
     linesColumn->addWidget(listHolder_);
+    return linesBody;
+}
 
-    auto* page = new SectionPage(QStringLiteral("Bonus/Deduction"),
-                                 {new SectionCard(QStringLiteral("Bonus/Deduction"), formBody, save_),
-                                  new SectionCard(QStringLiteral("Salary lines of the month"), linesBody)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-
+RecordEditorOptions BonusDeductionScreen::editorOptions()
+{
     // A typed amount or narration is work the user would lose by leaving; the choice of
     // employee, month and pay head is not, and goes with the save as it stands then.
     const QPointer<BonusDeductionScreen> self(this);
@@ -156,17 +182,7 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
         const std::shared_ptr<RecordListHandle> list = self->list_;
         co_return co_await list->checkAdded(lineAsListed(sent), *before);
     };
-    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
-    editor_->sign()->hide();
-    editor_->setSaveButton(save_);
-    editor_->needList(headsFailure_);
-    connect(editor_, &RecordEditor::saved, this, [this] {
-        amount_->setText(QString());
-        narration_->setText(QString());
-        editor_->startAgain();
-        if (list_->grid())
-            runDetached(list_->reload());
-    });
+    return options;
 }
 
 void BonusDeductionScreen::start()

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -46,6 +47,11 @@ protected:
     void start();
 
 private:
+    // The employee, month, pay head, amount and narration; the month's salary lines.
+    QWidget* lineForm();
+    QWidget* monthLines();
+    // The line's save, and how a lost answer is told from the month's lines.
+    RecordEditorOptions editorOptions();
     QCoro::Task<void> loadPayHeads();
     // The employee or the month changed: their lines load.
     void showMonth();

@@ -210,60 +210,9 @@ void SalaryEditScreen::showState()
     cards_.clear();
     lines_ = nullptr;
     payments_ = nullptr;
-    const QPointer<SalaryEditScreen> self(this);
-
-    if (employee_) {
-        auto* card = new Card;
-        card->setObjectName(QStringLiteral("employeeCard"));
-        auto* column = new QVBoxLayout(card);
-        auto* name = se::plainText(asText(member(*employee_, "name")));
-        name->setObjectName(QStringLiteral("employeeName"));
-        name->setAlignment(Qt::AlignCenter);
-        setTextStyle(name, TextRole::TitleLarge);
-        column->addWidget(name);
-        auto* rule = new QFrame;
-        setSurface(rule, Surface::Divider);
-        rule->setFrameShape(QFrame::HLine);
-        column->addWidget(rule);
-        auto* grid = new QGridLayout;
-        int at = 0;
-        for (const auto& [label, key] : {std::pair{"Employee Code", "code"}, std::pair{"Designation", "designation"},
-                                         std::pair{"Salary Type", "salaryType"}}) {
-            auto* l = se::plainText(QString::fromLatin1(label));
-            QFont bold = l->font();
-            bold.setBold(true);
-            l->setFont(bold);
-            auto* v = se::plainText(asText(member(*employee_, key)));
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grid->addWidget(l, at, 0);
-            grid->addWidget(v, at, 1);
-            ++at;
-        }
-        column->addLayout(grid);
-        QString band = QStringLiteral("......");
-        if (salary_) {
-            const std::optional<QDate> month = writtenDay(member(*salary_, "forMonth"));
-            band = monthLong(month ? *month : FieldClock::today());
-        }
-        auto* bandLabel = se::plainText(band);
-        bandLabel->setObjectName(QStringLiteral("monthBand"));
-        bandLabel->setAlignment(Qt::AlignCenter);
-        setSurface(bandLabel, Surface::Inverse);
-        setTextColor(bandLabel, ColorRole::OnInverseSurface);
-        column->addWidget(bandLabel);
-        cards_.append(card);
-    }
-
+    if (employee_)
+        cards_.append(employeeCard());
     if (salary_) {
-        if (!lineList_) {
-            lineList_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Amount"),
-                                       QStringLiteral("Actions")},
-                                      QStringLiteral("No record found."));
-            linesCard_ = new SectionCard(QStringLiteral("Employee Monthly Salary List"), lineList_);
-            below_->addWidget(linesCard_);
-        }
-        lines_ = lineList_;
-        std::vector<GridTable::Row> lineRows;
         JsonRows lines;
         JsonRows payments;
         try {
@@ -271,54 +220,8 @@ void SalaryEditScreen::showState()
             payments = rowsOf(*salary_, "payments");
         } catch (const std::exception&) {
         }
-        for (int i = 0; i < int(lines.size()); ++i) {
-            const Json line = lines[std::size_t(i)];
-            std::vector<CellAction> actions{
-                CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                           .onTriggered = [self, line] {
-                               if (self)
-                                   runDetached(self->editLine(line));
-                           }},
-                CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                           .onTriggered = [self, line] {
-                               if (self)
-                                   runDetached(self->deleteLine(line));
-                           },
-                           .color = ColorRole::DangerFg}};
-            lineRows.push_back({serial(i), asText(member(line, "payHead")), amountText(asNum(member(line, "amount"))),
-                                TableCell::actionsOf(std::move(actions))});
-        }
-        lines_->setRows(std::move(lineRows));
-
-        if (!paymentList_) {
-            paymentList_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Date"), QStringLiteral("Voucher No"),
-                                          QStringLiteral("Amount"), QStringLiteral("Actions")},
-                                         QStringLiteral("No record found."));
-            paymentsCard_ = new SectionCard(QStringLiteral("Payment history"), paymentList_);
-            below_->addWidget(paymentsCard_);
-        }
-        payments_ = paymentList_;
-        std::vector<GridTable::Row> paymentRows;
-        for (int i = 0; i < int(payments.size()); ++i) {
-            const Json payment = payments[std::size_t(i)];
-            std::vector<CellAction> actions{
-                CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                           .onTriggered = [self, payment] {
-                               if (self)
-                                   self->go(QStringLiteral("/hr/payments/")
-                                            + QString::number(asInt(member(payment, "id"))) + QStringLiteral("/edit"));
-                           }},
-                CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                           .onTriggered = [self, payment] {
-                               if (self)
-                                   runDetached(self->deletePayment(payment));
-                           },
-                           .color = ColorRole::DangerFg}};
-            paymentRows.push_back({serial(i), dateText(member(payment, "date")), asText(member(payment, "voucherNo")),
-                                   amountText(asNum(member(payment, "amount"))),
-                                   TableCell::actionsOf(std::move(actions))});
-        }
-        payments_->setRows(std::move(paymentRows));
+        showLines(lines);
+        showPayments(payments);
     }
     if (linesCard_)
         linesCard_->setVisible(salary_.has_value());
@@ -327,6 +230,115 @@ void SalaryEditScreen::showState()
     // The employee's card stands above the lists.
     for (int at = 0; at < cards_.size(); ++at)
         below_->insertWidget(at, cards_[at]);
+}
+
+QWidget* SalaryEditScreen::employeeCard() const
+{
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("employeeCard"));
+    auto* column = new QVBoxLayout(card);
+    auto* name = se::plainText(asText(member(*employee_, "name")));
+    name->setObjectName(QStringLiteral("employeeName"));
+    name->setAlignment(Qt::AlignCenter);
+    setTextStyle(name, TextRole::TitleLarge);
+    column->addWidget(name);
+    auto* rule = new QFrame;
+    setSurface(rule, Surface::Divider);
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    auto* grid = new QGridLayout;
+    int at = 0;
+    for (const auto& [label, key] : {std::pair{"Employee Code", "code"}, std::pair{"Designation", "designation"},
+                                     std::pair{"Salary Type", "salaryType"}}) {
+        auto* l = se::plainText(QString::fromLatin1(label));
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+        auto* v = se::plainText(asText(member(*employee_, key)));
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(l, at, 0);
+        grid->addWidget(v, at, 1);
+        ++at;
+    }
+    column->addLayout(grid);
+    QString band = QStringLiteral("......");
+    if (salary_) {
+        const std::optional<QDate> month = writtenDay(member(*salary_, "forMonth"));
+        band = monthLong(month ? *month : FieldClock::today());
+    }
+    auto* bandLabel = se::plainText(band);
+    bandLabel->setObjectName(QStringLiteral("monthBand"));
+    bandLabel->setAlignment(Qt::AlignCenter);
+    setSurface(bandLabel, Surface::Inverse);
+    setTextColor(bandLabel, ColorRole::OnInverseSurface);
+    column->addWidget(bandLabel);
+    return card;
+}
+
+void SalaryEditScreen::showLines(const JsonRows& lines)
+{
+    const QPointer<SalaryEditScreen> self(this);
+    if (!lineList_) {
+        lineList_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Amount"),
+                                   QStringLiteral("Actions")},
+                                  QStringLiteral("No record found."));
+        linesCard_ = new SectionCard(QStringLiteral("Employee Monthly Salary List"), lineList_);
+        below_->addWidget(linesCard_);
+    }
+    lines_ = lineList_;
+    std::vector<GridTable::Row> lineRows;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const Json line = lines[std::size_t(i)];
+        std::vector<CellAction> actions{
+            CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                       .onTriggered = [self, line] {
+                           if (self)
+                               runDetached(self->editLine(line));
+                       }},
+            CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                       .onTriggered = [self, line] {
+                           if (self)
+                               runDetached(self->deleteLine(line));
+                       },
+                       .color = ColorRole::DangerFg}};
+        lineRows.push_back({serial(i), asText(member(line, "payHead")), amountText(asNum(member(line, "amount"))),
+                            TableCell::actionsOf(std::move(actions))});
+    }
+    lines_->setRows(std::move(lineRows));
+}
+
+void SalaryEditScreen::showPayments(const JsonRows& payments)
+{
+    const QPointer<SalaryEditScreen> self(this);
+    if (!paymentList_) {
+        paymentList_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Date"), QStringLiteral("Voucher No"),
+                                      QStringLiteral("Amount"), QStringLiteral("Actions")},
+                                     QStringLiteral("No record found."));
+        paymentsCard_ = new SectionCard(QStringLiteral("Payment history"), paymentList_);
+        below_->addWidget(paymentsCard_);
+    }
+    payments_ = paymentList_;
+    std::vector<GridTable::Row> paymentRows;
+    for (int i = 0; i < int(payments.size()); ++i) {
+        const Json payment = payments[std::size_t(i)];
+        std::vector<CellAction> actions{
+            CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                       .onTriggered = [self, payment] {
+                           if (self)
+                               self->go(QStringLiteral("/hr/payments/")
+                                        + QString::number(asInt(member(payment, "id"))) + QStringLiteral("/edit"));
+                       }},
+            CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                       .onTriggered = [self, payment] {
+                           if (self)
+                               runDetached(self->deletePayment(payment));
+                       },
+                       .color = ColorRole::DangerFg}};
+        paymentRows.push_back({serial(i), dateText(member(payment, "date")), asText(member(payment, "voucherNo")),
+                               amountText(asNum(member(payment, "amount"))),
+                               TableCell::actionsOf(std::move(actions))});
+    }
+    payments_->setRows(std::move(paymentRows));
 }
 
 QCoro::Task<void> SalaryEditScreen::editLine(Json line)

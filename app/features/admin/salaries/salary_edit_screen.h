@@ -62,6 +62,11 @@ private:
     QCoro::Task<void> deleteLine(Json line);
     QCoro::Task<void> deletePayment(Json payment);
     void showState();
+    // The employee's card with the month's band; the salary's lines and its payments, each
+    // row with Edit and Delete.
+    QWidget* employeeCard() const;
+    void showLines(const JsonRows& lines);
+    void showPayments(const JsonRows& payments);
     void go(const QString& location);
 
     qint64 id_;

@@ -126,6 +126,20 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     layout->addWidget(sign);
     layout->addWidget(formHolder_);
 
+    editor_ = new RecordEditor(this, formHolder_, sign, editorOptions());
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        if (id_) {
+            if (Router* router = Router::of(this))
+                router->go(QStringLiteral("/hr/payments"));
+            return;
+        }
+        runDetached(startNext());
+    });
+}
+
+RecordEditorOptions SalaryPaymentScreen::editorOptions()
+{
+    const std::optional<qint64> id = id_;
     const QPointer<SalaryPaymentScreen> self(this);
     const PageApi api = api_;
     RecordEditorOptions options;
@@ -152,25 +166,8 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
             self->ledgers_ = ledgers;
             self->ledgerId_ =
                 ledgers.empty() ? std::nullopt : std::optional<qint64>(asInt(member(ledgers.front(), "id")));
-            if (payment) {
-                const Json& p = *payment;
-                self->campusId_ = asInt(member(p, "campusId"));
-                self->employeeId_ = asInt(member(p, "employeeId"));
-                const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
-                self->month_ = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : sp::thisMonth();
-                self->voucher_->setText(asText(member(p, "voucherNo")));
-                self->chequeNo_->setText(asText(member(p, "chequeNo")));
-                self->notes_->setText(asText(member(p, "narration")));
-                self->amount_->setText(sp::typedAmount(member(p, "amount")));
-                self->proposedAmount_ = self->amount_->text();
-                self->ledgerId_ = asInt(member(p, "ledgerId"));
-                const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
-                self->chequeDate_ = chequeDate ? *chequeDate : QDate();
-                self->paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance")
-                                                                                  : QStringLiteral("normal");
-                // The stored amount is this employee's and month's until either is changed.
-                self->payableFor_ = std::pair(*self->employeeId_, self->month_);
-            }
+            if (payment)
+                self->takeStored(*payment);
             self->buildPage();
         };
     };
@@ -217,15 +214,26 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
             co_return co_await self->recheckNew(std::move(sent));
         };
     }
-    editor_ = new RecordEditor(this, formHolder_, sign, std::move(options));
-    connect(editor_, &RecordEditor::saved, this, [this] {
-        if (id_) {
-            if (Router* router = Router::of(this))
-                router->go(QStringLiteral("/hr/payments"));
-            return;
-        }
-        runDetached(startNext());
-    });
+    return options;
+}
+
+void SalaryPaymentScreen::takeStored(const Json& p)
+{
+    campusId_ = asInt(member(p, "campusId"));
+    employeeId_ = asInt(member(p, "employeeId"));
+    const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
+    month_ = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : sp::thisMonth();
+    voucher_->setText(asText(member(p, "voucherNo")));
+    chequeNo_->setText(asText(member(p, "chequeNo")));
+    notes_->setText(asText(member(p, "narration")));
+    amount_->setText(sp::typedAmount(member(p, "amount")));
+    proposedAmount_ = amount_->text();
+    ledgerId_ = asInt(member(p, "ledgerId"));
+    const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
+    chequeDate_ = chequeDate ? *chequeDate : QDate();
+    paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance") : QStringLiteral("normal");
+    // The stored amount is this employee's and month's until either is changed.
+    payableFor_ = std::pair(*employeeId_, month_);
 }
 
 void SalaryPaymentScreen::start()
@@ -245,7 +253,30 @@ void SalaryPaymentScreen::buildPage()
     const bool edit = id_.has_value();
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
+    addPaymentFields(form);
+    addPayableLines(form);
 
+    auto* fresh = actionButton(QStringLiteral("New"), QStringLiteral("refresh"), ButtonKind::Outlined);
+    fresh->setObjectName(QStringLiteral("new"));
+    connect(fresh, &QPushButton::clicked, this, [this] { reset(); });
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("save"));
+    editor_->setSaveButton(save_);
+
+    const QString title = edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Salary Payments");
+    auto* page = new SectionPage(
+        title, {new SectionCard(edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Add New Payment"),
+                                formBody, actionRow({fresh, save_}))});
+    page->setProperty("generation", generation_);
+    // The form of the generation before goes with its fields.
+    for (QWidget* before : formHolder_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        before->deleteLater();
+    formHolder_->layout()->addWidget(page);
+    showState();
+}
+
+void SalaryPaymentScreen::addPaymentFields(FormGrid* form)
+{
     if (api_) {
         selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
         connect(selector_, &EmployeeSelector::changed, this,
@@ -322,7 +353,10 @@ void SalaryPaymentScreen::buildPage()
     FieldBox* notes = hrText(notes_, QStringLiteral("Notes"), wide);
     sp::textOf(notes)->setObjectName(QStringLiteral("narration"));
     form->addWidget(notes);
+}
 
+void SalaryPaymentScreen::addPayableLines(FormGrid* form)
+{
     formErrors_ = new QLabel;
     formErrors_->setObjectName(QStringLiteral("formErrors"));
     formErrors_->setTextFormat(Qt::PlainText);
@@ -349,24 +383,6 @@ void SalaryPaymentScreen::buildPage()
     payableAgain_->setAccessibleName(QStringLiteral("Fetch the payable amount again"));
     connect(payableAgain_, &QPushButton::clicked, this, [this] { runDetached(loadPayable()); });
     form->addWidget(payableAgain_, FormSpan::Full);
-
-    auto* fresh = actionButton(QStringLiteral("New"), QStringLiteral("refresh"), ButtonKind::Outlined);
-    fresh->setObjectName(QStringLiteral("new"));
-    connect(fresh, &QPushButton::clicked, this, [this] { reset(); });
-    save_ = filledSaveButton(QStringLiteral("Save"));
-    save_->setObjectName(QStringLiteral("save"));
-    editor_->setSaveButton(save_);
-
-    const QString title = edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Salary Payments");
-    auto* page = new SectionPage(
-        title, {new SectionCard(edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Add New Payment"),
-                                formBody, actionRow({fresh, save_}))});
-    page->setProperty("generation", generation_);
-    // The form of the generation before goes with its fields.
-    for (QWidget* before : formHolder_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        before->deleteLater();
-    formHolder_->layout()->addWidget(page);
-    showState();
 }
 
 void SalaryPaymentScreen::showState()

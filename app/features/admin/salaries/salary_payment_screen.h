@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -26,6 +27,7 @@ namespace zorvane {
 
 class AppTextField;
 class EmployeeSelector;
+class FormGrid;
 class RecordEditor;
 class TextController;
 
@@ -51,7 +53,15 @@ private:
     // with the voucher and amount sent is taken as booked.
     QCoro::Task<SaveCheck> recheckNew(Json sent);
     void reset();
+    // The payment's read (the ledgers, and an edit's stored payment) and save.
+    RecordEditorOptions editorOptions();
+    // Shows the stored payment `p` in the form's values.
+    void takeStored(const Json& p);
     void buildPage();
+    // The form's parts: the employee, month, voucher, amount, ledger, cheque, type and notes;
+    // the refusals and the payable amount with its busy line and "Try again".
+    void addPaymentFields(FormGrid* form);
+    void addPayableLines(FormGrid* form);
     void showState();
     // Save waits for the payable answer of the employee and month chosen now.
     bool canSave() const;

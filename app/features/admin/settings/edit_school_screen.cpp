@@ -100,6 +100,25 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     sign->setObjectName(QStringLiteral("loadSign"));
     page->addChild(sign);
 
+    const QHash<QString, FieldBox*> boxes = textFields();
+
+    content_ = new QWidget;
+    auto* cards = new QVBoxLayout(content_);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(0);
+    cards->addWidget(logoCard());
+    cards->addWidget(detailsCard(boxes));
+    cards->addWidget(sessionCard(boxes));
+
+    page->addChild(content_);
+    showLogo();
+
+    editor_ = new RecordEditor(this, content_, sign, editorOptions());
+    editor_->setSaveButton(save_);
+}
+
+QHash<QString, FieldBox*> EditSchoolScreen::textFields()
+{
     QHash<QString, FieldBox*> boxes;
     for (const SchoolTextEntry& entry : kSchoolTexts) {
         const QString key = QString::fromLatin1(entry.key);
@@ -113,12 +132,11 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
         boxes.insert(key, box);
         fields_.append({key, text, input});
     }
+    return boxes;
+}
 
-    content_ = new QWidget;
-    auto* cards = new QVBoxLayout(content_);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(0);
-
+QWidget* EditSchoolScreen::logoCard()
+{
     logo_ = new PictureBox(QString());
     logo_->setObjectName(QStringLiteral("logo"));
     connect(logo_, &PictureBox::browsePressed, this, [this] { runDetached(browse()); });
@@ -135,8 +153,11 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     logoLines->setContentsMargins(0, 0, 0, 0);
     logoLines->addWidget(logo_);
     logoLines->addWidget(logoFailure_);
-    cards->addWidget(new SectionCard(QStringLiteral("Upload Logo"), logoColumn));
+    return new SectionCard(QStringLiteral("Upload Logo"), logoColumn);
+}
 
+QWidget* EditSchoolScreen::detailsCard(const QHash<QString, FieldBox*>& boxes)
+{
     auto* details = new QWidget;
     auto* detailsGrid = new FormGrid(details);
     for (const char* key : {"companyName", "mailingName", "address", "phone", "emailId", "mobile", "web"})
@@ -147,8 +168,11 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     detailsGrid->addWidget(new FieldBox(kSchoolFieldWidth, countryBox_));
     for (const char* key : {"state", "pin", "currencyId"})
         detailsGrid->addWidget(boxes.value(QString::fromLatin1(key)));
-    cards->addWidget(new SectionCard(QStringLiteral("School Details"), details));
+    return new SectionCard(QStringLiteral("School Details"), details);
+}
 
+QWidget* EditSchoolScreen::sessionCard(const QHash<QString, FieldBox*>& boxes)
+{
     auto* session = new QWidget;
     auto* sessionGrid = new FormGrid(session);
     sessionStartBox_ = new DateBox(QStringLiteral("Session Start *"), kSchoolFieldWidth);
@@ -177,11 +201,11 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     save_->setObjectName(QStringLiteral("save"));
     // Return in a field of any card of the form presses it.
     keys::markForm(this);
-    cards->addWidget(new SectionCard(QStringLiteral("Session Information"), session, save_));
+    return new SectionCard(QStringLiteral("Session Information"), session, save_);
+}
 
-    page->addChild(content_);
-    showLogo();
-
+RecordEditorOptions EditSchoolScreen::editorOptions()
+{
     const QPointer<EditSchoolScreen> self(this);
     RecordEditorOptions options;
     options.load = [this] { return load(); };
@@ -246,8 +270,7 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     options.texts.label = [labels](const std::string& key) {
         return labels.value(QString::fromStdString(key), QString::fromStdString(key));
     };
-    editor_ = new RecordEditor(this, content_, sign, std::move(options));
-    editor_->setSaveButton(save_);
+    return options;
 }
 
 bool EditSchoolScreen::isLoaded() const { return editor_->isLoaded(); }

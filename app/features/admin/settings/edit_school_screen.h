@@ -8,8 +8,10 @@
 #include "core/support/async.h"
 #include "features/admin/settings/settings_common.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -31,6 +33,7 @@ class ChoiceFailure;
 class AppDropdown;
 class AppTextField;
 class DateBox;
+class FieldBox;
 class FieldErrorText;
 class RecordEditor;
 class TextController;
@@ -59,6 +62,14 @@ private:
         AppTextField* input;
     };
 
+    // The text fields, by key, before any card holds them; then the cards top to bottom: the
+    // logo, the school's details, the session with Save.
+    QHash<QString, FieldBox*> textFields();
+    QWidget* logoCard();
+    QWidget* detailsCard(const QHash<QString, FieldBox*>& boxes);
+    QWidget* sessionCard(const QHash<QString, FieldBox*>& boxes);
+    // The school's read and save, the logo following the record.
+    RecordEditorOptions editorOptions();
     // Reads the record and then its logo, and answers how to show them.
     QCoro::Task<std::function<void()>> load();
     // The stored logo; a failure shows under the logo with "Try again".

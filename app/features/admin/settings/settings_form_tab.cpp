@@ -404,116 +404,143 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
     const QString value = values_.value(key);
     const int max = settingsMax(field);
     QWidget* box = nullptr;
-
-    if (view.secret || view.kind == u"password") {
-        // Secrets of any kind are typed masked, and only what is typed is sent.
-        auto* text = new AppTextField(label);
-        text->setSecret(true);
-        text->setText(view.secret ? QString() : value);
-        if (max > 0)
-            text->setInputValidator(new LengthValidator(max));
-        texts_.insert(key, text);
-        view.control = view.kind == u"password" ? nullptr : text;
-        auto* holder = new QWidget;
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(text);
-        const bool stored = member(member(*data_, "secretSet"), key.toStdString()) == Json(true);
-        if (view.kind == u"password" && stored) {
-            QLabel* savedLine = settingsSmallText(QStringLiteral("A value is saved. Leave blank to keep it."),
-                                                  ColorRole::Muted);
-            savedLine->setObjectName(QStringLiteral("saved-") + key);
-            savedLine->setVisible(!clearSecrets_.contains(key));
-            column->addWidget(savedLine);
-            auto* remove = new QCheckBox(QStringLiteral("Remove the saved value"));
-            remove->setObjectName(QStringLiteral("clear-") + key);
-            remove->setChecked(clearSecrets_.contains(key));
-            setTextStyle(remove, TextRole::BodySmall);
-            connect(remove, &QCheckBox::toggled, this, [this, key, savedLine](bool on) {
-                if (on)
-                    clearSecrets_.insert(key);
-                else
-                    clearSecrets_.remove(key);
-                savedLine->setVisible(!on);
-            });
-            column->addWidget(remove);
-        }
-        text->setObjectName(QStringLiteral("box-") + key);
-        box = new FieldBox(kSettingsFieldWidth, holder);
-    } else if (view.kind == u"bool") {
-        auto* check = new QCheckBox(buttonText(label));
-        check->setObjectName(QStringLiteral("box-") + key);
-        // As tall as a field, so that its box stands level with the fields of its line.
-        kit::followTheme(check, [check] { check->setMinimumHeight(AdminTheme::instance().dims().controlHeight); });
-        check->setChecked(value == u"true");
-        connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
-            values_.insert(key, on ? QStringLiteral("true") : QStringLiteral("false"));
-            refresh();
-        });
-        box = new FieldBox(kSettingsFieldWidth, check);
-    } else if (view.kind == u"select") {
-        auto* drop = new AppDropdown(label);
-        const AppDropdown::Items items = settingsOptions(field, *data_, key);
-        drop->setItems(items);
-        drop->setValue(QVariant(value));
-        drop->setObjectName(QStringLiteral("box-%1-%2-%3").arg(key, value).arg(items.size()));
-        drop->setProperty("settingsKey", key);
-        connect(drop, &AppDropdown::changed, this, [this, key](const QVariant& chosen) {
-            values_.insert(key, chosen.toString());
-        });
-        view.control = drop;
-        box = new FieldBox(kSettingsFieldWidth, drop);
-    } else if (view.kind == u"time") {
-        FieldLineEdit* time = pressableBox(label, QStringLiteral("schedule"));
-        time->setObjectName(QStringLiteral("box-") + key);
-        time->setText(value);
-        QPointer<FieldLineEdit> shown(time);
-        connect(time, &FieldLineEdit::pressed, this, [this, key, shown] {
-            const QTime initial = parseTimeText(values_.value(key)).value_or(QTime(8, 0));
-            const QPointer<SettingsFormTab> self(this);
-            DateTimePicker::current().pickTime(this, initial, [self, key, shown](QTime picked) {
-                if (!self || !picked.isValid())
-                    return;
-                self->values_.insert(key, timeText(picked));
-                if (shown)
-                    shown->setText(self->values_.value(key));
-            });
-        });
-        auto* holder = new QWidget;
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(time);
-        auto* error = new FieldErrorText(key);
-        error->setObjectName(QStringLiteral("error-") + key);
-        column->addWidget(error);
-        box = new FieldBox(kSettingsTimeWidth, holder);
-    } else {
-        const bool area = view.kind == u"textarea";
-        auto* text = new AppTextField(label, area ? kSettingsAreaLines : 1);
-        text->setObjectName(QStringLiteral("box-") + key);
-        text->setText(value);
-        const QString placeholder = settingsText(field, "placeholder");
-        if (area) {
-            if (!placeholder.isEmpty())
-                text->textEdit()->setPlaceholderText(placeholder);
-            if (max >= 1) {
-                text->setMaxLength(max);
-                text->counterLabel()->hide();
-            }
-        } else {
-            if (!placeholder.isEmpty())
-                text->setPlaceholderText(placeholder);
-            if (max >= 1)
-                text->setMaxLength(max);
-        }
-        texts_.insert(key, text);
-        view.control = text;
-        box = new FieldBox(area ? kSettingsAreaWidth : kSettingsFieldWidth, text);
-    }
+    if (view.secret || view.kind == u"password")
+        box = secretBox(view, label, value, max);
+    else if (view.kind == u"bool")
+        box = boolBox(key, label, value);
+    else if (view.kind == u"select")
+        box = selectBox(field, view, label, value);
+    else if (view.kind == u"time")
+        box = timeBox(key, label, value);
+    else
+        box = textBox(field, view, label, value, max);
     if (label.isEmpty())
         box->setAccessibleName(key);
     fields_.push_back(view);
     return box;
+}
+
+QWidget* SettingsFormTab::secretBox(FieldView& view, const QString& label, const QString& value, int max)
+{
+    const QString key = view.key;
+    // Secrets of any kind are typed masked, and only what is typed is sent.
+    auto* text = new AppTextField(label);
+    text->setSecret(true);
+    text->setText(view.secret ? QString() : value);
+    if (max > 0)
+        text->setInputValidator(new LengthValidator(max));
+    texts_.insert(key, text);
+    view.control = view.kind == u"password" ? nullptr : text;
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(text);
+    const bool stored = member(member(*data_, "secretSet"), key.toStdString()) == Json(true);
+    if (view.kind == u"password" && stored) {
+        QLabel* savedLine = settingsSmallText(QStringLiteral("A value is saved. Leave blank to keep it."),
+                                              ColorRole::Muted);
+        savedLine->setObjectName(QStringLiteral("saved-") + key);
+        savedLine->setVisible(!clearSecrets_.contains(key));
+        column->addWidget(savedLine);
+        auto* remove = new QCheckBox(QStringLiteral("Remove the saved value"));
+        remove->setObjectName(QStringLiteral("clear-") + key);
+        remove->setChecked(clearSecrets_.contains(key));
+        setTextStyle(remove, TextRole::BodySmall);
+        connect(remove, &QCheckBox::toggled, this, [this, key, savedLine](bool on) {
+            if (on)
+                clearSecrets_.insert(key);
+            else
+                clearSecrets_.remove(key);
+            savedLine->setVisible(!on);
+        });
+        column->addWidget(remove);
+    }
+    text->setObjectName(QStringLiteral("box-") + key);
+    return new FieldBox(kSettingsFieldWidth, holder);
+}
+
+QWidget* SettingsFormTab::boolBox(const QString& key, const QString& label, const QString& value)
+{
+    auto* check = new QCheckBox(buttonText(label));
+    check->setObjectName(QStringLiteral("box-") + key);
+    // As tall as a field, so that its box stands level with the fields of its line.
+    kit::followTheme(check, [check] { check->setMinimumHeight(AdminTheme::instance().dims().controlHeight); });
+    check->setChecked(value == u"true");
+    connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
+        values_.insert(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+        refresh();
+    });
+    return new FieldBox(kSettingsFieldWidth, check);
+}
+
+QWidget* SettingsFormTab::selectBox(const Json& field, FieldView& view, const QString& label, const QString& value)
+{
+    const QString key = view.key;
+    auto* drop = new AppDropdown(label);
+    const AppDropdown::Items items = settingsOptions(field, *data_, key);
+    drop->setItems(items);
+    drop->setValue(QVariant(value));
+    drop->setObjectName(QStringLiteral("box-%1-%2-%3").arg(key, value).arg(items.size()));
+    drop->setProperty("settingsKey", key);
+    connect(drop, &AppDropdown::changed, this, [this, key](const QVariant& chosen) {
+        values_.insert(key, chosen.toString());
+    });
+    view.control = drop;
+    return new FieldBox(kSettingsFieldWidth, drop);
+}
+
+QWidget* SettingsFormTab::timeBox(const QString& key, const QString& label, const QString& value)
+{
+    FieldLineEdit* time = pressableBox(label, QStringLiteral("schedule"));
+    time->setObjectName(QStringLiteral("box-") + key);
+    time->setText(value);
+    QPointer<FieldLineEdit> shown(time);
+    connect(time, &FieldLineEdit::pressed, this, [this, key, shown] {
+        const QTime initial = parseTimeText(values_.value(key)).value_or(QTime(8, 0));
+        const QPointer<SettingsFormTab> self(this);
+        DateTimePicker::current().pickTime(this, initial, [self, key, shown](QTime picked) {
+            if (!self || !picked.isValid())
+                return;
+            self->values_.insert(key, timeText(picked));
+            if (shown)
+                shown->setText(self->values_.value(key));
+        });
+    });
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(time);
+    auto* error = new FieldErrorText(key);
+    error->setObjectName(QStringLiteral("error-") + key);
+    column->addWidget(error);
+    return new FieldBox(kSettingsTimeWidth, holder);
+}
+
+QWidget* SettingsFormTab::textBox(const Json& field, FieldView& view, const QString& label, const QString& value,
+                                  int max)
+{
+    const QString key = view.key;
+    const bool area = view.kind == u"textarea";
+    auto* text = new AppTextField(label, area ? kSettingsAreaLines : 1);
+    text->setObjectName(QStringLiteral("box-") + key);
+    text->setText(value);
+    const QString placeholder = settingsText(field, "placeholder");
+    if (area) {
+        if (!placeholder.isEmpty())
+            text->textEdit()->setPlaceholderText(placeholder);
+        if (max >= 1) {
+            text->setMaxLength(max);
+            text->counterLabel()->hide();
+        }
+    } else {
+        if (!placeholder.isEmpty())
+            text->setPlaceholderText(placeholder);
+        if (max >= 1)
+            text->setMaxLength(max);
+    }
+    texts_.insert(key, text);
+    view.control = text;
+    return new FieldBox(area ? kSettingsAreaWidth : kSettingsFieldWidth, text);
 }
 
 QWidget* SettingsFormTab::makeCriteriaTable()

@@ -90,6 +90,14 @@ private:
     void refresh();
     void showFieldErrors();
     QWidget* fieldBox(const Json& field);
+    // A field's box by its kind: a secret (typed masked, a saved one kept or removed), a
+    // tick, a choice, a time picked, or text. The ones that hold a value the form reads set
+    // the view's control.
+    QWidget* secretBox(FieldView& view, const QString& label, const QString& value, int max);
+    QWidget* boolBox(const QString& key, const QString& label, const QString& value);
+    QWidget* selectBox(const Json& field, FieldView& view, const QString& label, const QString& value);
+    QWidget* timeBox(const QString& key, const QString& label, const QString& value);
+    QWidget* textBox(const Json& field, FieldView& view, const QString& label, const QString& value, int max);
     QWidget* makeCriteriaTable();
     void syncCriteria();
     // The criteria rows as the inputs hold them.

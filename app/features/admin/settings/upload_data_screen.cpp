@@ -107,7 +107,17 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
     listsFailure_->setObjectName(QStringLiteral("loadError"));
     page->addChild(listsFailure_);
 
-    // Students
+    page->addChild(studentCard());
+    page->addChild(employeeCard());
+    page->addChild(resultCard());
+
+    for (Kind kind : {Kind::Student, Kind::Employee, Kind::Result})
+        makeEditor(kind);
+    showChoices();
+}
+
+QWidget* UploadDataScreen::studentCard()
+{
     auto* students = new QWidget;
     auto* studentGrid = new FormGrid(students);
     studentCampus_ = new PickDropdown(QStringLiteral("Campus"), kUploadPickWidth);
@@ -156,9 +166,11 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
         uploadNote(QStringLiteral("Note: Excel sheet required fields are RegistrationNo, StudentName, "
                                   "DOB/DateofBirth(dd/mm/yyyy), FatherName, AdmissionDate(dd/mm/yyyy), Class, Section"))));
     studentGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Student)));
-    page->addChild(buildCard(Kind::Student, QStringLiteral("Download Sample Sheet"), students));
+    return buildCard(Kind::Student, QStringLiteral("Download Sample Sheet"), students);
+}
 
-    // Employees
+QWidget* UploadDataScreen::employeeCard()
+{
     auto* employees = new QWidget;
     auto* employeeGrid = new FormGrid(employees);
     employeeCampus_ = new PickDropdown(QStringLiteral("Campus"), kUploadPickWidth);
@@ -170,9 +182,11 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
     employeeGrid->addWidget(employeeCampus_);
     employeeGrid->addWidget(fileBox(Kind::Employee));
     employeeGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Employee)));
-    page->addChild(buildCard(Kind::Employee, QStringLiteral("Download Sample Sheet"), employees));
+    return buildCard(Kind::Employee, QStringLiteral("Download Sample Sheet"), employees);
+}
 
-    // Results
+QWidget* UploadDataScreen::resultCard()
+{
     auto* results = new QWidget;
     auto* resultGrid = new FormGrid(results);
     resultCampus_ = new PickDropdown(QStringLiteral("Campus"), kUploadPickWidth);
@@ -219,11 +233,7 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
     resultGrid->addWidget(
         new FieldBox(kUploadNoteWidth, uploadNote(QStringLiteral("Note: Excel sheet required fields are RegNo, Marks, Subject"))));
     resultGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Result)));
-    page->addChild(buildCard(Kind::Result, QStringLiteral("Download Result Sample Sheet"), results));
-
-    for (Kind kind : {Kind::Student, Kind::Employee, Kind::Result})
-        makeEditor(kind);
-    showChoices();
+    return buildCard(Kind::Result, QStringLiteral("Download Result Sample Sheet"), results);
 }
 
 void UploadDataScreen::makeEditor(Kind kind)

@@ -60,6 +60,10 @@ private:
     const Card& card(Kind kind) const { return cards_[std::size_t(kind)]; }
 
     QWidget* buildCard(Kind kind, const QString& sampleLabel, QWidget* fields);
+    // The three cards, each with its choices, file, note and result.
+    QWidget* studentCard();
+    QWidget* employeeCard();
+    QWidget* resultCard();
     QWidget* fileBox(Kind kind);
     QWidget* resultArea(Kind kind);
     QCoro::Task<void> load();

@@ -1,4 +1,5 @@
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/students_api.h"
@@ -959,26 +960,48 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     content->setMinimumWidth(qMin(kSubjectsDialogContentWidth, kPhoneLayoutWidth / 2));
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
-    if (campuses_.size() > 1) {
-        campusDrop_ = new AppDropdown(QStringLiteral("Campus"), content);
-        campusDrop_->setItems(actionsCampusItems(campuses_));
-        campusDrop_->setValue(QVariant::fromValue(campus_));
-        connect(campusDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
-            const auto id = actionsIdOf(value);
-            if (!id)
-                return;
-            campus_ = *id;
-            // Another campus's subjects: the loading sign stands in the old ones' place.
-            subjects_.reset();
-            showSubjects();
-            editor_->clear();
-            runDetached(editor_->load());
-        });
-        body->addWidget(campusDrop_);
-    }
+    if (campuses_.size() > 1)
+        body->addWidget(campusChoice(content));
     auto* sign = new LoadSign([this] { runDetached(editor_->load()); }, content);
     body->addWidget(sign);
 
+    body->addWidget(subjectLists(content));
+    column->addWidget(content, 1);
+
+    close_ = actionsTextButton(QStringLiteral("Close"), this);
+    connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(close_);
+    column->addLayout(actions);
+
+    editor_ = new RecordEditor(this, lists_, sign, editorOptions(parent));
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    refresh();
+    runDetached(editor_->load());
+}
+
+QWidget* ClassSubjectsDialog::campusChoice(QWidget* content)
+{
+    campusDrop_ = new AppDropdown(QStringLiteral("Campus"), content);
+    campusDrop_->setItems(actionsCampusItems(campuses_));
+    campusDrop_->setValue(QVariant::fromValue(campus_));
+    connect(campusDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        const auto id = actionsIdOf(value);
+        if (!id)
+            return;
+        campus_ = *id;
+        // Another campus's subjects: the loading sign stands in the old ones' place.
+        subjects_.reset();
+        showSubjects();
+        editor_->clear();
+        runDetached(editor_->load());
+    });
+    return campusDrop_;
+}
+
+QWidget* ClassSubjectsDialog::subjectLists(QWidget* content)
+{
     lists_ = new QWidget(content);
     auto* lists = new QVBoxLayout(lists_);
     lists->setContentsMargins(0, 0, 0, 0);
@@ -994,9 +1017,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
         refresh();
     });
     lists->addWidget(addDrop_);
-    add_ = new QPushButton(QStringLiteral("Add"), lists_);
-    setButtonKind(add_, ButtonKind::Filled);
-    add_->setAutoDefault(false);
+    add_ = actionButton(QStringLiteral("Add"), QString(), ButtonKind::Filled, lists_);
     keys::markMainAction(add_);
     connect(add_, &QPushButton::clicked, this, [this] {
         if (!chosen_ || isBusy())
@@ -1013,16 +1034,12 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
         runDetached(run(addition, false));
     });
     lists->addWidget(add_, 0, Qt::AlignRight);
-    body->addWidget(lists_);
-    column->addWidget(content, 1);
+    return lists_;
+}
 
-    close_ = actionsTextButton(QStringLiteral("Close"), this);
-    connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    actions->addWidget(close_);
-    column->addLayout(actions);
-
+RecordEditorOptions ClassSubjectsDialog::editorOptions(QWidget* saysOn)
+{
+    const qint64 classId = classId_;
     const QPointer<ClassSubjectsDialog> self(this);
     const AdminApi calls = api_;
     RecordEditorOptions options;
@@ -1040,11 +1057,8 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
         };
     };
     // The messages show on the window the dialog stands over.
-    options.saysOn = parent;
-    editor_ = new RecordEditor(this, lists_, sign, std::move(options));
-    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
-    refresh();
-    runDetached(editor_->load());
+    options.saysOn = saysOn;
+    return options;
 }
 
 bool ClassSubjectsDialog::isBusy() const { return editor_->isBusy(); }

@@ -9,6 +9,7 @@
 #include "features/admin/students/campus_choices.h"
 #include "features/admin/students/student_dialog_parts.h"
 #include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDialog>
 #include <QList>
@@ -299,6 +300,12 @@ public:
     QPushButton* closeButton() const { return close_; }
 
 private:
+    // The campus whose subjects show (with more than one campus); the subjects as chips, with
+    // the subject to add and Add.
+    QWidget* campusChoice(QWidget* content);
+    QWidget* subjectLists(QWidget* content);
+    // The read of the campus's subjects, said on `saysOn`.
+    RecordEditorOptions editorOptions(QWidget* saysOn);
     // An addition, or with `removes` a removal, of a subject; the subjects load again after it.
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> request, bool removes);
     void showSubjects();

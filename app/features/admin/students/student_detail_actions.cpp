@@ -100,6 +100,25 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     sign->setFixedWidth(kExpelContentWidth);
     column->addWidget(sign);
 
+    form_ = expelFields();
+    column->addWidget(form_, 1);
+
+    fields_.value(QStringLiteral("lastClass"))->setText(student_.str(QStringLiteral("className")));
+    fields_.value(QStringLiteral("lastSection"))->setText(student_.str(QStringLiteral("sectionName")));
+    fields_.value(QStringLiteral("lastCampus"))->setText(student_.str(QStringLiteral("campusName")));
+
+    column->addLayout(buttonRow());
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    editor_ = new RecordEditor(this, form_, sign, editorOptions(parent));
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    connect(editor_, &RecordEditor::saved, this, [this] { accept(); });
+    refresh();
+}
+
+QWidget* ExpelDialog::expelFields()
+{
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -123,13 +142,11 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
         addField(line);
     fields->addStretch();
     scroller->setWidget(inner);
-    column->addWidget(scroller, 1);
-    form_ = scroller;
+    return scroller;
+}
 
-    fields_.value(QStringLiteral("lastClass"))->setText(student_.str(QStringLiteral("className")));
-    fields_.value(QStringLiteral("lastSection"))->setText(student_.str(QStringLiteral("sectionName")));
-    fields_.value(QStringLiteral("lastCampus"))->setText(student_.str(QStringLiteral("campusName")));
-
+QHBoxLayout* ExpelDialog::buttonRow()
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     cancel_ = expelButton(QStringLiteral("Cancel"), ButtonKind::Text, this);
@@ -138,9 +155,11 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     keys::markMainAction(save_);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
-    column->addLayout(buttons);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
+}
 
+RecordEditorOptions ExpelDialog::editorOptions(QWidget* saysOn)
+{
     const QPointer<ExpelDialog> self(this);
     const AdminApi calls = api_;
     const qint64 studentId = student_.id;
@@ -188,7 +207,7 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     options.savedMessage = done;
     options.reloadAfterSave = false;
     // Messages show on the window behind, which outlives the dialog.
-    options.saysOn = parent;
+    options.saysOn = saysOn;
     options.onHeld = [self](bool) {
         if (self)
             self->refresh();
@@ -213,11 +232,7 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
         // Booked, the editor goes on as after a save: the dialog closes.
         co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    editor_ = new RecordEditor(this, form_, sign, std::move(options));
-    editor_->setSaveButton(save_);
-    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
-    connect(editor_, &RecordEditor::saved, this, [this] { accept(); });
-    refresh();
+    return options;
 }
 
 void ExpelDialog::start()

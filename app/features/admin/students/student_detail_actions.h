@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -19,6 +20,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -73,6 +75,11 @@ protected:
     void start();
 
 private:
+    // The expulsion's fields in their scroller; Cancel and Expel (or Update).
+    QWidget* expelFields();
+    QHBoxLayout* buttonRow();
+    // The expulsion's save, or the stored record's read and correction.
+    RecordEditorOptions editorOptions(QWidget* saysOn);
     void showRecord(const Json& record);
     void showErrors(const FieldErrors& errors);
     void refresh();

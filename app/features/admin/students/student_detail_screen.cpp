@@ -687,6 +687,19 @@ QWidget* StudentProfile::profileTab()
                                    {QStringLiteral("Permanent Address"), detailText(student_.address)}},
                                   tab));
 
+    addParentDetails(column, tab);
+
+    addHeldRecords(column, tab);
+
+    column->addWidget(detailTitle(QStringLiteral("Mobile Contact Details"), tab));
+    column->addWidget(detailMobiles(student_.mobiles, tab));
+    return tab;
+}
+
+void StudentProfile::addParentDetails(QVBoxLayout* column, QWidget* tab) const
+{
+    const Json& raw = student_.raw;
+    const auto txt = [&raw](const char* key) { return detailText(member(raw, key)); };
     const Json& alive = member(raw, "fatherAlive");
     column->addWidget(detailTitle(QStringLiteral("Parent / Guardian Details"), tab));
     column->addWidget(detailTable(
@@ -703,7 +716,12 @@ QWidget* StudentProfile::profileTab()
          {QStringLiteral("Guardian's Name"), detailText(student_.guardianName)},
          {QStringLiteral("Student Relation with Guardian"), txt("stdRelation")}},
         tab));
+}
 
+void StudentProfile::addHeldRecords(QVBoxLayout* column, QWidget* tab) const
+{
+    const Json& raw = student_.raw;
+    const auto txt = [&raw](const char* key) { return detailText(member(raw, key)); };
     const auto isTrue = [&raw](const char* key) {
         const Json& value = member(raw, key);
         return value.is_boolean() && value.get<bool>();
@@ -748,10 +766,6 @@ QWidget* StudentProfile::profileTab()
                                        {QStringLiteral("Admission date"), detailDate(admitted)}},
                                       tab));
     }
-
-    column->addWidget(detailTitle(QStringLiteral("Mobile Contact Details"), tab));
-    column->addWidget(detailMobiles(student_.mobiles, tab));
-    return tab;
 }
 
 QCoro::Task<void> StudentProfile::loadPhoto()

@@ -144,6 +144,10 @@ private:
     QWidget* buildSummary();
     QWidget* buildActions();
     QWidget* profileTab();
+    // The profile tab's parent and guardian rows; the fee, transport and previous board
+    // records, each shown only when the student has it.
+    void addParentDetails(QVBoxLayout* column, QWidget* tab) const;
+    void addHeldRecords(QVBoxLayout* column, QWidget* tab) const;
     QCoro::Task<void> loadPhoto();
     void relayout(int windowWidth);
 

@@ -245,6 +245,33 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     : QWidget(parent), api_(std::move(api)), s_(std::move(setup))
 {
     editing_ = s_.student.has_value();
+    takeStudent();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const int inset = Dims::of(ScreenClass::Desktop).sectionPadding;
+
+    auto* title = kit::plainLabel(editing_ ? QStringLiteral("Edit student") : QStringLiteral("Add student"), this);
+    title->setObjectName(QStringLiteral("form-title"));
+    setTextStyle(title, TextRole::HeadlineSmall);
+    title->setContentsMargins(inset, inset, inset, 0);
+    column->addWidget(title);
+
+    makeTabs(inset);
+    column->addWidget(tabs_, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    column->addLayout(actionBar(inset));
+
+    connect(cancel_, &QPushButton::clicked, this, &StudentForm::leaveRequested);
+    refreshAcademic();
+}
+
+void StudentForm::takeStudent()
+{
     const Json raw = editing_ ? s_.student->raw : Json::object();
     if (editing_) {
         const StudentDetail& st = *s_.student;
@@ -286,18 +313,10 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
         admitted_ = QDateTime::currentDateTime();
         sessionId_ = s_.classLookups.currentSessionId;
     }
+}
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const int inset = Dims::of(ScreenClass::Desktop).sectionPadding;
-
-    auto* title = kit::plainLabel(editing_ ? QStringLiteral("Edit student") : QStringLiteral("Add student"), this);
-    title->setObjectName(QStringLiteral("form-title"));
-    setTextStyle(title, TextRole::HeadlineSmall);
-    title->setContentsMargins(inset, inset, inset, 0);
-    column->addWidget(title);
-
+void StudentForm::makeTabs(int inset)
+{
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("student-tabs"));
     tabs_->setDocumentMode(true);
@@ -322,11 +341,10 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     }
     buildTab(0);
     connect(tabs_, &QTabWidget::currentChanged, this, &StudentForm::buildTab);
-    column->addWidget(tabs_, 1);
+}
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+QHBoxLayout* StudentForm::actionBar(int inset)
+{
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(inset, inset / 2, inset, inset / 2);
     bar->addStretch(1);
@@ -349,10 +367,7 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     bar->addWidget(cancel_);
     bar->addSpacing(kButtonGap);
     bar->addWidget(save_);
-    column->addLayout(bar);
-
-    connect(cancel_, &QPushButton::clicked, this, &StudentForm::leaveRequested);
-    refreshAcademic();
+    return bar;
 }
 
 void StudentForm::buildTab(int index)
@@ -577,6 +592,24 @@ QWidget* StudentForm::academicTab()
     auto* page = new QWidget;
     auto* grid = new FormGrid(page);
     whole(groupTitle(QStringLiteral("Academic Information")), grid);
+    addAdmission(grid);
+    addFeeChoices(grid);
+    auto* transport = new QCheckBox(QStringLiteral("Allow Transport"));
+    transport->setObjectName(QStringLiteral("allowTransport"));
+    transport->setChecked(transport_);
+    connect(transport, &QCheckBox::toggled, this, [this](bool on) {
+        transport_ = on;
+        refreshAcademic();
+    });
+    grid->addWidget(transport, FormSpan::Normal);
+
+    whole(transportRecords(), grid);
+    addPreviousEducation(grid);
+    return page;
+}
+
+void StudentForm::addAdmission(FormGrid* grid)
+{
     auto* admitted = new AppDateField(QStringLiteral("Admission date"), earliestPastDate());
     admitted->setObjectName(QStringLiteral("admissionDate"));
     admitted->box()->setAccessibleName(QStringLiteral("Admission date"));
@@ -622,7 +655,10 @@ QWidget* StudentForm::academicTab()
     });
     grid->addWidget(classSection_);
     whole(errorLine(QStringLiteral("classSectionId")), grid);
+}
 
+void StudentForm::addFeeChoices(FormGrid* grid)
+{
     feeGroup_ = new AppDropdown(QStringLiteral("Fee group"));
     feeGroup_->setObjectName(QStringLiteral("feeGroup"));
     feeGroup_->comboBox()->setAccessibleName(QStringLiteral("Fee group"));
@@ -660,16 +696,10 @@ QWidget* StudentForm::academicTab()
     fillDiscountRows();
     whole(discountRows_, grid);
     discountLine_ = whole(errorLine(QStringLiteral("discounts")), grid);
+}
 
-    auto* transport = new QCheckBox(QStringLiteral("Allow Transport"));
-    transport->setObjectName(QStringLiteral("allowTransport"));
-    transport->setChecked(transport_);
-    connect(transport, &QCheckBox::toggled, this, [this](bool on) {
-        transport_ = on;
-        refreshAcademic();
-    });
-    grid->addWidget(transport, FormSpan::Normal);
-
+QWidget* StudentForm::transportRecords()
+{
     transportBox_ = new QWidget;
     auto* tgrid = new FormGrid(transportBox_);
     whole(groupTitle(QStringLiteral("Transportation Records")), tgrid);
@@ -706,8 +736,11 @@ QWidget* StudentForm::academicTab()
         tgrid->addWidget(field);
     }
     whole(errorLine(QStringLiteral("transport.closed")), tgrid);
-    whole(transportBox_, grid);
+    return transportBox_;
+}
 
+void StudentForm::addPreviousEducation(FormGrid* grid)
+{
     whole(groupTitle(QStringLiteral("Previous Board Examination Records")), grid);
     grid->addWidget(text(QStringLiteral("previousEducation.board"), QStringLiteral("Board Name")));
     grid->addWidget(text(QStringLiteral("previousEducation.yearOfPassing"), QStringLiteral("Passing year"),
@@ -735,7 +768,6 @@ QWidget* StudentForm::academicTab()
     prevDate->setValue(prevAdmission_);
     connect(prevDate, &AppDateField::changed, this, [this](QDate d) { prevAdmission_ = d; });
     grid->addWidget(prevDate);
-    return page;
 }
 
 void StudentForm::fillDiscountRows()
@@ -956,11 +988,8 @@ QWidget* StudentForm::contactsTab()
     return page;
 }
 
-Json StudentForm::body() const
+Json StudentForm::discountsBody() const
 {
-    // Tabs not built yet give what their fields would be made with: the record as it came,
-    // or the new form's defaults.
-    const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
     Json discounts = Json::array();
     if (s_.formLookupsFailed) {
         // Without the fee types the form cannot show the discounts: keep the stored ones.
@@ -995,6 +1024,12 @@ Json StudentForm::body() const
             }
         }
     }
+    return discounts;
+}
+
+Json StudentForm::transportBody() const
+{
+    const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
     Json transport = nullptr;
     if (transport_) {
         const double fare = finiteFromText(t("transport.fare")).value_or(0.0);
@@ -1006,6 +1041,12 @@ Json StudentForm::body() const
                          {"started", dateOrNull(tStarted_)},
                          {"closed", dateOrNull(tClosed_)}};
     }
+    return transport;
+}
+
+Json StudentForm::previousEducationBody() const
+{
+    const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
     Json previous = nullptr;
     if (!trimmed(QStringLiteral("previousEducation.board")).isEmpty()) {
         previous = Json{{"board", t("previousEducation.board")},
@@ -1018,6 +1059,11 @@ Json StudentForm::body() const
                         {"session", t("previousEducation.session")},
                         {"admissionDate", dateOrNull(prevAdmission_)}};
     }
+    return previous;
+}
+
+Json StudentForm::mobilesBody() const
+{
     Json mobiles = Json::array();
     for (int i = 0; i < kMobileRows; ++i) {
         MobileEntry entry = initialMobile(i);
@@ -1040,6 +1086,18 @@ Json StudentForm::body() const
             mobiles.push_back(kept.toJson());
         }
     }
+    return mobiles;
+}
+
+Json StudentForm::body() const
+{
+    // Tabs not built yet give what their fields would be made with: the record as it came,
+    // or the new form's defaults.
+    const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
+    const Json discounts = discountsBody();
+    const Json transport = transportBody();
+    const Json previous = previousEducationBody();
+    const Json mobiles = mobilesBody();
     Json body = Json::object();
     for (const char* key : {"registrationNo", "name"})
         body[key] = t(key);
@@ -1314,19 +1372,10 @@ QCoro::Task<QStringList> uploadSavedPictures(AdminApi api, qint64 savedId, Picke
 
 }  // namespace
 
-void StudentFormScreen::start()
+RecordEditorOptions StudentFormScreen::editorOptions(const AdminApi& api)
 {
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
-        return;
-    const AdminApi api = *shellApi;
     const std::optional<qint64> id = id_;
     const QPointer<StudentFormScreen> self(this);
-
-    holder_ = new QWidget(this);
-    auto* holderColumn = new QVBoxLayout(holder_);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-
     RecordEditorOptions options;
     // The student as last read, every key as it came: what a save writes the changes over.
     const auto record = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
@@ -1400,7 +1449,15 @@ void StudentFormScreen::start()
     // saved (finishSave through saved()); otherwise what was typed stays.
     options.notSavedMessage =
         id ? QStringLiteral("The student record was not changed.") : QStringLiteral("The student was not saved.");
-    options.recheck = [api, id, self](Json sent) -> QCoro::Task<SaveCheck> {
+    options.recheck = savedCheck(api);
+    return options;
+}
+
+std::function<QCoro::Task<SaveCheck>(Json)> StudentFormScreen::savedCheck(const AdminApi& api)
+{
+    const std::optional<qint64> id = id_;
+    const QPointer<StudentFormScreen> self(this);
+    return [api, id, self](Json sent) -> QCoro::Task<SaveCheck> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         AdminApi copy = api;
         StudentsApi students(copy);
@@ -1430,7 +1487,20 @@ void StudentFormScreen::start()
         work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
         co_return SaveCheck::Booked;
     };
-    editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
+}
+
+void StudentFormScreen::start()
+{
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    const AdminApi api = *shellApi;
+
+    holder_ = new QWidget(this);
+    auto* holderColumn = new QVBoxLayout(holder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+
+    editor_ = new RecordEditor(this, holder_, nullptr, editorOptions(api));
     connect(editor_, &RecordEditor::saved, this, [this] { finishSave(*work_); });
     layout_->addWidget(editor_->sign());
     layout_->addWidget(holder_, 1);

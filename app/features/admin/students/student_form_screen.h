@@ -10,6 +10,7 @@
 #include "shared/admin_ui/file_dialogs.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <optional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -38,6 +40,7 @@ class LoadSign;
 class RecordEditor;
 class SpinnerButton;
 class FieldErrorText;
+class FormGrid;
 class StudentPicturesBlock;
 
 // The labels and length bounds of the form's text keys.
@@ -134,6 +137,12 @@ private:
     // A mobile row (holder, relation, number) as the form opens it.
     MobileEntry initialMobile(int row) const;
     QString trimmed(const QString& key) const;
+    // The body's parts as they would go out now: the discounts (with those the form does not
+    // list as they came), the transport record, the previous examination, the mobile numbers.
+    Json discountsBody() const;
+    Json transportBody() const;
+    Json previousEducationBody() const;
+    Json mobilesBody() const;
     void showServerErrors();
     void refreshAcademic();
     // The discount rows, one per fee type, as the student's record holds them.
@@ -142,11 +151,23 @@ private:
     void useLookups(const StudentFormLookups& lookups);
     std::optional<ClassSectionOption> chosenSection() const;
 
+    // The student being edited, read into the form's choices (a new one: today and the
+    // current session).
+    void takeStudent();
+    // The four tabs, the first one built; Cancel and Save under them.
+    void makeTabs(int inset);
+    QHBoxLayout* actionBar(int inset);
     // Builds a tab's fields the first time it is needed.
     void buildTab(int index);
     void buildAllTabs();
     QWidget* studentTab();
     QWidget* academicTab();
+    // The academic tab's parts: admission date, session and class; the fee group, exemptions
+    // and discounts; the transport record; the previous board examination.
+    void addAdmission(FormGrid* grid);
+    void addFeeChoices(FormGrid* grid);
+    QWidget* transportRecords();
+    void addPreviousEducation(FormGrid* grid);
     QWidget* parentTab();
     QWidget* contactsTab();
     QWidget* errorLine(const QString& key);
@@ -233,6 +254,11 @@ private:
     struct Loaded;
     // Builds the editor and loads the form.
     void start();
+    // The student's read (with the class and form look-ups) and save, its pictures following.
+    RecordEditorOptions editorOptions(const AdminApi& api);
+    // After a lost answer: whether the school filed the student, read again (an edit) or
+    // looked up by registration number (a new student); filed, its pictures follow.
+    std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(const AdminApi& api);
     // A new admission opened from the menu, saved: nothing to go back to, so a fresh form
     // takes its place for the next admission.
     void startAfresh();

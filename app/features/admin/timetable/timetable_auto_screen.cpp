@@ -128,6 +128,51 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
+    const SettingsRow settings = settingsRow();
+    bodyColumn->addWidget(settings.row);
+    // Until the campus's configuration has come: the busy line, or what failed and "Try again".
+    auto* configSign = new LoadSign([this] { runDetached(config_->load()); });
+    bodyColumn->addWidget(configSign);
+    QWidget* othersPart = otherPeriodsPart();
+    bodyColumn->addWidget(othersPart);
+
+    saveConfig_ = actionButton(QStringLiteral("Save Configuration"), QString(), ButtonKind::Outlined);
+    apply_ = actionButton(QStringLiteral("Apply"), QString(), ButtonKind::Filled);
+    connect(apply_, &QPushButton::clicked, this, [this] { pressApply(); });
+    page->addChild(new SectionCard(QStringLiteral("Time Table Configuration"), body, actionRow({saveConfig_, apply_})));
+
+    proposalTable_ = new GridTable({QStringLiteral("Class"), QStringLiteral("Section"), QStringLiteral("Period"),
+                                    QStringLiteral("Time"), QStringLiteral("Subject")},
+                                   kAutoNoProposal);
+    proposalTable_->setObjectName(QStringLiteral("proposal"));
+    saveTable_ = filledSaveButton(QStringLiteral("Save"));
+    proposalCard_ = new SectionCard(QStringLiteral("Time Table"), proposalTable_, saveTable_);
+    auto* proposalSign = new LoadSign([this] { pressApply(); });
+    page->addChild(proposalSign);
+    page->addChild(proposalCard_);
+    showOthers();
+
+    config_ = new RecordEditor(this, othersPart, configSign, configOptions());
+    for (QWidget* part : settings.configured)
+        config_->addContent(part);
+    config_->setSaveButton(saveConfig_, false);
+    connect(saveConfig_, &QPushButton::clicked, this, [this] {
+        if (!criteria_.campusId)
+            showSnack(this, QStringLiteral("Campus is not Selected"), true);
+        else
+            config_->press();
+    });
+    // Nothing shows until a campus is chosen.
+    config_->clear();
+
+    table_ = new RecordEditor(this, proposalCard_, proposalSign, proposalOptions());
+    table_->setSaveButton(saveTable_);
+    // Nothing shows until Apply.
+    table_->clear();
+}
+
+TimetableAutoScreen::SettingsRow TimetableAutoScreen::settingsRow()
+{
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, kAutoRowGap, kAutoRowGap);
     auto* pickerHolder = new QWidget;
@@ -159,10 +204,11 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     fitBand();
     connect(&AdminTheme::instance(), &AdminTheme::screenClassChanged, autoBand, fitBand);
     flow->addWidget(autoBand);
-    bodyColumn->addWidget(row);
-    // Until the campus's configuration has come: the busy line, or what failed and "Try again".
-    auto* configSign = new LoadSign([this] { runDetached(config_->load()); });
-    bodyColumn->addWidget(configSign);
+    return {row, {start_, durationBox, perDayBox, autoBand}};
+}
+
+QWidget* TimetableAutoScreen::otherPeriodsPart()
+{
     auto* othersPart = new QWidget;
     auto* othersColumn = new QVBoxLayout(othersPart);
     othersColumn->setContentsMargins(0, 0, 0, 0);
@@ -184,24 +230,11 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
         showSnack(this, rowAddedText(others_.size()));
     });
     othersColumn->addWidget(add, 0, Qt::AlignLeft);
-    bodyColumn->addWidget(othersPart);
+    return othersPart;
+}
 
-    saveConfig_ = actionButton(QStringLiteral("Save Configuration"), QString(), ButtonKind::Outlined);
-    apply_ = actionButton(QStringLiteral("Apply"), QString(), ButtonKind::Filled);
-    connect(apply_, &QPushButton::clicked, this, [this] { pressApply(); });
-    page->addChild(new SectionCard(QStringLiteral("Time Table Configuration"), body, actionRow({saveConfig_, apply_})));
-
-    proposalTable_ = new GridTable({QStringLiteral("Class"), QStringLiteral("Section"), QStringLiteral("Period"),
-                                    QStringLiteral("Time"), QStringLiteral("Subject")},
-                                   kAutoNoProposal);
-    proposalTable_->setObjectName(QStringLiteral("proposal"));
-    saveTable_ = filledSaveButton(QStringLiteral("Save"));
-    proposalCard_ = new SectionCard(QStringLiteral("Time Table"), proposalTable_, saveTable_);
-    auto* proposalSign = new LoadSign([this] { pressApply(); });
-    page->addChild(proposalSign);
-    page->addChild(proposalCard_);
-    showOthers();
-
+RecordEditorOptions TimetableAutoScreen::configOptions()
+{
     const QPointer<TimetableAutoScreen> self(this);
     RecordEditorOptions config;
     config.load = [self]() -> QCoro::Task<std::function<void()>> {
@@ -249,20 +282,12 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
         co_return QString();
     };
     config.savedMessage = QStringLiteral("success");
-    config_ = new RecordEditor(this, othersPart, configSign, std::move(config));
-    for (QWidget* part : {static_cast<QWidget*>(start_), static_cast<QWidget*>(durationBox),
-                          static_cast<QWidget*>(perDayBox), autoBand})
-        config_->addContent(part);
-    config_->setSaveButton(saveConfig_, false);
-    connect(saveConfig_, &QPushButton::clicked, this, [this] {
-        if (!criteria_.campusId)
-            showSnack(this, QStringLiteral("Campus is not Selected"), true);
-        else
-            config_->press();
-    });
-    // Nothing shows until a campus is chosen.
-    config_->clear();
+    return config;
+}
 
+RecordEditorOptions TimetableAutoScreen::proposalOptions()
+{
+    const QPointer<TimetableAutoScreen> self(this);
     RecordEditorOptions proposal;
     proposal.load = [self]() -> QCoro::Task<std::function<void()>> {
         PageApi api = self ? self->api_ : PageApi();
@@ -298,10 +323,7 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
                 co_return SaveCheck::NotBooked;
         co_return SaveCheck::Booked;
     };
-    table_ = new RecordEditor(this, proposalCard_, proposalSign, std::move(proposal));
-    table_->setSaveButton(saveTable_);
-    // Nothing shows until Apply.
-    table_->clear();
+    return proposal;
 }
 
 void TimetableAutoScreen::start()

@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QString>
 #include <QTime>
@@ -63,6 +64,18 @@ protected:
     void start();
 
 private:
+    // The first period's start, its duration, the periods a day and Auto, with the parts of
+    // them that the configuration's editor shows and hides.
+    struct SettingsRow {
+        QWidget* row;
+        std::vector<QWidget*> configured;
+    };
+    SettingsRow settingsRow();
+    // The other periods (break, assembly) with their Add.
+    QWidget* otherPeriodsPart();
+    // The campus's configuration: read, checked and saved; and the proposal drawn up from it.
+    RecordEditorOptions configOptions();
+    RecordEditorOptions proposalOptions();
     // A campus was chosen: its configuration loads, once for each campus chosen in turn.
     void campusChosen();
     // Reads the settings of the campus chosen.

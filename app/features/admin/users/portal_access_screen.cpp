@@ -201,6 +201,16 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
     auto* page = new SectionPage(QStringLiteral("Parent & Student Logins"));
     column->addWidget(page);
 
+    addStatusLines(page);
+    page->addChild(pendingActions());
+    addStudentCard(page);
+    addParentCard(page);
+    addBulkCard(page);
+    refresh();
+}
+
+void PortalAccessScreen::addStatusLines(SectionPage* page)
+{
     auto* intro = portalHelpLine(QStringLiteral(
         "Parents sign in with the father CNIC (one login for all brothers and sisters), students with their "
         "registration no. Passwords are stored as hashes, so they cannot be looked up later — write them down or "
@@ -224,7 +234,10 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
     errorLabel_->setWordWrap(true);
     setTextColor(errorLabel_, ColorRole::Error);
     page->addChild(errorLabel_);
+}
 
+QWidget* PortalAccessScreen::pendingActions()
+{
     pendingRow_ = new QWidget;
     auto* pendingLine = new QHBoxLayout(pendingRow_);
     pendingLine->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +248,6 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
     pendingLine->addWidget(saveAgain_);
     pendingLine->addWidget(discard_);
     pendingLine->addStretch(1);
-    page->addChild(pendingRow_);
     // Writing the file again is the bulk card's, under its busy flag.
     connect(saveAgain_, &QPushButton::clicked, this, [this] {
         if (!pending_)
@@ -258,8 +270,11 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
         }(bulk_, write, options));
     });
     connect(discard_, &QPushButton::clicked, this, [this] { runDetached(discard()); });
+    return pendingRow_;
+}
 
-    // The student card.
+void PortalAccessScreen::addStudentCard(SectionPage* page)
+{
     auto* studentForm = new QWidget;
     auto* studentGrid = new FormGrid(studentForm);
     regNo_ = new AppTextField(QStringLiteral("Registration no"));
@@ -281,8 +296,10 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
                          },
                          {{QStringLiteral("regNo"), regNo_}, {QStringLiteral("password"), studentPassword_}});
     student_->setSaveButton(studentSave);
+}
 
-    // The parent card.
+void PortalAccessScreen::addParentCard(SectionPage* page)
+{
     auto* parentForm = new QWidget;
     auto* parentGrid = new FormGrid(parentForm);
     cnic_ = new AppTextField(QStringLiteral("Father CNIC"));
@@ -305,8 +322,10 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
                         },
                         {{QStringLiteral("cnic"), cnic_}, {QStringLiteral("password"), parentPassword_}});
     parent_->setSaveButton(parentSave);
+}
 
-    // The bulk card.
+void PortalAccessScreen::addBulkCard(SectionPage* page)
+{
     auto* bulkForm = new QWidget;
     auto* bulkGrid = new FormGrid(bulkForm);
     classDrop_ = new AppDropdown(QStringLiteral("Class"));
@@ -353,8 +372,6 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent)
             co_return co_await self->bulk(std::move(api), std::move(body));
         });
     bulk_->setSaveButton(generate_);
-
-    refresh();
 }
 
 RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send send, Fields fields)

@@ -34,6 +34,7 @@ class AppDropdown;
 class AppTextField;
 class ChoiceFailure;
 class RecordEditor;
+class SectionPage;
 
 class PortalAccessScreen : public QWidget {
     Q_OBJECT
@@ -53,6 +54,14 @@ protected:
     void start();
 
 private:
+    // The page top to bottom: the help text, the page's message and error lines; Save again
+    // and Discard for logins not yet written down; the student, parent and bulk cards, each
+    // with its save.
+    void addStatusLines(SectionPage* page);
+    QWidget* pendingActions();
+    void addStudentCard(SectionPage* page);
+    void addParentCard(SectionPage* page);
+    void addBulkCard(SectionPage* page);
     // A card's save: its body, and what it asks of the server with it.
     using Send = std::function<QCoro::Task<QString>(AdminApi api, Json body)>;
     // The fields a refusal names, by the keys the server names them by.

@@ -89,6 +89,26 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     cardColumn->setContentsMargins(0, 0, 0, 0);
     page->addChild(cards_);
 
+    cardColumn->addWidget(profileCard());
+    cardColumn->addWidget(passwordCard());
+    cardColumn->addWidget(twoFactorCard());
+
+    profileEditor_ = new RecordEditor(this, cards_, sign, profileOptions());
+    profileEditor_->setSaveButton(save_);
+
+    passwordEditor_ = new RecordEditor(this, nullptr, nullptr, passwordOptions());
+    passwordEditor_->sign()->hide();
+    passwordEditor_->setSaveButton(changeSave_);
+    connect(passwordEditor_, &RecordEditor::saved, this, [this] {
+        for (AppTextField* field : {current_, password_, confirm_})
+            field->setText(QString());
+        passwordEditor_->startAgain();
+    });
+    refresh();
+}
+
+QWidget* ProfileScreen::profileCard()
+{
     // The own record. A new password is set only on the password card, which asks for the
     // current one.
     auto* profileForm = new QWidget;
@@ -114,8 +134,11 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     profileGrid->addWidget(new FieldBox(kProfileFieldWidth, roleBox));
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("profileSave"));
-    cardColumn->addWidget(new SectionCard(QStringLiteral("Profile"), profileForm, save_));
+    return new SectionCard(QStringLiteral("Profile"), profileForm, save_);
+}
 
+QWidget* ProfileScreen::passwordCard()
+{
     auto* passwordForm = new QWidget;
     auto* passwordGrid = new FormGrid(passwordForm);
     current_ = profileField(QStringLiteral("Current Password"), QStringLiteral("currentPassword"), true);
@@ -125,8 +148,11 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
         passwordGrid->addWidget(new FieldBox(kProfileFieldWidth, field));
     changeSave_ = filledSaveButton(QStringLiteral("Save"));
     changeSave_->setObjectName(QStringLiteral("passwordSave"));
-    cardColumn->addWidget(new SectionCard(QStringLiteral("Password"), passwordForm, changeSave_));
+    return new SectionCard(QStringLiteral("Password"), passwordForm, changeSave_);
+}
 
+QWidget* ProfileScreen::twoFactorCard()
+{
     auto* twoFactor = new QWidget;
     auto* twoColumn = new QVBoxLayout(twoFactor);
     twoColumn->setContentsMargins(0, 0, 0, 0);
@@ -152,8 +178,11 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     connect(verify_, &QPushButton::clicked, this, [this] { runDetached(verify(QStringLiteral("Phone"), false)); });
     connect(enable_, &QPushButton::clicked, this, [this] { runDetached(verify(QStringLiteral("TwoFA"), true)); });
     connect(disable_, &QPushButton::clicked, this, [this] { runDetached(verify(QStringLiteral("TwoFA"), false)); });
-    cardColumn->addWidget(new SectionCard(QStringLiteral("Two Factor Authentication"), twoFactor));
+    return new SectionCard(QStringLiteral("Two Factor Authentication"), twoFactor);
+}
 
+RecordEditorOptions ProfileScreen::profileOptions()
+{
     const QPointer<ProfileScreen> self(this);
     const PageApi api = api_;
     RecordEditorOptions profile;
@@ -216,9 +245,13 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     };
     profile.savedMessage = QStringLiteral("Profile Updated Successfully!!");
     profile.notSavedMessage = QStringLiteral("The profile was not changed.");
-    profileEditor_ = new RecordEditor(this, cards_, sign, std::move(profile));
-    profileEditor_->setSaveButton(save_);
+    return profile;
+}
 
+RecordEditorOptions ProfileScreen::passwordOptions()
+{
+    const QPointer<ProfileScreen> self(this);
+    const PageApi api = api_;
     RecordEditorOptions password;
     password.body = [this] {
         return Json{{"currentPassword", current_->text().toStdString()},
@@ -245,15 +278,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     // stays held, and the page says where it can be told.
     password.recheck = [](Json) -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
     password.cannotTellMessage = kPasswordCannotTell;
-    passwordEditor_ = new RecordEditor(this, nullptr, nullptr, std::move(password));
-    passwordEditor_->sign()->hide();
-    passwordEditor_->setSaveButton(changeSave_);
-    connect(passwordEditor_, &RecordEditor::saved, this, [this] {
-        for (AppTextField* field : {current_, password_, confirm_})
-            field->setText(QString());
-        passwordEditor_->startAgain();
-    });
-    refresh();
+    return password;
 }
 
 bool ProfileScreen::isLoaded() const

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
@@ -45,6 +46,13 @@ protected:
     void start();
 
 private:
+    // The cards, top to bottom: the own record, the password change, two-factor sign-in.
+    QWidget* profileCard();
+    QWidget* passwordCard();
+    QWidget* twoFactorCard();
+    // The own record's read and save, and the password change's.
+    RecordEditorOptions profileOptions();
+    RecordEditorOptions passwordOptions();
     // Reads the own record; answers how to show it.
     QCoro::Task<std::function<void()>> load();
     QCoro::Task<void> verify(QString type, bool twoFa);

@@ -94,6 +94,43 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
 
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
+    addRoleAndCampus(grid);
+    employeeBlock_ = new FieldBox(kUsersEmployeeWidth, employeePicker());
+    grid->addWidget(employeeBlock_);
+    addLoginFields(grid);
+
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("usersSave"));
+    auto* formCard = new SectionCard(QStringLiteral("Users"), form, save);
+    // The roles and campuses load under the sign standing in the form's place.
+    auto* formSign = new LoadSign([this] { runDetached(form_->load()); });
+    formSign->setObjectName(QStringLiteral("usersFormSign"));
+    page->addChild(formSign);
+    page->addChild(formCard);
+
+    // The list is made once the screen stands in the shell, since it loads at once.
+    auto* listHolder = new QWidget;
+    listColumn_ = new QVBoxLayout(listHolder);
+    listColumn_->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("User List"), listHolder));
+
+    form_ = new RecordEditor(this, formCard, formSign, editorOptions());
+    form_->setSaveButton(save);
+    connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });
+    // The form starts again empty after a save: it takes no typing while the save runs (or is
+    // held), so that nothing typed meanwhile is cleared with it.
+    auto lock = std::make_shared<SaveLock>();
+    connect(form_, &RecordEditor::busyChanged, form, [form, lock](bool busy) {
+        if (busy)
+            lock->lock({form});
+        else
+            lock->unlock();
+    });
+    refresh();
+}
+
+void UsersScreen::addRoleAndCampus(FormGrid* grid)
+{
     roleBox_ = new AppDropdown(QStringLiteral("Role"));
     roleBox_->setObjectName(QStringLiteral("role"));
     grid->addWidget(new FieldBox(kUsersFieldWidth, roleBox_));
@@ -107,7 +144,10 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     campusBox_->hide();  // until the lookup offers a choice of campuses
     grid->addWidget(campusBox_);
     connect(campusBox_, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
+}
 
+QWidget* UsersScreen::employeePicker()
+{
     // The employee a teacher's login belongs to: a search, the chosen one as a chip, and the
     // results under them.
     auto* employee = new QWidget;
@@ -150,31 +190,21 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     searchFailure_ = new ChoiceFailure([this] { runDetached(find(search_->text())); });
     searchFailure_->setObjectName(QStringLiteral("employeesError"));
     employeeColumn->addWidget(searchFailure_);
-    employeeBlock_ = new FieldBox(kUsersEmployeeWidth, employee);
-    grid->addWidget(employeeBlock_);
+    return employee;
+}
 
+void UsersScreen::addLoginFields(FormGrid* grid)
+{
     email_ = usersField(QStringLiteral("Email"), QStringLiteral("email"));
     userName_ = usersField(QStringLiteral("Username"), QStringLiteral("userName"));
     password_ = usersField(QStringLiteral("Password"), QStringLiteral("password"), true);
     confirm_ = usersField(QStringLiteral("Confirm Password"), QStringLiteral("confirmPassword"), true);
     for (AppTextField* field : {email_, userName_, password_, confirm_})
         grid->addWidget(new FieldBox(kUsersFieldWidth, field));
+}
 
-    auto* save = filledSaveButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("usersSave"));
-    auto* formCard = new SectionCard(QStringLiteral("Users"), form, save);
-    // The roles and campuses load under the sign standing in the form's place.
-    auto* formSign = new LoadSign([this] { runDetached(form_->load()); });
-    formSign->setObjectName(QStringLiteral("usersFormSign"));
-    page->addChild(formSign);
-    page->addChild(formCard);
-
-    // The list is made once the screen stands in the shell, since it loads at once.
-    auto* listHolder = new QWidget;
-    listColumn_ = new QVBoxLayout(listHolder);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-    page->addChild(new SectionCard(QStringLiteral("User List"), listHolder));
-
+RecordEditorOptions UsersScreen::editorOptions()
+{
     const QPointer<UsersScreen> self(this);
     RecordEditorOptions options;
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
@@ -203,19 +233,7 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     options.reloadAfterSave = false;
     // A new one whose answer was lost is looked for in the list of the page.
     options.listed = controller_;
-    form_ = new RecordEditor(this, formCard, formSign, std::move(options));
-    form_->setSaveButton(save);
-    connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });
-    // The form starts again empty after a save: it takes no typing while the save runs (or is
-    // held), so that nothing typed meanwhile is cleared with it.
-    auto lock = std::make_shared<SaveLock>();
-    connect(form_, &RecordEditor::busyChanged, form, [form, lock](bool busy) {
-        if (busy)
-            lock->lock({form});
-        else
-            lock->unlock();
-    });
-    refresh();
+    return options;
 }
 
 PageApi UsersScreen::api()

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,7 @@ class RecordEditor;
 class AppDropdown;
 class AppTextField;
 class FieldBox;
+class FormGrid;
 class PickDropdown;
 class RecordList;
 class RecordListHandle;
@@ -46,6 +48,13 @@ protected:
     void start();
 
 private:
+    // The new login's form: the role and campus; the employee a teacher's login belongs to
+    // (a search, the chosen one as a chip, the results); email, user name and password.
+    void addRoleAndCampus(FormGrid* grid);
+    QWidget* employeePicker();
+    void addLoginFields(FormGrid* grid);
+    // The form's read of the roles and campuses, and the new login's save.
+    RecordEditorOptions editorOptions();
     // Reads the roles and campuses of the form; answers how to show them.
     QCoro::Task<std::function<void()>> loadForm();
     Json body() const;
