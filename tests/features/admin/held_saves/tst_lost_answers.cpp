@@ -648,6 +648,53 @@ LostSave hostelMark(std::function<void(DemoSession&)> first = {})
             }};
 }
 
+void editFirstRow(QWidget* page);
+
+// The edit dialog open over the page; none while it is closed.
+QDialog* openDialog(QWidget* page)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible() && !dialog->findChildren<RecordFields*>().isEmpty())
+            return dialog;
+    return nullptr;
+}
+
+// The type the open edit dialog shows for the mark; "" without a dialog.
+QString markTypeInDialog(QWidget* page)
+{
+    QDialog* dialog = openDialog(page);
+    for (RecordFields* fields : dialog ? dialog->findChildren<RecordFields*>() : QList<RecordFields*>())
+        if (PickDropdown* type = fields->choiceBox("attendanceTypeId"))
+            return type->comboBox()->currentText();
+    return QString();
+}
+
+void pressDialogSave(QWidget* page)
+{
+    QDialog* dialog = openDialog(page);
+    QVERIFY(dialog);
+    press(dialog, "Save");
+}
+
+// The first mark listed (the boarder's present of yesterday) made a leave in its edit dialog.
+void markLeave(QWidget* page)
+{
+    editFirstRow(page);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(page)));
+    PickDropdown* type = nullptr;
+    for (RecordFields* fields : dialog->findChildren<RecordFields*>())
+        if (PickDropdown* found = fields->choiceBox("attendanceTypeId"))
+            type = found;
+    QVERIFY(type);
+    const int at = type->comboBox()->findText("Leave");
+    QVERIFY(at >= 0);
+    type->comboBox()->setCurrentIndex(at);
+    Q_EMIT type->comboBox()->activated(at);
+    QCOMPARE(markTypeInDialog(page), QString("Leave"));
+    pressDialogSave(page);
+}
+
 QList<std::pair<QString, LostSave>> lostSaves()
 {
     return {
@@ -834,6 +881,23 @@ QList<std::pair<QString, LostSave>> lostSaves()
                              {"attendanceTypeId", 1}};
              });
          })},
+        // An edited mark is read again: its type as the school holds it. The dialog closes once
+        // it is found saved, and stays with the type chosen where it is not.
+        {"hostel attendance mark edit",
+         {.location = "/hostel/attendance", .method = "PUT", .endpoint = "hostel-attendance/1", .send = markLeave,
+          .workStays = [](QWidget* page) { return markTypeInDialog(page) == "Leave"; },
+          .workLeft = [](QWidget* page) { return !openDialog(page) && !UnsavedEdits::in(page); },
+          .booked = "Attendance saved.", .again = pressDialogSave,
+          .holdings =
+              [](DemoSession& session) {
+                  qsizetype leaves = 0;
+                  for (const Json& row : schoolRows(session, "hostel-attendance", QueryMap{{"page", "1"}, {"pageSize", "500"}}))
+                      leaves += asText(member(row, "regNo")) == hostelBoarder()
+                                        && asText(member(row, "attendanceName")) == "Leave"
+                                    ? 1
+                                    : 0;
+                  return leaves;
+              }}},
         // No read shows a stop's fare.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,
@@ -1366,6 +1430,11 @@ private slots:
 
         errorSnacks.clear();
         snacks.clear();
+        // A save held in a dialog says there what its check found, where the work waits.
+        if (SnackHost* there = SnackHost::of(reload); there != SnackHost::of(session->root.get()))
+            connect(there, &SnackHost::shown, this, [this](const QString& message, bool error) {
+                (error ? errorSnacks : snacks) << message;
+            });
         QTest::mouseClick(reload, Qt::LeftButton);
         if (save.finds == Finds::CannotTell) {
             // The read cannot show it: still held, and said.
