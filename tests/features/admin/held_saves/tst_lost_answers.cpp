@@ -587,8 +587,11 @@ LostSave voucherSave(QString kind, qint64 id, QString number, QString narration,
     const QString location = "/accounts/" + kind + (id > 0 ? "/" + QString::number(id) : QString("/new"));
     const QByteArray endpoint = ("accounts/" + kind + (id > 0 ? "/" + QString::number(id) : QString())).toLatin1();
     LostSave save{.location = location, .method = id > 0 ? "PUT" : "POST", .endpoint = endpoint,
-                  .workStays = [narration](QWidget* page) {
-                      return typed(page, "narration") == narration && UnsavedEdits::in(page);
+                  .workStays = [narration, id](QWidget* page) {
+                      // A new voucher keeps its line as typed too.
+                      auto* screen = qobject_cast<VoucherFormScreen*>(page);
+                      return typed(page, "narration") == narration && UnsavedEdits::in(page)
+                             && (id > 0 || (screen && screen->lineRows().front().amount == "750"));
                   },
                   .workLeft = voucherLeft(narration),
                   .booked = "Info! Voucher Saved successfully.",
@@ -622,9 +625,11 @@ LostSave voucherSave(QString kind, qint64 id, QString number, QString narration,
     return save;
 }
 
-// Today's mark of the first hostel's boarder, of the first type (present).
+// A boarder of the first hostel.
 QString hostelBoarder() { return QStringLiteral("GVS-1932"); }
 
+// Today's mark of that boarder in the first hostel, of the first type (present), counted by the
+// boarder's marks of today the school holds.
 LostSave hostelMark(std::function<void(DemoSession&)> first = {})
 {
     return {.location = "/hostel/attendance", .endpoint = "hostel-attendance",
