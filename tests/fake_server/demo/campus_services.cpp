@@ -236,17 +236,31 @@ void installVisitors(DemoSchool& school)
     });
 }
 
+// The hostel attendance types of the lookups, by id.
+const char* attendanceTypeName(qint64 id)
+{
+    switch (id) {
+    case 1:
+        return "Present";
+    case 2:
+        return "Absent";
+    case 3:
+        return "Leave";
+    default:
+        return "";
+    }
+}
+
 }  // namespace
 
 void installCampusServices(DemoSchool& school)
 {
-    installRecords(school, "hostels",
-                   store({{{"campusId", 1}, {"campusName", "Main Campus"}, {"hostelName", "Iqbal House"}, {"totalStudents", "60"},
+    auto hostels = store({{{"campusId", 1}, {"campusName", "Main Campus"}, {"hostelName", "Iqbal House"}, {"totalStudents", "60"},
                            {"totalRooms", "15"}, {"location", "Block C, Main Campus"}},
                           {{"campusId", 1}, {"campusName", "Main Campus"}, {"hostelName", "Fatima House"}, {"totalStudents", "48"},
                            {"totalRooms", "12"}, {"location", "Block D, Main Campus"}}},
-                         {"hostelName", "location", "campusName"}, {"hostelName"}),
-                   Listing::Paged);
+                         {"hostelName", "location", "campusName"}, {"hostelName"});
+    installRecords(school, "hostels", hostels, Listing::Paged);
     installRecords(school, "hostel-rooms",
                    store({{{"hostelId", 1}, {"hostelName", "Iqbal House"}, {"roomNo", 12}, {"floor", "Ground"}, {"capacity", "4"}},
                           {{"hostelId", 1}, {"hostelName", "Iqbal House"}, {"roomNo", 14}, {"floor", "First"}, {"capacity", "2"}},
@@ -260,13 +274,19 @@ void installCampusServices(DemoSchool& school)
                            {"admissionDate", day(90)}, {"fee", 13500}, {"expelled", true}}},
                          {"regNo", "studentName"}, {"regNo"}),
                    Listing::Paged);
-    installRecords(school, "hostel-attendance",
-                   store({{{"hostelId", 1}, {"hostel", "Iqbal House"}, {"regNo", "GVS-1932"}, {"attendanceTypeId", 1},
-                           {"attendanceName", "Present"}, {"date", day(1)}},
-                          {{"hostelId", 2}, {"hostel", "Fatima House"}, {"regNo", "GVS-1654"}, {"attendanceTypeId", 3},
-                           {"attendanceName", "Leave"}, {"date", day(1)}}},
-                         {"regNo", "hostel", "attendanceName"}, {"date"}),
-                   Listing::Paged);
+    // A mark is listed with its hostel's and its type's names.
+    installCompleted(school, "hostel-attendance",
+                     store({{{"hostelId", 1}, {"hostel", "Iqbal House"}, {"regNo", "GVS-1932"}, {"attendanceTypeId", 1},
+                             {"attendanceName", "Present"}, {"date", day(1)}},
+                            {{"hostelId", 2}, {"hostel", "Fatima House"}, {"regNo", "GVS-1654"}, {"attendanceTypeId", 3},
+                             {"attendanceName", "Leave"}, {"date", day(1)}}},
+                           {"regNo", "hostel", "attendanceName"}, {"date"}),
+                     [hostels](Json mark, const std::optional<Json>&) {
+                         mark["hostel"] = nameOf(hostels, mark.value("hostelId", Json()), "hostelName");
+                         const Json type = mark.value("attendanceTypeId", Json());
+                         mark["attendanceName"] = attendanceTypeName(type.is_number_integer() ? type.get<qint64>() : 0);
+                         return mark;
+                     });
     installRecords(school, "hostel-visitors",
                    store({{{"hostelId", 1}, {"regNo", "GVS-1932"}, {"studentName", "Daniyal Sheikh"}, {"name", "Kamran Sheikh"},
                            {"relationship", "Father"}, {"cnic", "35202-1234567-1"}, {"date", day(3)}}},

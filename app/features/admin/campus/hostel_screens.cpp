@@ -16,6 +16,11 @@ namespace {
 
 using HostelChoices = QList<std::pair<qint64, QString>>;
 
+// The lists of the hostel lookups.
+constexpr const char* kHostelHostels = "hostels";
+constexpr const char* kHostelRooms = "rooms";
+constexpr const char* kHostelAttendanceTypes = "attendanceTypes";
+
 HostelChoices hostelCampusOptions(const QWidget* context)
 {
     HostelChoices options;
@@ -75,7 +80,7 @@ QList<std::pair<qint64, QString>> hostelRoomOptions(const Json& lookups, std::op
     HostelChoices options;
     if (!hostelId)
         return options;
-    for (const Json& row : rowsOf(lookups, "rooms")) {
+    for (const Json& row : rowsOf(lookups, kHostelRooms)) {
         const auto room = readRecord<HostelChoiceRecord>(row);
         if (room.hostelId.value_or(0) != *hostelId)
             continue;
@@ -156,7 +161,7 @@ RecordScreenConfig hostelRoomConfig()
     c.createSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
-             .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+             .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
             {.key = keyOf(&R::roomNo), .label = "Room Number", .kind = FieldKind::Number, .width = 200, .required = true,
              .integer = true},
             {.key = keyOf(&R::floor), .label = "Floor", .width = 200, .required = true},
@@ -165,7 +170,7 @@ RecordScreenConfig hostelRoomConfig()
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
         Json values = formValues(R{}, {&R::hostelId, &R::roomNo, &R::floor, &R::capacity});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
         return values;
     };
     c.editValues = [](const Json& row, const Json&) {
@@ -218,7 +223,7 @@ QList<FieldSpec> hostelAdmissionSpecs(const Json& values, const Json& lookups, b
     }
     return QList<FieldSpec>{
         {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
-         .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+         .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
         {.key = keyOf(&R::roomId), .label = "Room", .kind = FieldKind::Choice, .options = rooms, .width = 220,
          .required = true},
         // A registration number is text such as "GVS-1932": a number field would refuse it.
@@ -244,7 +249,7 @@ RecordScreenConfig hostelAdmissionConfig()
         R fresh;
         fresh.admissionDate = QDate::currentDate();
         Json values = formValues(fresh, {&R::hostelId, &R::roomId, &R::regNo, &R::admissionDate, &R::fee});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
         values[keyOf(&R::roomId)] = nullptr;
         return values;
     };
@@ -291,26 +296,26 @@ RecordScreenConfig hostelAttendanceConfig()
     c.createSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
-             .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+             .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
             {.key = keyOf(&R::regNo), .label = "Student RegNo", .width = 200, .required = true},
             {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
             {.key = keyOf(&R::attendanceTypeId), .label = "Type", .kind = FieldKind::Choice,
-             .options = hostelNamed(lookups, "attendanceTypes"), .width = 200, .required = true},
+             .options = hostelNamed(lookups, kHostelAttendanceTypes), .width = 200, .required = true},
         };
     };
     c.editSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
             {.key = keyOf(&R::attendanceTypeId), .label = "Type", .kind = FieldKind::Choice,
-             .options = hostelNamed(lookups, "attendanceTypes"), .width = 200, .required = true},
+             .options = hostelNamed(lookups, kHostelAttendanceTypes), .width = 200, .required = true},
         };
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
         R fresh;
         fresh.date = QDate::currentDate();
         Json values = formValues(fresh, {&R::hostelId, &R::regNo, &R::date, &R::attendanceTypeId});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
-        values[keyOf(&R::attendanceTypeId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "attendanceTypes")));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
+        values[keyOf(&R::attendanceTypeId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelAttendanceTypes)));
         return values;
     };
     c.editValues = [](const Json& row, const Json&) {
@@ -348,7 +353,7 @@ RecordScreenConfig hostelVisitorConfig()
     c.createSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
-             .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+             .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
             {.key = keyOf(&R::name), .label = "VisitorName", .width = 240, .required = true},
             {.key = keyOf(&R::relationship), .label = "Relationship", .width = 200, .required = true},
             {.key = keyOf(&R::cnic), .label = "Cnic", .width = 200},
@@ -368,7 +373,7 @@ RecordScreenConfig hostelVisitorConfig()
         R fresh;
         fresh.date = QDate::currentDate();
         Json values = formValues(fresh, {&R::hostelId, &R::name, &R::relationship, &R::cnic, &R::date, &R::regNo});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
         return values;
     };
     c.editValues = [](const Json& row, const Json&) {

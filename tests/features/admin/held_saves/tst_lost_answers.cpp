@@ -14,6 +14,7 @@
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
+#include "features/admin/accounts/voucher_form_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
@@ -32,6 +33,7 @@
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/users/profile_screen.h"
+#include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
@@ -43,6 +45,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
@@ -802,6 +805,205 @@ LostSave statementDateCleared()
             .holdings = holdsClearedDate};
 }
 
+// Today picked in the calendar of the page's date box `name`.
+void pickToday(QWidget* page, const QString& name)
+{
+    auto* box = page->findChild<DateBox*>(name);
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QTest::mouseClick(box->box()->trailingButton(), Qt::LeftButton);
+    CalendarDialog* calendar = nullptr;
+    QTRY_VERIFY((calendar = page->window()->findChild<CalendarDialog*>()) && calendar->isVisible());
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : calendar->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("OK"))
+            ok = button;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(box->value(), QDate::currentDate());
+}
+
+// The control of the voucher line's cell, opened as a click on it opens it.
+QWidget* voucherCell(QWidget* page, int row, int column)
+{
+    auto* view = qobject_cast<VoucherFormScreen*>(page)->grid()->tableView();
+    const QModelIndex index = view->model()->index(row, column);
+    if (!view->indexWidget(index))
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    return view->indexWidget(index);
+}
+
+// A new voucher of today from the first cash or bank ledger, numbered `number` (none: by the
+// school), noted `narration`: one line of 750 to `ledger`.
+std::function<void(QWidget*)> newVoucher(QString number, QString narration, QString ledger)
+{
+    return [number, narration, ledger](QWidget* page) {
+        auto* screen = qobject_cast<VoucherFormScreen*>(page);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->isLoaded() && screen->ledgerId().has_value());
+        if (!number.isEmpty())
+            typeInto(page, "voucherNo", number);
+        typeInto(page, "narration", narration);
+        pickToday(page, "voucherDate");
+        auto* drop = qobject_cast<PickDropdown*>(voucherCell(page, 0, 1));
+        QVERIFY(drop);
+        const int at = drop->comboBox()->findText(ledger);
+        QVERIFY(at >= 0);
+        drop->comboBox()->setCurrentIndex(at);
+        Q_EMIT drop->comboBox()->activated(at);
+        auto* amount = qobject_cast<AppTextField*>(voucherCell(page, 0, 2));
+        QVERIFY(amount && amount->lineEdit());
+        amount->lineEdit()->setFocus();
+        amount->lineEdit()->selectAll();
+        QTest::keyClicks(amount->lineEdit(), "750");
+        QCOMPARE(screen->lineRows().front().amount, QString("750"));
+        press(page, "Save");
+    };
+}
+
+// The vouchers of `kind` the school holds noted `narration`, on every page of their register.
+std::function<qsizetype(DemoSession&)> vouchersNoted(QString kind, QString narration)
+{
+    return [kind, narration](DemoSession& session) {
+        return namedOnEveryPage(session, "accounts/" + kind + "/register", "narration", narration);
+    };
+}
+
+// A voucher saved once found filed shows as the record it opened: loaded, as the school holds
+// it, nothing unsaved; an answered new one leaves its form empty for the next.
+std::function<bool(QWidget*)> voucherLeft(QString narration)
+{
+    return [narration](QWidget* page) {
+        auto* screen = qobject_cast<VoucherFormScreen*>(page);
+        if (!screen || !screen->isLoaded() || screen->isBusy())
+            return false;
+        if (screen->id() < 1)
+            return typed(page, "narration").isEmpty();
+        return typed(page, "narration") == narration && !UnsavedEdits::in(page);
+    };
+}
+
+// A voucher whose answer was lost, new (looked for in its register, on every page) or edited
+// (the voucher read again).
+LostSave voucherSave(QString kind, qint64 id, QString number, QString narration, QString ledger,
+                     std::function<Json(int n)> filler = {})
+{
+    const QString location = "/accounts/" + kind + (id > 0 ? "/" + QString::number(id) : QString("/new"));
+    const QByteArray endpoint = ("accounts/" + kind + (id > 0 ? "/" + QString::number(id) : QString())).toLatin1();
+    LostSave save{.location = location, .method = id > 0 ? "PUT" : "POST", .endpoint = endpoint,
+                  .workStays = [narration, id](QWidget* page) {
+                      // A new voucher keeps its line as typed too.
+                      auto* screen = qobject_cast<VoucherFormScreen*>(page);
+                      return typed(page, "narration") == narration && UnsavedEdits::in(page)
+                             && (id > 0 || (screen && screen->lineRows().front().amount == "750"));
+                  },
+                  .workLeft = voucherLeft(narration),
+                  .booked = "Info! Voucher Saved successfully.",
+                  .holdings = vouchersNoted(kind, narration)};
+    if (id > 0) {
+        // The notes written over those of the voucher as it loaded.
+        save.send = [narration](QWidget* page) {
+            auto* screen = qobject_cast<VoucherFormScreen*>(page);
+            QVERIFY(screen);
+            QTRY_VERIFY(screen->isLoaded());
+            QLineEdit* notes = input(page, "narration");
+            QVERIFY(notes);
+            notes->setFocus();
+            notes->selectAll();
+            QTest::keyClicks(notes, narration);
+            press(page, "Save");
+        };
+    } else {
+        save.send = newVoucher(number, narration, ledger);
+        save.notBooked = "The voucher was not saved.";
+    }
+    if (filler) {
+        // A register's page of fifteen vouchers like it (the day's, of its ledger) filed first.
+        const QString vouchers = "accounts/" + kind;
+        save.first = [vouchers, filler](DemoSession& session) {
+            AdminApi api = session.shell()->context()->api();
+            for (int n = 1; n <= 15; ++n)
+                QVERIFY(runTask(api.post(vouchers, filler(n))).ok());
+        };
+    }
+    return save;
+}
+
+// A boarder of the first hostel.
+QString hostelBoarder() { return QStringLiteral("GVS-1932"); }
+
+// Today's mark of that boarder in the first hostel, of the first type (present), counted by the
+// boarder's marks of today the school holds.
+LostSave hostelMark(std::function<void(DemoSession&)> first = {})
+{
+    return {.location = "/hostel/attendance", .endpoint = "hostel-attendance",
+            .send =
+                [](QWidget* page) {
+                    typeInto(page, "regNo", hostelBoarder());
+                    press(page, "Save");
+                },
+            .workStays = [](QWidget* page) { return typed(page, "regNo") == hostelBoarder(); },
+            .workLeft = [](QWidget* page) { return typed(page, "regNo").isEmpty(); },
+            .booked = "Attendance saved.",
+            .first = std::move(first),
+            .holdings = [](DemoSession& session) {
+                qsizetype marks = 0;
+                for (const Json& row : schoolRows(session, "hostel-attendance", QueryMap{{"page", "1"}, {"pageSize", "500"}}))
+                    marks += asText(member(row, "regNo")) == hostelBoarder()
+                                     && asText(member(row, "date")).left(10) == QDate::currentDate().toString(Qt::ISODate)
+                                 ? 1
+                                 : 0;
+                return marks;
+            }};
+}
+
+void editFirstRow(QWidget* page);
+
+// The edit dialog open over the page; none while it is closed.
+QDialog* openDialog(QWidget* page)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible() && !dialog->findChildren<RecordFields*>().isEmpty())
+            return dialog;
+    return nullptr;
+}
+
+// The type the open edit dialog shows for the mark; "" without a dialog.
+QString markTypeInDialog(QWidget* page)
+{
+    QDialog* dialog = openDialog(page);
+    for (RecordFields* fields : dialog ? dialog->findChildren<RecordFields*>() : QList<RecordFields*>())
+        if (PickDropdown* type = fields->choiceBox("attendanceTypeId"))
+            return type->comboBox()->currentText();
+    return QString();
+}
+
+void pressDialogSave(QWidget* page)
+{
+    QDialog* dialog = openDialog(page);
+    QVERIFY(dialog);
+    press(dialog, "Save");
+}
+
+// The first mark listed (the boarder's present of yesterday) made a leave in its edit dialog.
+void markLeave(QWidget* page)
+{
+    editFirstRow(page);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(page)));
+    PickDropdown* type = nullptr;
+    for (RecordFields* fields : dialog->findChildren<RecordFields*>())
+        if (PickDropdown* found = fields->choiceBox("attendanceTypeId"))
+            type = found;
+    QVERIFY(type);
+    const int at = type->comboBox()->findText("Leave");
+    QVERIFY(at >= 0);
+    type->comboBox()->setCurrentIndex(at);
+    Q_EMIT type->comboBox()->activated(at);
+    QCOMPARE(markTypeInDialog(page), QString("Leave"));
+    pressDialogSave(page);
+}
+
 QList<std::pair<QString, LostSave>> lostSaves()
 {
     return {
@@ -982,6 +1184,50 @@ QList<std::pair<QString, LostSave>> lostSaves()
              },
              holdsBothDates)},
         {"statement date cleared", statementDateCleared()},
+        // A new voucher is looked for in its register by what was sent: found, it opens as
+        // saved, so that Save then edits it. One the school numbers itself stands after a
+        // register's first page of the day's vouchers.
+        {"new payment voucher", voucherSave("payment", 0, "PV-501", "Boundary wall repair", "Stationery")},
+        {"new receipt voucher beyond the first page",
+         voucherSave("receipt", 0, QString(), "Sports fund", "Tuition Fee",
+                     [](int n) {
+                         return Json{{"voucherDate", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                                     {"ledgerId", 1},
+                                     {"narration", QString("Counter %1").arg(n).toStdString()},
+                                     {"lines", Json::array({Json{{"ledgerId", 4}, {"amount", 100.0 * n},
+                                                                 {"debit", 0.0}, {"credit", 0.0}}})}};
+                     })},
+        // An edited voucher is read again: its notes as the school holds them.
+        {"payment voucher edit", voucherSave("payment", 1, QString(), "Stationery, second term", QString())},
+        {"receipt voucher edit", voucherSave("receipt", 1, QString(), "Tuition fee, bank deposit", QString())},
+        // A hostel's attendance mark is looked for in the marks listed, and page by page where
+        // the day's marks run past the first.
+        {"hostel attendance mark", hostelMark()},
+        {"hostel attendance mark beyond the first page",
+         hostelMark([](DemoSession& session) {
+             fillFirstPage(session, "hostel-attendance", [](int n) {
+                 return Json{{"hostelId", 2}, {"regNo", "GVS-1654"},
+                             {"date", QDate::currentDate().addDays(-n).toString(Qt::ISODate).toStdString()},
+                             {"attendanceTypeId", 1}};
+             });
+         })},
+        // An edited mark is read again: its type as the school holds it. The dialog closes once
+        // it is found saved, and stays with the type chosen where it is not.
+        {"hostel attendance mark edit",
+         {.location = "/hostel/attendance", .method = "PUT", .endpoint = "hostel-attendance/1", .send = markLeave,
+          .workStays = [](QWidget* page) { return markTypeInDialog(page) == "Leave"; },
+          .workLeft = [](QWidget* page) { return !openDialog(page) && !UnsavedEdits::in(page); },
+          .booked = "Attendance saved.", .again = pressDialogSave,
+          .holdings =
+              [](DemoSession& session) {
+                  qsizetype leaves = 0;
+                  for (const Json& row : schoolRows(session, "hostel-attendance", QueryMap{{"page", "1"}, {"pageSize", "500"}}))
+                      leaves += asText(member(row, "regNo")) == hostelBoarder()
+                                        && asText(member(row, "attendanceName")) == "Leave"
+                                    ? 1
+                                    : 0;
+                  return leaves;
+              }}},
         // No read shows a stop's fare.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,
@@ -1485,7 +1731,7 @@ private slots:
         if (save.first)
             save.first(*session);
         QVERIFY(session->open(save.location));
-        QWidget* page = session->screen();
+        const QPointer<QWidget> page = session->screen();
         QVERIFY(page);
         if (save.before)
             save.before(*session);
@@ -1514,6 +1760,11 @@ private slots:
 
         errorSnacks.clear();
         snacks.clear();
+        // A save held in a dialog says there what its check found, where the work waits.
+        if (SnackHost* there = SnackHost::of(reload); there != SnackHost::of(session->root.get()))
+            connect(there, &SnackHost::shown, this, [this](const QString& message, bool error) {
+                (error ? errorSnacks : snacks) << message;
+            });
         QTest::mouseClick(reload, Qt::LeftButton);
         if (save.finds == Finds::CannotTell) {
             // The read cannot show it: still held, and said.
@@ -1529,14 +1780,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!session->root->findChild<QPushButton*>("reloadAndCheck"), 10000);
         if (schoolGotIt) {
             QTRY_VERIFY2(snacks.contains(save.booked), qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
-            QTRY_VERIFY(save.workLeft(page));
+            // The page, or the record it opened as saved.
+            QWidget* shown = nullptr;
+            QTRY_VERIFY((shown = session->screen()) && save.workLeft(shown));
             if (save.holdsBoth)
                 QVERIFY(save.holdsBoth(*session));
             // Whatever the page now offers sends nothing that books it again: the form it now
             // shows may go as a record of its own, never as the one booked.
             const QByteArray lost = session->server->requestsTo(save.method, adminPath(save.endpoint)).first().body;
             if (save.method == "POST" && !save.keepsFormForAnother)
-                if (QPushButton* again = shownButton(page, save.saveLabel); again && again->isEnabled()) {
+                if (QPushButton* again = shownButton(shown, save.saveLabel); again && again->isEnabled()) {
                     QTest::mouseClick(again, Qt::LeftButton);
                     QVERIFY(session->settle());
                 }
