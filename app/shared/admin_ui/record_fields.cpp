@@ -477,12 +477,6 @@ DateBox* RecordFields::dateBox(const QString& key) const
     return c ? c->date : nullptr;
 }
 
-DateTimeBox* RecordFields::dateTimeBox(const QString& key) const
-{
-    const Cell* c = cellOf(key);
-    return c ? c->dateTime : nullptr;
-}
-
 PickDropdown* RecordFields::choiceBox(const QString& key) const
 {
     const Cell* c = cellOf(key);
@@ -536,7 +530,8 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
     case FieldKind::Number:
     case FieldKind::Multiline: {
         const bool multi = spec.kind == FieldKind::Multiline;
-        const bool counted = spec.lengthCounter && spec.maxLength > 0 && !multi;
+        // A limited one-line field says how much of its limit is used.
+        const bool counted = spec.maxLength > 0 && !multi;
         auto* box = new FieldBox(spec.width, nullptr, this);
         cell.outer = box;
         column = counted ? new QWidget(box) : nullptr;
