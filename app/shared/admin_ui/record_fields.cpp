@@ -311,7 +311,8 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
 
     Json body = Json::object();
     for (const FieldSpec& spec : fields) {
-        if (spec.readOnly && !spec.sentReadOnly && spec.kind != FieldKind::Text)
+        // A read-only text or choice shows what the record keeps, and goes with it.
+        if (spec.readOnly && spec.kind != FieldKind::Text && spec.kind != FieldKind::Choice)
             continue;
         const std::string key = keyOf(spec);
         const Json& value = member(values, key);

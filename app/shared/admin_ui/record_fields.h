@@ -61,7 +61,6 @@ struct FieldSpec {
     double width = 260;     // the field box's width; also decides its span in the form grid
     bool required = false;  // the caption ends with " *"; no local check
     bool readOnly = false;
-    bool sentReadOnly = false;  // a read-only field is sent all the same (a value that follows from another)
     bool integer = false;   // a number field is sent as a whole number
     StudentSearch studentSearch{};  // the search a student field runs
     int lines = 0;          // a multiline field's height in lines; 0: the usual 3
@@ -127,7 +126,7 @@ RecordValues makeValues(Json object = Json::object());
 //                     read-only
 //   time, date,       the value's text; left out when read-only, none or empty
 //   dateTime
-//   choice            the chosen id; left out when none, or read-only unless `sentReadOnly`
+//   choice            the chosen id (also when read-only); left out when none
 //   student           the picked student's "id" as a whole number; left out when read-only or
 //                     when the value is not a map
 //   check             true when the value is true, else false
