@@ -531,7 +531,6 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
     case FieldKind::Number:
     case FieldKind::Multiline: {
         const bool multi = spec.kind == FieldKind::Multiline;
-        // A limited one-line field says how much of its limit is used.
         const bool counted = spec.maxLength > 0 && !multi;
         auto* box = new FieldBox(spec.width, nullptr, this);
         cell.outer = box;
