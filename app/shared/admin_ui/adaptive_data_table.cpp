@@ -217,18 +217,6 @@ void AdaptiveDataTable::setColumnCells(int column, std::vector<TableCell> cells)
     }
 }
 
-void AdaptiveDataTable::setShowCheckboxColumn(bool show)
-{
-    showCheckboxColumn_ = show;
-    rebuild();
-}
-
-void AdaptiveDataTable::setOnSelectAll(std::function<void(bool)> onSelectAll)
-{
-    onSelectAll_ = std::move(onSelectAll);
-    rebuild();
-}
-
 void AdaptiveDataTable::setHeadingRowHeight(std::optional<int> height)
 {
     headingHeight_ = height;

@@ -75,8 +75,6 @@ public:
     const std::vector<AdaptiveRow>& rows() const { return data_->rows; }
 
     // Check boxes per row (and "Select all" on phones) when rows are selectable.
-    void setShowCheckboxColumn(bool show);
-    void setOnSelectAll(std::function<void(bool)> onSelectAll);
     void setHeadingRowHeight(std::optional<int> height);
     void setDataRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight);
 

@@ -145,15 +145,6 @@ BarChartCard::BarChartCard(QStringList labels, std::vector<std::optional<double>
     connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void BarChartCard::setSeries(QStringList labels, std::vector<std::optional<double>> values)
-{
-    labels_ = std::move(labels);
-    values_ = std::move(values);
-    setAccessibleName(description());
-    setAccessibleDescription(description());
-    update();
-}
-
 BarChartGeometry BarChartCard::geometry() const
 {
     return layoutBarChart(labels_, values_, unit_, width(), height_);

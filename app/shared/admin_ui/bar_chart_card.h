@@ -60,7 +60,6 @@ public:
     BarChartCard(QStringList labels, std::vector<std::optional<double>> values, QString unit = {},
                  std::optional<QColor> color = std::nullopt, int height = kDefaultHeight, QWidget* parent = nullptr);
 
-    void setSeries(QStringList labels, std::vector<std::optional<double>> values);
     BarChartGeometry geometry() const;
     QString description() const { return chartDescription(labels_, values_, unit_); }
     QColor barColor() const;

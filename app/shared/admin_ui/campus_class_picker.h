@@ -44,8 +44,6 @@ public:
     const std::optional<ClassLookups>& lookups() const { return lookups_; }
     PickDropdown* campusDrop() const { return campusDrop_; }
     PickDropdown* classDrop() const { return classDrop_; }  // nullptr without showClass
-    // Why the class list could not be loaded, with "Try again"; nullptr without showClass.
-    ChoiceFailure* classFailure() const { return classFailure_; }
 
 protected:
     void start();

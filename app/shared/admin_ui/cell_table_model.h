@@ -28,7 +28,6 @@ public:
     // The cell column shown in a view column, or -1 for the check box column.
     int cellColumn(int viewColumn) const;
     int viewColumn(int cellColumn) const;
-    bool hasCheckboxColumn() const { return data_->checkboxColumn; }
     // A row added at the end: call before and after the table data gets it.
     void beginAppendRow() { beginInsertRows({}, rowCount(), rowCount()); }
     void endAppendRow() { endInsertRows(); }

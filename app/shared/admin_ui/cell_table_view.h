@@ -60,7 +60,6 @@ public:
     void itemOption(QStyleOptionViewItem* option) const { initViewItemOption(option); }
     // Called with the row index when a row is tapped outside its icon buttons and check box.
     void setOnRowTap(std::function<void(int)> onTap) { onRowTap_ = std::move(onTap); }
-    bool rowsTappable() const { return static_cast<bool>(onRowTap_); }
     void setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight);
     void setHeadingHeight(std::optional<int> height);
     // Makes the cells' controls and fits the height; call after the model changed.

@@ -106,7 +106,6 @@ public:
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
 
-    int columnsForWidth(int width) const { return tileColumns(width, maxColumns_); }
 
 private:
     int arrange(const QRect& rect, bool apply) const;

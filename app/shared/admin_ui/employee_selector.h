@@ -44,7 +44,6 @@ public:
     const PickDropdown::Items& employees() const { return employees_; }
     CampusDrop* campusDrop() const { return campus_; }
     PickDropdown* employeeDrop() const { return employee_; }
-    ChoiceFailure* employeesFailure() const { return failure_; }
     double width() const { return width_; }
 
 Q_SIGNALS:

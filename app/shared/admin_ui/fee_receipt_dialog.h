@@ -35,7 +35,6 @@ public:
     explicit FeeReceiptDialog(ReceiptLines lines, QWidget* parent = nullptr);
 
     const ReceiptLines& lines() const { return lines_; }
-    const QString& copyText() const { return copyText_; }
     QLabel* titleLabel() const { return title_; }
     QPushButton* copyButton() const { return copy_; }
     QPushButton* closeButton() const { return close_; }

@@ -66,7 +66,6 @@ public:
     QPushButton* clearButton() const { return clear_; }
     // The phone toggle of the filters; nullptr when there is nothing to fold.
     QToolButton* filtersToggle() const { return toggle_; }
-    bool filtersOpen() const { return filtersOpen_; }
     QWidget* filterArea() const { return area_; }
     bool isPhoneLayout() const { return phone_; }
     bool isSearchPending() const { return pause_->isPending(); }

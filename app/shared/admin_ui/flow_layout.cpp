@@ -18,13 +18,6 @@ FlowLayout::~FlowLayout()
         delete items_.takeLast();
 }
 
-void FlowLayout::setGaps(int horizontal, int vertical)
-{
-    hGap_ = horizontal;
-    vGap_ = vertical;
-    invalidate();
-}
-
 void FlowLayout::setLineAlignment(Qt::Alignment alignment)
 {
     lineAlignment_ = alignment;

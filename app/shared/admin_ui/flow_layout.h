@@ -16,7 +16,6 @@ public:
 
     int horizontalGap() const { return hGap_; }
     int verticalGap() const { return vGap_; }
-    void setGaps(int horizontal, int vertical);
     // How the items of a line sit in its height (top by default, or Qt::AlignVCenter).
     void setLineAlignment(Qt::Alignment alignment);
 

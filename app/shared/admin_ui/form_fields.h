@@ -266,7 +266,6 @@ class FieldTextEdit : public QPlainTextEdit {
 public:
     FieldTextEdit(const QString& label, int lines, QWidget* parent = nullptr);
     void setLabel(const QString& label);
-    QLabel* labelWidget() const { return labelWidget_; }
     int lines() const { return lines_; }
 
 protected:
@@ -400,7 +399,6 @@ public:
     void setValue(const std::optional<QVariant>& value);
     std::optional<QVariant> value() const;
 
-    void setSpan(FormSpan span) { span_ = span; }
     FormSpan formSpan() const override { return span_; }
 
     void setCheck(std::function<std::optional<QString>(const std::optional<QVariant>&)> check);
@@ -441,7 +439,6 @@ public:
     QDate firstDate() const { return first_; }
     QDate lastDate() const { return last_.isValid() ? last_ : defaultLastDate(); }
 
-    void setSpan(FormSpan span) { span_ = span; }
     FormSpan formSpan() const override { return span_; }
 
     FieldLineEdit* box() const { return box_; }

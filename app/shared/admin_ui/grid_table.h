@@ -80,7 +80,6 @@ class PagerBar : public QWidget {
 public:
     explicit PagerBar(std::function<void(int page)> onPage = {}, QWidget* parent = nullptr);
 
-    void setOnPage(std::function<void(int page)> onPage) { onPage_ = std::move(onPage); }
     // Screens use 15 rows a page.
     void setState(int page, int pageSize, std::int64_t total);
 

@@ -246,13 +246,6 @@ void PageHeader::setTitle(const QString& title)
     rebuild();
 }
 
-void PageHeader::setSubtitle(const QString& subtitle)
-{
-    subtitle_ = subtitle;
-    subtitleLabel_->setText(subtitle_);
-    rebuild();
-}
-
 void PageHeader::setActions(QList<HeaderAction> actions)
 {
     actions_ = std::move(actions);

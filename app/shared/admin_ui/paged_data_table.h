@@ -94,7 +94,6 @@ public:
     NoticeBanner* banner() const { return banner_; }
     // "Try again" beside the banner of a failed page.
     QPushButton* retryButton() const { return retry_; }
-    QWidget* progressStrip() const { return strip_; }
     bool progressShown() const;
     EmptyState* emptyState() const { return empty_; }
     QWidget* skeleton() const { return skeleton_; }

@@ -66,7 +66,6 @@ public:
     // The screen closes: listeners are let go and nothing is announced any more. A reply that
     // comes later still updates the fields.
     void dispose();
-    bool isDisposed() const { return disposed_; }
     void notifyListeners();
 
 Q_SIGNALS:

@@ -20,7 +20,6 @@ public:
     void setBytes(const QByteArray& bytes);
     bool hasPicture() const { return !image_.isNull(); }
     void setRound(bool round);
-    bool isRound() const { return round_; }
     // The theme icon shown without a picture, and its size (0: a third of the view).
     void setPlaceholder(const QString& icon, int size = 0);
     const QString& placeholderIcon() const { return placeholder_; }

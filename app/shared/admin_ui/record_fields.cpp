@@ -311,7 +311,8 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
 
     Json body = Json::object();
     for (const FieldSpec& spec : fields) {
-        if (spec.readOnly && !spec.sentReadOnly && spec.kind != FieldKind::Text)
+        // A read-only text or choice shows what the record keeps, and goes with it.
+        if (spec.readOnly && spec.kind != FieldKind::Text && spec.kind != FieldKind::Choice)
             continue;
         const std::string key = keyOf(spec);
         const Json& value = member(values, key);
@@ -477,12 +478,6 @@ DateBox* RecordFields::dateBox(const QString& key) const
     return c ? c->date : nullptr;
 }
 
-DateTimeBox* RecordFields::dateTimeBox(const QString& key) const
-{
-    const Cell* c = cellOf(key);
-    return c ? c->dateTime : nullptr;
-}
-
 PickDropdown* RecordFields::choiceBox(const QString& key) const
 {
     const Cell* c = cellOf(key);
@@ -536,7 +531,7 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
     case FieldKind::Number:
     case FieldKind::Multiline: {
         const bool multi = spec.kind == FieldKind::Multiline;
-        const bool counted = spec.lengthCounter && spec.maxLength > 0 && !multi;
+        const bool counted = spec.maxLength > 0 && !multi;
         auto* box = new FieldBox(spec.width, nullptr, this);
         cell.outer = box;
         column = counted ? new QWidget(box) : nullptr;

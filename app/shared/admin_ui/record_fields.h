@@ -61,11 +61,12 @@ struct FieldSpec {
     double width = 260;     // the field box's width; also decides its span in the form grid
     bool required = false;  // the caption ends with " *"; no local check
     bool readOnly = false;
-    bool sentReadOnly = false;  // a read-only field is sent all the same (a value that follows from another)
     bool integer = false;   // a number field is sent as a whole number
     StudentSearch studentSearch{};  // the search a student field runs
     int lines = 0;          // a multiline field's height in lines; 0: the usual 3
-    int maxLength = 0;      // a text field stops taking characters there; 0: no limit
+    // A text field stops taking characters there, and a one-line field shows "n/max" under it;
+    // 0: no limit.
+    int maxLength = 0;
     bool secret = false;    // a text field shows dots for what is typed (a password)
     QString placeholder{};  // a text field's hint, shown while it is empty
     // A choice field whose list of options could not be loaded: what failed, said under the
@@ -74,7 +75,6 @@ struct FieldSpec {
     QString optionsFailure{};
     std::function<void()> retryOptions{};
     bool untrimmed = false;  // a text goes exactly as typed, blanks around it kept
-    bool lengthCounter = false;  // with maxLength, a one-line field shows "n/max" under it
     bool numeric = false;   // a number field is sent as a number (a typed "1,250" as 1250.0)
     QStringList texts{};    // a textChoice field's texts, in order
     // The tab the field stands on: fields with a tab go into a tab widget, one tab per name in
@@ -126,7 +126,7 @@ RecordValues makeValues(Json object = Json::object());
 //                     read-only
 //   time, date,       the value's text; left out when read-only, none or empty
 //   dateTime
-//   choice            the chosen id; left out when none, or read-only unless `sentReadOnly`
+//   choice            the chosen id (also when read-only); left out when none
 //   student           the picked student's "id" as a whole number; left out when read-only or
 //                     when the value is not a map
 //   check             true when the value is true, else false
@@ -251,7 +251,6 @@ public:
     AppTextField* textField(const QString& key) const;
     TimeTextBox* timeBox(const QString& key) const;
     DateBox* dateBox(const QString& key) const;
-    DateTimeBox* dateTimeBox(const QString& key) const;
     PickDropdown* choiceBox(const QString& key) const;
     FieldLineEdit* studentBox(const QString& key) const;
     QCheckBox* checkBox(const QString& key) const;

@@ -527,8 +527,6 @@ void RecordList::showState(bool withRows)
         ticked_.clear();
         if (options_.ticks)
             table_->setSelectedRows({});
-        if (options_.headersOf)
-            table_->setHeaders(options_.headersOf(paging_->rows()));
         if (hadTicks)
             Q_EMIT ticksChanged();
         std::vector<GridTable::Row> cells;

@@ -175,8 +175,6 @@ public:
         // What a search says it found, by the number of records; nothing when it answers "".
         // Without it: "3 records found.".
         std::function<QString(std::int64_t count)> foundText{};
-        // For rows whose columns the server names: the headers of each answer's rows.
-        std::function<QStringList(const JsonRows& rows)> headersOf{};
         // The page's own Search button: it spins, and takes no second press, while a load runs.
         SpinnerButton* searchButton = nullptr;
     };

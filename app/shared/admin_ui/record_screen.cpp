@@ -30,29 +30,18 @@ namespace {
 
 constexpr int kResetIconSize = 18;
 
-// The body of a record's form: its fields, and its lists of entries as the values hold them.
-Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLists& lists)
-{
-    Json body = formBody(specs, values);
-    for (const ListEntries& list : lists) {
-        if (values.is_object() && values.contains(list.key))
-            body[list.key] = values[list.key];
-    }
-    return body;
-}
-
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
 Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups, const ReadRecord& read,
-              const Json& values, const EntryLists& lists, EditKeys keys,
+              const Json& values, EditKeys keys,
               const std::function<Json(const Json&, const Json&, const Json&)>& writer)
 {
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
-    const Json body = recordBody(specs, values, lists);
+    const Json body = formBody(specs, values);
     Json untouched = Json::object();
     try {
         const QList<FieldSpec> loadedSpecs = specsOf ? specsOf(read.values, lookups) : QList<FieldSpec>{};
-        untouched = recordBody(loadedSpecs, read.values, lists);
+        untouched = formBody(loadedSpecs, read.values);
     } catch (const std::exception&) {
         // The record as read does not make a body (a number field holding no number): every
         // field of the form goes as it now stands.
@@ -84,8 +73,8 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
     QWidget* actions = save_;
-    if (!config_.resetLabel.isEmpty()) {
-        reset_ = new QPushButton(config_.resetLabel);
+    if (config_.editInForm) {
+        reset_ = new QPushButton(QStringLiteral("Reset"));
         setButtonKind(reset_, ButtonKind::Outlined);
         reset_->setIcon(materialIcon(QStringLiteral("refresh"), buttonIconRole(ButtonKind::Outlined), kResetIconSize));
         reset_->setIconSize(QSize(kResetIconSize, kResetIconSize));
@@ -179,7 +168,7 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
         TableCell::RowTask removal;
         if (config_.del)
             removal = [this, row] { return remove(row); };
-        action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, std::move(removal), config_.editLabel);
+        action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, std::move(removal));
     }
     std::vector<TableCell> cells;
     if (config_.numbered) {
@@ -320,7 +309,6 @@ QCoro::Task<void> RecordScreen::saveNew()
     const Json base = editBase_;
     const auto read = std::make_shared<ReadRecord>(ReadRecord{editRecord_, editBase_});
     const FreshValues reread = editing ? freshValues(*editing, read) : FreshValues();
-    const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
     const EditKeys keys = config_.editKeys;
     // What went out (after any merge), for the check of a save whose answer was lost.
@@ -330,7 +318,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     const auto controller = controller_;
     const auto writer = config_.editWriter;
     const auto asListed = config_.asListed;
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, keys,
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, read, keys,
                            writer, asListed, guard, sentBody, sentValues, before,
                            controller]() -> QCoro::Task<void> {
         Json mine = *values;
@@ -347,11 +335,11 @@ QCoro::Task<void> RecordScreen::saveNew()
             const Json loaded = base;
             const Json own = mine;
             const Json theirs = *fresh;
-            mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
+            mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs));
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, keys, writer)
-                                  : recordBody(specs, mine, lists);
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, keys, writer)
+                                  : formBody(specs, mine);
         PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -546,14 +534,13 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     };
-    const EntryLists lists = config_.entryLists;
     // The record as last read: as loaded, then as read again before each save.
     const auto read = std::make_shared<ReadRecord>();
     const EditKeys keys = config_.editKeys;
     const auto writer = config_.editWriter;
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, keys,
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, read, keys,
                        writer](Json values) -> QCoro::Task<void> {
-        const Json body = editBody(specsOf, lookups, *read, values, lists, keys, writer);
+        const Json body = editBody(specsOf, lookups, *read, values, keys, writer);
         PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -580,14 +567,11 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
     *read = ReadRecord{record, initial};
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    std::function<void(FormDialog*)> prepare = [lists](FormDialog* dialog) { dialog->setEntryLists(lists); };
+    std::function<void(FormDialog*)> prepare;
     if (config_.followUp) {
         const QString key = config_.followKey;
         const FollowUp ask = followUp();
-        prepare = [key, ask, lists](FormDialog* dialog) {
-            dialog->setEntryLists(lists);
-            dialog->setFollowUp(key, ask);
-        };
+        prepare = [key, ask](FormDialog* dialog) { dialog->setFollowUp(key, ask); };
     }
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
                                                std::move(saveFn), updated, std::move(reread), config_.editCancelLabel,

@@ -51,7 +51,6 @@ struct RecordScreenConfig {
     QString deletedMessage{};
     // The delete question; empty: "Are you sure to delete this record?".
     QString deleteTitle{};
-    QString editLabel = QStringLiteral("Edit");
     // The edit dialog's button that closes it unsaved.
     QString editCancelLabel = QStringLiteral("Cancel");
     // Loads the choice lists once when the screen opens; none: no lookups (an empty object).
@@ -96,10 +95,8 @@ struct RecordScreenConfig {
     // Edit loads the row into the create form rather than a dialog: the save button then reads
     // "Update" and updates that record (read again and merged first, as the dialog does);
     // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
+    // "Reset" beside the save button empties the form and leaves a loaded row.
     bool editInForm = false;
-    // A button beside the save button that empties the form (and leaves a loaded row); none
-    // when empty.
-    QString resetLabel{};
     // Keys whose values stay when the create form starts afresh (after a save or a reset).
     QStringList keptOnReset{};
     // Whether a row carries edit and delete; none: every row does.
@@ -119,9 +116,6 @@ struct RecordScreenConfig {
     // form's body for it as loaded, the body now. None: editedRecord; a page of typed records
     // gives typedEdit<Record>.
     std::function<Json(const Json& loaded, const Json& untouched, const Json& body)> editWriter{};
-    // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
-    // the copy read again before its save, in the dialog and in the create form alike.
-    EntryLists entryLists{};
 };
 
 // The whole screen for one kind of record. It copies the shell's API when it is first shown
@@ -154,7 +148,6 @@ public:
     bool isBusy() const { return busy_; }
     // The record loaded into the create form (editInForm); none while it creates one.
     std::optional<qint64> editingId() const { return editing_; }
-    QPushButton* resetButton() const { return reset_; }
 
 private:
     void start();

@@ -187,59 +187,6 @@ MergedSave mergeSave(const Json& base, const Json& mine, const Json& theirs, con
     return merged;
 }
 
-namespace {
-std::optional<std::string> lineKey(const Json& line, const std::string& listKey, const std::string& idKey)
-{
-    const Json& id = member(line, idKey);
-    const qint64 number = asInt(id);
-    if (number < 1)
-        return std::nullopt;
-    return listKey + "#" + std::to_string(number);
-}
-}  // namespace
-
-Json linesApart(const Json& body, const std::string& listKey, const std::string& idKey)
-{
-    Json apart = Json::object();
-    if (!body.is_object())
-        return apart;
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        if (it.key() != listKey || !it.value().is_array()) {
-            apart[it.key()] = it.value();
-            continue;
-        }
-        Json fresh = Json::array();
-        for (const Json& line : it.value()) {
-            if (const auto key = lineKey(line, listKey, idKey))
-                apart[*key] = line;
-            else
-                fresh.push_back(line);
-        }
-        apart[listKey] = fresh;
-    }
-    return apart;
-}
-
-Json linesTogether(const Json& mine, const Json& merged, const std::string& listKey, const std::string& idKey)
-{
-    Json body = Json::object();
-    if (!mine.is_object())
-        return body;
-    for (auto it = mine.begin(); it != mine.end(); ++it) {
-        if (it.key() != listKey || !it.value().is_array()) {
-            body[it.key()] = merged.contains(it.key()) ? merged.at(it.key()) : it.value();
-            continue;
-        }
-        Json lines = Json::array();
-        for (const Json& line : it.value()) {
-            const auto key = lineKey(line, listKey, idKey);
-            lines.push_back(key && merged.contains(*key) ? merged.at(*key) : line);
-        }
-        body[it.key()] = lines;
-    }
-    return body;
-}
-
 QString conflictValueText(const Json& value)
 {
     if (value.is_null())

@@ -80,13 +80,6 @@ struct MergedSave {
 // an entry both changed differently (or one changed and the other removed) is a conflict.
 MergedSave mergeSave(const Json& base, const Json& mine, const Json& theirs, const EntryLists& lists = {});
 
-// For a body with a list of lines (a voucher's, a budget's): each line that has an id (a whole
-// number above 0 under `idKey`) becomes a field of its own, "<listKey>#<id>", so that two users
-// who change different lines do not stand in each other's way. Lines without an id (new ones)
-// stay under `listKey`.
-Json linesApart(const Json& body, const std::string& listKey, const std::string& idKey);
-// `mine` with its lines taken from the merged fields, in the user's order of lines.
-Json linesTogether(const Json& mine, const Json& merged, const std::string& listKey, const std::string& idKey);
 
 // How the question names a field and writes a value; a missing one falls back to the key and
 // to the value's plain text.

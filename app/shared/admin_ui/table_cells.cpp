@@ -86,7 +86,7 @@ TableCell TableCell::editDelete(QObject* owner, std::function<void()> onEdit, st
     return actionsOf(std::move(actions));
 }
 
-TableCell TableCell::editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete, QString editTip)
+TableCell TableCell::editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete)
 {
     const auto detached = [](RowTask task) -> std::function<void()> {
         if (!task)
@@ -94,7 +94,7 @@ TableCell TableCell::editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDe
         return [task = std::move(task)] { runDetached(task()); };
     };
     std::function<void()> del = detached(std::move(onDelete));
-    return editDelete(owner, detached(std::move(onEdit)), std::move(del), std::move(editTip));
+    return editDelete(owner, detached(std::move(onEdit)), std::move(del));
 }
 
 TableCell TableCell::input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor, bool dropDown)

@@ -81,7 +81,7 @@ struct TableCell {
                                 QString editTip = {});
     // The same for a row whose edit and delete run tasks, started detached.
     using RowTask = std::function<QCoro::Task<void>()>;
-    static TableCell editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete = {}, QString editTip = {});
+    static TableCell editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete = {});
     static TableCell control(std::function<QWidget*()> make);
     static TableCell input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor,
                            bool dropDown = false);

@@ -145,7 +145,7 @@ private slots:
                                    << R"({"f":"2024-05-01 14:30"})";
         QTest::newRow("choice") << FieldKind::Choice << false << false << "3" << R"({"f":3})";
         QTest::newRow("choice none left out") << FieldKind::Choice << false << false << "null" << "{}";
-        QTest::newRow("read-only choice left out") << FieldKind::Choice << true << false << "3" << "{}";
+        QTest::newRow("read-only choice is sent") << FieldKind::Choice << true << false << "3" << R"({"f":3})";
         QTest::newRow("student") << FieldKind::Student << false << false << R"({"id":17,"label":"A-12 - Sara"})"
                                  << R"({"f":17})";
         QTest::newRow("student id as text") << FieldKind::Student << false << false << R"({"id":"42","label":"x"})"

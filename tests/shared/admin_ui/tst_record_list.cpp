@@ -541,26 +541,6 @@ private slots:
         QVERIFY(snacks.isEmpty());
     }
 
-    // Rows whose columns the server names take their headers from each answer.
-    void headersComeWithTheRows()
-    {
-        auto columns = std::make_shared<QStringList>(QStringList{"Reg. No", "English"});
-        RecordList::Options options;
-        options.searchable = false;
-        options.paged = false;
-        options.headersOf = [columns](const JsonRows&) { return *columns; };
-        options.rowBuilder = [](const Json& row, int) {
-            return std::vector<TableCell>{asText(member(row, "a")), asText(member(row, "b"))};
-        };
-        options.loader = RecordList::wholeList([]() -> QCoro::Task<JsonRows> { co_return JsonRows{Json{{"a", "1"}, {"b", "80"}}}; });
-        RecordList list(options);
-        QTRY_COMPARE(list.table()->rowCount(), 1);
-        QCOMPARE(list.table()->headers(), (QStringList{"Reg. No", "English"}));
-        *columns = {"Reg. No", "Science"};
-        QCoro::waitFor(list.load());
-        QCOMPARE(list.table()->headers(), (QStringList{"Reg. No", "Science"}));
-    }
-
     // A save reads its record again by its id wherever another user's change has put it: out
     // of the search the list was read with, or pages away in a list sorted by name; a record
     // no longer listed is not found, and a server that pages wrongly is read no further than

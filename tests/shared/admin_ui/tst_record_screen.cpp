@@ -506,38 +506,6 @@ private slots:
         QCOMPARE(store.records.front()["name"], Json("Hostel 1"));
     }
 
-    // A list inside the record merges entry by entry with the copy read again before the edit's
-    // save: the warden another user added meanwhile is sent along with this user's new name,
-    // and no question is asked.
-    void anEditKeepsTheEntriesAnotherUserAdded()
-    {
-        store.records.front()["wardens"] = Json::array({Json{{"id", 1}, {"name", "Mr. Aslam"}}});
-        RecordScreenConfig config = hostelScreen();
-        const auto values = config.editValues;
-        config.editValues = [values](const Json& row, const Json& lookups) {
-            Json edited = values(row, lookups);
-            edited["wardens"] = member(row, "wardens");
-            return edited;
-        };
-        config.entryLists = {entriesById("wardens", "id")};
-        open(config);
-        waitForList();
-        pressAction(0, 0);
-        FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
-        store.records.front()["wardens"].push_back(Json{{"id", 2}, {"name", "Mrs. Naz"}});
-        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
-        name->selectAll();
-        QTest::keyClicks(name, "North Wing");
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window->findChild<FormDialog*>());
-        QVERIFY(!window->findChild<SaveConflictDialog*>());
-        QCOMPARE(sent("PUT").size(), 1);
-        const Json body = sent("PUT").front().json();
-        QCOMPARE(body["name"], Json("North Wing"));
-        QCOMPARE(body["wardens"], Json::array({Json{{"id", 1}, {"name", "Mr. Aslam"}}, Json{{"id", 2}, {"name", "Mrs. Naz"}}}));
-    }
-
     void deleteDeclinedOrRefused()
     {
         open();

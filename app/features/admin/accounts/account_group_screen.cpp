@@ -51,7 +51,7 @@ QList<FieldSpec> groupFields(const Json& values, const Json& lookups, bool editi
     return {
         {.key = keyOf(&R::accountGroupName), .label = "GroupName", .width = wide},
         {.key = keyOf(&R::nature), .label = "Nature", .kind = FieldKind::Choice, .options = optionsOf(accountNatures()),
-         .width = 200, .readOnly = editing, .sentReadOnly = true},
+         .width = 200, .readOnly = editing},
         {.key = keyOf(&R::groupUnder), .label = "Under", .kind = FieldKind::Choice,
          .options = parentOptions(lookups, readValues<R>(values).id), .width = wide},
         {.key = keyOf(&R::affectGrossProfit), .label = "Affect Gross profit", .kind = FieldKind::Choice,

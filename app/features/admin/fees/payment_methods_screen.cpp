@@ -28,7 +28,6 @@ RecordScreenConfig paymentMethodsConfig()
     c.updatedMessage = "Saved";
     c.deletedMessage = "Deleted";
     c.editInForm = true;
-    c.resetLabel = "Reset";
     using R = PaymentMethodRecord;
     // A new method after a save or a reset stays with the campus chosen last.
     c.keptOnReset = {keyOf(&R::campusId)};
@@ -47,7 +46,7 @@ RecordScreenConfig paymentMethodsConfig()
         return QList<FieldSpec>{
             {.key = keyOf(&R::campusId), .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220},
             {.key = keyOf(&R::paymentMethodName), .label = "Payment Method Name", .width = 280, .required = true,
-             .maxLength = PaymentMethodsScreen::kNameLength, .untrimmed = true, .lengthCounter = true},
+             .maxLength = PaymentMethodsScreen::kNameLength, .untrimmed = true},
             {.key = keyOf(&R::allowPartialPayment), .label = "Allow Partial Payment", .kind = FieldKind::Check,
              .width = 230},
         };

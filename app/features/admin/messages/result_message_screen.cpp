@@ -105,13 +105,6 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     options.foundText = [](std::int64_t count) {
         return count == 0 ? kNoResult : QString::number(count) + QStringLiteral(" results.");
     };
-    options.headersOf = [](const JsonRows& rows) {
-        QStringList headers;
-        if (!rows.empty())
-            for (const Json& title : member(rows.front(), "columns"))
-                headers.append(asText(title));
-        return headers;
-    };
     options.rowBuilder = [](const Json& row, int) {
         std::vector<TableCell> cells;
         for (const Json& cell : member(row, "cells"))
@@ -163,7 +156,14 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
     connect(list_, &RecordList::rowsShown, this, [this] {
         viewed_ = *asked_;
-        const bool any = list_->rows() && !list_->rows()->empty();
+        const std::optional<JsonRows> rows = list_->rows();
+        const bool any = rows && !rows->empty();
+        // The school names the columns of each answer's rows.
+        QStringList headers;
+        if (any)
+            for (const Json& title : member(rows->front(), "columns"))
+                headers.append(asText(title));
+        list_->table()->setHeaders(headers);
         send_->setVisible(any);
         extras_->setVisible(any);
         sending_->startAgain();

@@ -91,7 +91,6 @@ RecordScreenConfig designationConfig()
     c.createCardTitle = "Designation creation";
     c.listCardTitle = "Designation List";
     c.editDialogTitle = "Designation Edit";
-    c.editLabel = "Edit Designation";
     c.savedMessage = "Designation saved.";
     c.updatedMessage = "Designation updated.";
     c.deletedMessage = "Selected record deleted successfully.";
@@ -118,6 +117,10 @@ RecordScreenConfig designationConfig()
     };
     c.columnHeaders = {"S.No", "Name", "Note", "Advance", "Leaves", "Employees", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
+        // The pen says what it edits.
+        for (CellAction& pen : action.actions)
+            if (isEditAction(pen))
+                pen.tooltip = QStringLiteral("Edit Designation");
         const R designation = readValues<R>(row);
         return std::vector<TableCell>{designation.name, designation.narration,
                                       amountText(designationAmount(designation.advanceAmount)),

@@ -115,6 +115,23 @@ private slots:
         QCOMPARE(screen->table()->rowCount(), 3);
     }
 
+    // Viewed again, the rows come under the columns the school names for them now.
+    void eachViewShowsTheColumnsItWasAnsweredWith()
+    {
+        open();
+        chooseAll();
+        view();
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        QCOMPARE(screen->table()->headers(), (QStringList{"Roll", "Name", "Total"}));
+        f.server->enqueueAdmin("GET", "messages/result-table",
+                               FakeReply::json(200, Json{{"columns", Json::array({"Roll", "Science"})},
+                                                         {"rows", Json::array({Json::array({"R-1", 40})})}}));
+        view();
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QCOMPARE(screen->table()->headers(), (QStringList{"Roll", "Science"}));
+        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"40"}));
+    }
+
     void theChecks()
     {
         open();
