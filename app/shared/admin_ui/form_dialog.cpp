@@ -4,7 +4,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
-#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -400,50 +400,61 @@ QCoro::Task<void> FormDialog::save()
     errorLine_->clear();
     rebuild();
 
-    const FormSave saveFn = saveFn_;
     const Json values = *values_;
-    const FreshValues reread = reread_;
-    const Json base = initial_;
     const QList<FieldSpec> specs = specsFor(values);
-    const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
-    auto sentBody = std::make_shared<Json>(values);
-    FieldErrors checked = check_ ? check_(values) : FieldErrors{};
-    ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody, checked]() -> QCoro::Task<void> {
-        // Without the choices a list was for, nothing is read or sent.
-        if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty())
-            throw ApiException(kChoicesNotLoaded, std::move(refused));
-        // A number that does not read is refused before the record is read again.
-        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
-            throw ApiException(Validators::kNotANumber, std::move(refused));
-        if (!checked.isEmpty())
-            throw ApiException(checked.first().second, checked);
-        Json body = values;
-        if (reread) {
-            const std::optional<Json> fresh = co_await reread();
-            if (fresh) {
-                // A dialog closed meanwhile (its page was left) still saves what has no
-                // conflict; a conflict it cannot ask about is said on the window, unsent.
-                const ConflictTexts texts = recordConflictTexts(specs);
-                QWidget* context = guard.data();
-                const Json own = values;
-                const Json loaded = base;
-                const Json theirs = *fresh;
-                body = co_await mergedForSave(context, loaded, own, theirs, texts, lists);
-            }
-        }
-        *sentBody = body;
-        co_await saveFn(body);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
+    RecordSave save;
+    // The messages go to the window the dialog stands over: the success message outlives the
+    // dialog, which closes at once.
+    save.context = parentWidget() ? parentWidget() : this;
+    save.busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
     };
-    GuardOptions options;
+    // Without the choices a list was for, nothing is read or sent; a number that does not read
+    // is refused before the record is read again; then the form's own check.
+    if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty()) {
+        save.refused = std::move(refused);
+        save.refusedMessage = kChoicesNotLoaded;
+    } else if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
+        save.refused = std::move(refused);
+        save.refusedMessage = Validators::kNotANumber;
+    } else if (check_) {
+        save.refused = check_(values);
+    }
+    save.values = values;
+    save.loaded = initial_;
+    save.reread = reread_;
+    // A dialog closed meanwhile (its page was left) still saves what has no conflict; a
+    // conflict it cannot ask about is said on the window, unsent.
+    save.asking = guard;
+    save.texts = recordConflictTexts(specs);
+    save.lists = lists_;
+    save.send = [saveFn = saveFn_](Json body, std::optional<Json>) -> QCoro::Task<void> { co_await saveFn(body); };
+    // After an unknown outcome the record is read again: when the school holds what was sent,
+    // the save was booked and the dialog closes as saved (guarded then answers true); else the
+    // read values become the base of the next save, and the typed values stay. A dialog with
+    // neither a check of its own nor a record to read again cannot tell.
+    save.recheck = [guard, reread = reread_, lookFor = recheck_](Json sent) -> QCoro::Task<SaveCheck> {
+        if (lookFor) {
+            const bool found = co_await lookFor(sent);
+            co_return found ? SaveCheck::Booked : SaveCheck::NotBooked;
+        }
+        if (!reread)
+            co_return SaveCheck::CannotTell;
+        const std::optional<Json> fresh = co_await reread();
+        if (!fresh)
+            co_return SaveCheck::CannotTell;
+        if (holdsAllSent(*fresh, sent))
+            co_return SaveCheck::Booked;
+        if (guard)
+            guard->initial_ = *fresh;
+        co_return SaveCheck::NotBooked;
+    };
     // Without a success message the page's reload says it.
     if (!successMessage_.isEmpty())
-        options.done = successMessage_;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        save.says.done = successMessage_;
+    save.says.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
         guard->errors_ = errors;
@@ -455,37 +466,12 @@ QCoro::Task<void> FormDialog::save()
             errors, [specs](const QString& key) { return formShowsField(specs, key); },
             [specs](const QString& key) { return formFieldLabel(specs, key); });
     };
-    options.holdIn = this;
-    options.onHeld = [guard](bool held) {
+    save.says.holdIn = this;
+    save.says.onHeld = [guard](bool held) {
         if (guard)
             guard->setHeld(held);
     };
-    // After an unknown outcome the record is read again: when the school holds what was sent,
-    // the save was booked and the dialog closes as saved (guarded then answers true); else the
-    // read values become the base of the next save, and the typed values stay. A dialog with
-    // neither a check of its own nor a record to read again cannot tell.
-    const auto lookFor = recheck_;
-    options.recheck = [guard, reread, sentBody, lookFor]() -> QCoro::Task<SaveCheck> {
-        if (lookFor) {
-            const Json sent = *sentBody;
-            const bool found = co_await lookFor(sent);
-            co_return found ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
-        if (!reread)
-            co_return SaveCheck::CannotTell;
-        const std::optional<Json> fresh = co_await reread();
-        if (!fresh)
-            co_return SaveCheck::CannotTell;
-        if (holdsAllSent(*fresh, *sentBody))
-            co_return SaveCheck::Booked;
-        if (guard)
-            guard->initial_ = *fresh;
-        co_return SaveCheck::NotBooked;
-    };
-    // The messages go to the window the dialog stands over: the success message outlives the
-    // dialog, which closes at once.
-    QWidget* context = parentWidget() ? parentWidget() : this;
-    const bool saved = co_await guarded(context, busy, action, options);
+    const bool saved = co_await saveRecord(std::move(save));
     if (saved && self && self->isVisible())
         self->accept();
 }
@@ -549,24 +535,6 @@ FreshValues freshRecord(std::shared_ptr<ReadRecord> read, std::function<QCoro::T
             *read = ReadRecord{*record, values};
         co_return values;
     };
-}
-
-QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
-                                 QList<FieldSpec> specs, FormSave save, EntryLists lists, std::shared_ptr<Json> sent)
-{
-    Json body = values;
-    if (reread) {
-        const std::optional<Json> fresh = co_await reread();
-        if (fresh) {
-            const ConflictTexts texts = recordConflictTexts(specs);
-            body = co_await mergedForSave(asking.data(), loaded, values, *fresh, texts, lists);
-        }
-    }
-    if (!save)
-        throw ClientError("the form has no save");
-    if (sent)
-        *sent = body;
-    co_await save(body);
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,

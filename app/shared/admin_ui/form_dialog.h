@@ -82,17 +82,6 @@ private:
     std::map<QString, std::uint64_t> editedAt_;
 };
 
-// Saves a record form's values: with `reread`, it first reads the record again and sends the
-// server's current value of every field the user left alone (lists in `lists` merged entry by
-// entry) (`loaded` is what the form opened
-// with), asking over `asking`'s window which value to keep where another user changed the same
-// field. Throws SaveCancelled when the user cancels or `asking` goes meanwhile. What went out
-// (the merge, when there was one) is kept in `sent` when given, for the check of a save whose
-// answer was lost.
-QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
-                                 QList<FieldSpec> specs, FormSave save, EntryLists lists = {},
-                                 std::shared_ptr<Json> sent = {});
-
 // A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
 // success the dialog closes with true (saying the success message, unless it is empty); on failure it stays open with the error snack and the
