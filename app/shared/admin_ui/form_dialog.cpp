@@ -537,18 +537,28 @@ FreshValues freshRecord(std::shared_ptr<ReadRecord> read, std::function<QCoro::T
     };
 }
 
-QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel,
-                                 std::function<void(FormDialog*)> prepare)
+QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json values, FieldsBuilder fields, FormSave save,
+                                 FormDialogOptions options)
 {
     const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
-    auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
-                                  std::move(initialValues), std::move(save), context ? context->window() : nullptr);
+    auto* dialog = new FormDialog(std::move(title), std::move(options.savedMessage), form, std::move(fields),
+                                  std::move(values), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFreshValues(std::move(reread));
-    dialog->cancelButton()->setText(cancelLabel);
-    if (prepare)
-        prepare(dialog);
+    if (!options.name.isEmpty())
+        dialog->setObjectName(options.name);
+    dialog->setFreshValues(std::move(options.reread));
+    dialog->setEntryLists(std::move(options.lists));
+    if (options.check)
+        dialog->setCheck(std::move(options.check));
+    if (options.recheck)
+        dialog->setRecheck(std::move(options.recheck));
+    if (options.follow.ask)
+        dialog->setFollowUp(options.follow.key, std::move(options.follow.ask));
+    if (!options.choices.key.isEmpty())
+        dialog->setChoiceList(options.choices.key, std::move(options.choices.read),
+                              std::move(options.choices.failurePrefix));
+    dialog->cancelButton()->setText(options.cancelLabel);
+    dialog->saveButton()->setText(options.saveLabel);
     closeWithOpener(dialog, context);
     dialog->open();
     const QPointer<FormDialog> shown(dialog);

@@ -27,6 +27,9 @@ namespace zorvane {
 
 class FormErrorLine;
 
+// Reads the options of a choice field from the school: (id, caption) in the order shown.
+using ChoicesRead = std::function<QCoro::Task<QList<std::pair<qint64, QString>>>()>;
+
 // A filled "Save" button with a save icon; disabled without an action.
 QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent = nullptr);
 
@@ -120,7 +123,6 @@ public:
     // The options of the choice field `key`, read from the school now: the drop-down is empty
     // until they come; a failure is said under it as `prefix` and the reason, with "Try again",
     // which reads them again; Save is disabled meanwhile. Only the latest read counts.
-    using ChoicesRead = std::function<QCoro::Task<QList<std::pair<qint64, QString>>>()>;
     void setChoiceList(const QString& key, ChoicesRead read, QString prefix);
     bool isBusy() const { return busy_; }
     // A save of this dialog went out without a readable answer: it may have been booked.
@@ -189,17 +191,51 @@ private:
 // again what it touched, so that nothing is offered to be saved twice).
 QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held);
 
-// Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
-// answers true when the form was saved or may have been (a save whose outcome is unknown, the
-// dialog closed while held): the caller reads its list again. The dialog closes when `context` is destroyed.
+// What a record form in a dialog does besides its fields and its save (see FormDialog).
+struct FormDialogOptions {
+    // The success snack, said on the window the dialog stands over; empty: none (the page's
+    // reload says it).
+    QString savedMessage{};
+    // Reads the record again before a save: what the user left alone goes back as the school
+    // holds it now, with the question where another user changed the same field.
+    FreshValues reread{};
+    // The lists in the values that merge entry by entry with the copy read again.
+    EntryLists lists{};
+    // The form's own refusal of its values, shown under the fields before anything is read or
+    // sent.
+    std::function<FieldErrors(const Json& values)> check{};
+    // After a save whose answer was lost: whether the school holds the values sent (a failed
+    // read fails, and the save stays held). None: the record read again (`reread`) and
+    // compared with what was sent.
+    std::function<QCoro::Task<bool>(Json sent)> recheck{};
+    // Values that follow from the field `key` when the user changes it (FieldFollower); none
+    // without an ask.
+    struct Follow {
+        QString key{};
+        FollowUp ask{};
+    } follow{};
+    // A choice field whose options are read from the school as the dialog opens (what failed
+    // said under it after `failurePrefix`, with "Try again"); none without a key.
+    struct Choices {
+        QString key{};
+        ChoicesRead read{};
+        QString failurePrefix{};
+    } choices{};
+    QString cancelLabel = QStringLiteral("Cancel");
+    QString saveLabel = QStringLiteral("Save");
+    // The dialog's object name; none: unnamed.
+    QString name{};
+};
+
+// Opens a record form in a dialog for `context`'s window (a sheet below 640 pixels of window
+// width): the fields of `fields` over `values`, saved through `save`. Answers true when the form
+// was saved or may have been (a save whose outcome is unknown, the dialog closed while held):
+// the caller reads its list again. The dialog closes when `context` is destroyed.
+QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json values, FieldsBuilder fields, FormSave save,
+                                 FormDialogOptions options = {});
+
 // Completes with the dialog's result once it has finished (rejected when it is destroyed
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);
-
-// `prepare` sets up the dialog before it opens (its entry lists, a follow-up).
-QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread = {},
-                                 QString cancelLabel = QStringLiteral("Cancel"),
-                                 std::function<void(FormDialog*)> prepare = {});
 
 }  // namespace zorvane

@@ -566,18 +566,14 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
     *read = ReadRecord{record, initial};
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    std::function<void(FormDialog*)> prepare = [lists](FormDialog* dialog) { dialog->setEntryLists(lists); };
-    if (config_.followUp) {
-        const QString key = config_.followKey;
-        const FollowUp ask = followUp();
-        prepare = [key, ask, lists](FormDialog* dialog) {
-            dialog->setEntryLists(lists);
-            dialog->setFollowUp(key, ask);
-        };
-    }
+    FormDialogOptions options{.savedMessage = updated,
+                              .reread = std::move(reread),
+                              .lists = lists,
+                              .cancelLabel = config_.editCancelLabel};
+    if (config_.followUp)
+        options.follow = {config_.followKey, followUp()};
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), updated, std::move(reread), config_.editCancelLabel,
-                                               std::move(prepare));
+                                               std::move(saveFn), std::move(options));
     if (!saved || !self)
         co_return;
     // The list reloads on its own: this task holds the row's Edit and Delete while it runs, and

@@ -85,7 +85,7 @@ class EditFeeScreenTest : public QObject {
         line->selectAll();
         QTest::keyClicks(line, text);
     }
-    void pressDialogSave() { QTest::mouseClick(dialog()->findChild<QPushButton*>("dialogSave"), Qt::LeftButton); }
+    void pressDialogSave() { QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton); }
 
 private slots:
     void initTestCase() { fastSnacks(); }
