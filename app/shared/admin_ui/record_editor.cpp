@@ -484,13 +484,6 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
     } else if (options_.listed) {
         const std::shared_ptr<RecordListHandle> listed = options_.listed;
         found = co_await listed->checkAdded(sent, listedBefore_);
-    } else if (options_.findNew) {
-        const auto findNew = options_.findNew;
-        const JsonRows rows = co_await findNew(sent);
-        if (!self)
-            co_return SaveCheck::CannotTell;
-        const qsizetype holding = rowsHolding(rows, sent);
-        found = holding > 0 ? SaveCheck::Booked : holding == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     } else if (options_.load && loaded_ && !failure_) {
         // The record is shown again as the school holds it: as sent, it was booked; otherwise
         // the typed work goes back over it (where the page can put it back), still unsaved.

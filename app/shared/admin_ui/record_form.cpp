@@ -137,18 +137,7 @@ QCoro::Task<bool> RecordForm::save()
         if (guard)
             guard->showErrors(errors);
     };
-    if (!options_.refusalUnder.isEmpty()) {
-        QStringList keys;
-        for (const FieldSpec& spec : specs)
-            keys.append(spec.key);
-        const QString under = options_.refusalUnder;
-        save.says.onRefusal = [guard, keys, under](const QString& message, const FieldErrors& errors) {
-            if (!guard)
-                return;
-            guard->showErrors(errors.isEmpty() ? FieldErrors{{under, message}}
-                                               : placeFieldErrors(errors, keys, message).withUnplacedUnder(under));
-        };
-    }
+    save.says.onRefusal = options_.onRefusal;
     // After an answer that was lost: the page's check against what went out, or, for a record
     // that can be read again, whether the school holds it. Booked, the form goes on as after a
     // save.
