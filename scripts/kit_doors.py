@@ -7,8 +7,9 @@ Run from the top of the clone. What it counts:
   * doors: the public ways to save a record form, to act on a row and to delete after asking
     (a free function declared in a header, or a public member of a kit class), and the page
     files that call each;
-  * options: the fields of the kit's option structs (and FormDialog's setters), and which of
-    them one page only sets, or none at all (no file of app/ but the struct's own header);
+  * options: the fields of the kit's option structs (and FormDialog's setters while pages could
+    reach the dialog), and which of them one page only sets, or none at all (no file of app/
+    but the struct's own header);
   * the files outside the confirm dialog that fill a ConfirmRequest by hand;
   * the kit's save flows: its functions that read a record again and merge what the user typed
     over it before they send it (a call of mergedForSave), and the functions of app/ that call
@@ -201,8 +202,11 @@ def count_options(listing):
     for label, header, path in OPTIONS:
         body = body_of(strip_comments((KIT / header).read_text()), path)
         groups.append((label, header, fields_of(body) if body else [], r"(\.|->)"))
+    # The dialog's setters, while pages can reach the dialog (form_dialog.h); once it is the
+    # kit's own (form_dialog_widget.h) pages set FormDialogOptions instead.
     dialog = body_of(strip_comments((KIT / "form_dialog.h").read_text()), ["FormDialog"])
-    groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))
+    if dialog is not None:
+        groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))
     for label, header, names, access in groups:
         single, none = [], []
         for name in names:
