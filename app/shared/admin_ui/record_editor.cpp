@@ -21,6 +21,25 @@
 
 namespace zorvane {
 
+namespace {
+
+// What a save of the editor says besides its field errors: a refusal where the page takes it,
+// and a held save's outcome in the page's words.
+GuardOptions savesSay(const RecordEditorOptions& options)
+{
+    GuardOptions says;
+    says.onRefusal = options.onRefusal;
+    if (options.bookedMessage)
+        says.booked = options.bookedMessage;
+    else if (options.savedMessage && !options.savedMessage->isEmpty())
+        says.booked = options.savedMessage;
+    says.notDone = options.notSavedMessage;
+    says.cannotTell = options.cannotTellMessage;
+    return says;
+}
+
+}  // namespace
+
 RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
     : QObject(page), page_(page), options_(std::move(options))
 {
@@ -343,9 +362,8 @@ QCoro::Task<bool> RecordEditor::save()
     save.refused = options_.check ? options_.check() : FieldErrors{};
     save.values = sent;
     save.loaded = loadedBody_;
-    if (const auto reread = options_.reread) {
+    if (const auto reread = options_.reread)
         save.reread = [reread]() -> QCoro::Task<std::optional<Json>> { co_return co_await reread(); };
-    }
     save.asking = asking;
     save.texts = options_.texts;
     save.lists = options_.lists;
@@ -384,6 +402,7 @@ QCoro::Task<bool> RecordEditor::save()
             co_return SaveCheck::CannotTell;
         co_return co_await guard->recheckSaved(std::move(out));
     };
+    save.says = savesSay(options_);
     // The page's own refusal names what it checks; the school's may name what the page has no
     // field for, which then goes on the error line.
     const bool ownCheck = !save.refused.isEmpty();
@@ -395,14 +414,6 @@ QCoro::Task<bool> RecordEditor::save()
         if (!ownCheck)
             guard->sayUnplaced(errors);
     };
-    if (options_.onRefusal)
-        save.says.onRefusal = options_.onRefusal;
-    if (options_.bookedMessage)
-        save.says.booked = options_.bookedMessage;
-    else if (options_.savedMessage && !options_.savedMessage->isEmpty())
-        save.says.booked = options_.savedMessage;
-    save.says.notDone = options_.notSavedMessage;
-    save.says.cannotTell = options_.cannotTellMessage;
     save.edits = edits_;
     save.form = formSent;
     const bool done = co_await saveRecord(std::move(save));

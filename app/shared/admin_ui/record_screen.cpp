@@ -64,6 +64,47 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
     return editedRecord(writer(read.record, untouched, body), body, body, keys);
 }
 
+// After an answer that was lost, whether the school holds what the screen's form sent: an edited
+// record read again (the list too) and compared with the values sent; a new one looked for in
+// the list as its rows show it (`listedSent`), among more rows than held the same before. A list
+// that shows only a page of its records is searched for the record's name, and read page by page
+// where that does not find it.
+std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(std::shared_ptr<RecordListHandle> controller,
+                                                       FreshValues reread, std::shared_ptr<Json> listedSent,
+                                                       std::shared_ptr<RecordListHandle::Before> before,
+                                                       const RecordScreenConfig& config)
+{
+    const auto labelOf = config.rowLabel;
+    const bool paged = config.paged;
+    const bool searches = config.paged && config.searchable;
+    return [controller, reread, listedSent, before, labelOf, searches, paged](Json values) -> QCoro::Task<SaveCheck> {
+        if (reread) {
+            const std::optional<Json> fresh = co_await reread();
+            co_await controller->reload();
+            if (!fresh)
+                co_return SaveCheck::CannotTell;
+            co_return holdsAllSent(*fresh, values) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        }
+        const Json sent = *listedSent;
+        const RecordList* list = controller->grid();
+        const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
+        const bool whole = rows && list->total() <= std::int64_t(rows->size());
+        // The record's name searched finds it where the server searches by what names it; a
+        // search that finds nothing tells nothing (the server may search other keys), so the
+        // pages are then read one by one.
+        const QString label = labelOf ? labelOf(sent).trimmed() : QString();
+        const bool search = searches && !label.isEmpty();
+        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
+        // A list that showed every record may no longer, the record having filled its page.
+        if (found == SaveCheck::CannotTell && search)
+            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
+                                                                                              : SaveCheck::CannotTell;
+        if (found == SaveCheck::CannotTell && paged)
+            found = co_await controller->checkAddedOnEveryPage(sent, *before);
+        co_return found;
+    };
+}
+
 }  // namespace
 
 // ---- RecordScreen ----------------------------------------------------------------------------------
@@ -368,41 +409,7 @@ QCoro::Task<void> RecordScreen::saveNew()
         guard->errors_ = errors;
         guard->rebuildForm();
     };
-    // A save whose outcome is unknown is held until the page has found whether the school
-    // holds what was sent: an edited record read again, a new one in the list read again.
-    // Booked, the form starts again as after a save.
-    // A list that shows only a page of its records is searched for the record's name, and read
-    // page by page where that does not find it.
-    const auto labelOf = config_.rowLabel;
-    const bool paged = config_.paged;
-    const bool searches = config_.paged && config_.searchable;
-    save.recheck = [controller, reread, listedSent, before, labelOf, searches,
-                    paged](Json values) -> QCoro::Task<SaveCheck> {
-        if (reread) {
-            const std::optional<Json> fresh = co_await reread();
-            co_await controller->reload();
-            if (!fresh)
-                co_return SaveCheck::CannotTell;
-            co_return holdsAllSent(*fresh, values) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
-        const Json sent = *listedSent;
-        const RecordList* list = controller->grid();
-        const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
-        const bool whole = rows && list->total() <= std::int64_t(rows->size());
-        // The record's name searched finds it where the server searches by what names it; a
-        // search that finds nothing tells nothing (the server may search other keys), so the
-        // pages are then read one by one.
-        const QString label = labelOf ? labelOf(sent).trimmed() : QString();
-        const bool search = searches && !label.isEmpty();
-        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
-        // A list that showed every record may no longer, the record having filled its page.
-        if (found == SaveCheck::CannotTell && search)
-            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
-                                                                                              : SaveCheck::CannotTell;
-        if (found == SaveCheck::CannotTell && paged)
-            found = co_await controller->checkAddedOnEveryPage(sent, *before);
-        co_return found;
-    };
+    save.recheck = savedCheck(controller, reread, listedSent, before, config_);
     save.edits = edits_;
     save.form = values;
     const bool saved = co_await saveRecord(std::move(save));
