@@ -522,88 +522,159 @@ FieldErrorText* RecordFields::errorLine(const QString& key) const
 
 RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
 {
-    Cell cell;
-    cell.kind = spec.kind;
-    const QString key = spec.key;
-    QWidget* column = nullptr;
-    switch (spec.kind) {
-    case FieldKind::Text:
-    case FieldKind::Number:
-    case FieldKind::Multiline: {
-        const bool multi = spec.kind == FieldKind::Multiline;
-        const bool counted = spec.maxLength > 0 && !multi;
-        auto* box = new FieldBox(spec.width, nullptr, this);
-        cell.outer = box;
-        column = counted ? new QWidget(box) : nullptr;
-        cell.text = new AppTextField(spec.shown(), multi ? (spec.lines > 0 ? spec.lines : kMultilineLines) : 1,
-                                     counted ? column : static_cast<QWidget*>(box));
-        cell.text->setObjectName(key);
-        if (spec.kind == FieldKind::Number)
-            cell.text->setKeyboardKind(KeyboardKind::Number);
-        // Typing stops at the limit; a longer text set from code stays whole.
-        if (spec.maxLength > 0)
-            cell.text->setMaxLength(spec.maxLength);
-        if (spec.secret)
-            cell.text->setSecret(true);
-        if (!spec.placeholder.isEmpty())
-            cell.text->setPlaceholderText(spec.placeholder);
-        connect(cell.text, &AppTextField::textEdited, this, [this, key](const QString& text) {
-            if (filling_)
-                return;
-            (*values_)[key.toStdString()] = text.toStdString();
-            if (onChanged_)
-                onChanged_(key);
-        });
-        if (!counted) {
-            box->setChild(cell.text);
-            return cell;
-        }
-        // One line: typing stops at the length (text set from code is left whole), and a counter
-        // under the field follows what it holds.
-        auto* lines = new QVBoxLayout(column);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(0);
-        lines->addWidget(cell.text);
-        cell.counter = new QLabel(column);
-        cell.counter->setObjectName(key + QStringLiteral("Counter"));
-        cell.counter->setTextFormat(Qt::PlainText);
-        cell.counter->setAlignment(Qt::AlignRight);
-        setTextStyle(cell.counter, TextRole::BodySmall);
-        setTextColor(cell.counter, ColorRole::Muted);
-        lines->addWidget(cell.counter);
-        const int max = spec.maxLength;
-        QLabel* counter = cell.counter;
-        AppTextField* text = cell.text;
-        const auto count = [counter, text, max] {
-            counter->setText(QStringLiteral("%1/%2").arg(text->text().size()).arg(max));
-        };
-        connect(cell.text->lineEdit(), &QLineEdit::textChanged, counter, count);
-        count();
-        box->setChild(column);
-        return cell;
-    }
-    default:
-        break;
-    }
-
-    // The other kinds: the control over its error line (a choice's failure between them), in a
-    // box. Each control is made inside what holds it: a styled widget moved under another parent
-    // is styled anew with all it holds.
-    if (spec.kind == FieldKind::TextChoice) {
-        auto* box = new FieldBox(spec.width, nullptr, this);
-        cell.textChoice = new AppDropdown(spec.shown(), box);
-    } else if (spec.kind == FieldKind::Note || spec.kind == FieldKind::Kept) {
-        cell.note = kit::plainLabel(spec.label, nullptr);
-    } else {
-        auto* box = new FieldBox(spec.width, nullptr, this);
-        cell.outer = box;
-        column = new QWidget(box);
-    }
     switch (spec.kind) {
     case FieldKind::Text:
     case FieldKind::Number:
     case FieldKind::Multiline:
-        break;
+        return makeTextCell(spec);
+    case FieldKind::TextChoice:
+        return makeTextChoiceCell(spec);
+    case FieldKind::Note:
+    case FieldKind::Kept:
+        return makeNoteCell(spec);
+    default:
+        return makeBoxedCell(spec);
+    }
+}
+
+RecordFields::Cell RecordFields::makeTextCell(const FieldSpec& spec)
+{
+    Cell cell;
+    cell.kind = spec.kind;
+    const QString key = spec.key;
+    const bool multi = spec.kind == FieldKind::Multiline;
+    const bool counted = spec.maxLength > 0 && !multi;
+    auto* box = new FieldBox(spec.width, nullptr, this);
+    cell.outer = box;
+    QWidget* column = counted ? new QWidget(box) : nullptr;
+    cell.text = new AppTextField(spec.shown(), multi ? (spec.lines > 0 ? spec.lines : kMultilineLines) : 1,
+                                 counted ? column : static_cast<QWidget*>(box));
+    cell.text->setObjectName(key);
+    if (spec.kind == FieldKind::Number)
+        cell.text->setKeyboardKind(KeyboardKind::Number);
+    // Typing stops at the limit; a longer text set from code stays whole.
+    if (spec.maxLength > 0)
+        cell.text->setMaxLength(spec.maxLength);
+    if (spec.secret)
+        cell.text->setSecret(true);
+    if (!spec.placeholder.isEmpty())
+        cell.text->setPlaceholderText(spec.placeholder);
+    connect(cell.text, &AppTextField::textEdited, this, [this, key](const QString& text) {
+        if (filling_)
+            return;
+        (*values_)[key.toStdString()] = text.toStdString();
+        if (onChanged_)
+            onChanged_(key);
+    });
+    if (!counted) {
+        box->setChild(cell.text);
+        return cell;
+    }
+    // One line: typing stops at the length (text set from code is left whole), and a counter
+    // under the field follows what it holds.
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addWidget(cell.text);
+    cell.counter = new QLabel(column);
+    cell.counter->setObjectName(key + QStringLiteral("Counter"));
+    cell.counter->setTextFormat(Qt::PlainText);
+    cell.counter->setAlignment(Qt::AlignRight);
+    setTextStyle(cell.counter, TextRole::BodySmall);
+    setTextColor(cell.counter, ColorRole::Muted);
+    lines->addWidget(cell.counter);
+    const int max = spec.maxLength;
+    QLabel* counter = cell.counter;
+    AppTextField* text = cell.text;
+    const auto count = [counter, text, max] {
+        counter->setText(QStringLiteral("%1/%2").arg(text->text().size()).arg(max));
+    };
+    connect(cell.text->lineEdit(), &QLineEdit::textChanged, counter, count);
+    count();
+    box->setChild(column);
+    return cell;
+}
+
+RecordFields::Cell RecordFields::makeTextChoiceCell(const FieldSpec& spec)
+{
+    Cell cell;
+    cell.kind = spec.kind;
+    const QString key = spec.key;
+    auto* box = new FieldBox(spec.width, nullptr, this);
+    cell.textChoice = new AppDropdown(spec.shown(), box);
+    cell.textChoice->setObjectName(key);
+    connect(cell.textChoice, &AppDropdown::changed, this, [this, key](const QVariant& value) {
+        const FieldSpec* current = specOf(key);
+        if (current && current->readOnly) {
+            textChoiceBox(key)->setValue(QVariant(asText(member(*values_, key.toStdString()))));
+            return;
+        }
+        set(key, value.toString().toStdString());
+    });
+    cell.outer = cell.textChoice->parentWidget();
+    static_cast<FieldBox*>(cell.outer)->setChild(cell.textChoice);
+    return cell;
+}
+
+RecordFields::Cell RecordFields::makeNoteCell(const FieldSpec& spec)
+{
+    Cell cell;
+    cell.kind = spec.kind;
+    const QString key = spec.key;
+    cell.note = kit::plainLabel(spec.label, nullptr);
+    cell.note->setObjectName(key);
+    setTextColor(cell.note, ColorRole::Muted);
+    cell.outer = new FormCell(FormSpan::Full, cell.note, this);
+    return cell;
+}
+
+// The other kinds: the control over its error line (a choice's failure between them), in a box.
+// Each control is made inside what holds it: a styled widget moved under another parent is
+// styled anew with all it holds.
+RecordFields::Cell RecordFields::makeBoxedCell(const FieldSpec& spec)
+{
+    Cell cell;
+    cell.kind = spec.kind;
+    const QString key = spec.key;
+    auto* box = new FieldBox(spec.width, nullptr, this);
+    cell.outer = box;
+    QWidget* column = new QWidget(box);
+    addControl(cell, spec, column);
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(Metrics::fieldErrorGap);
+    if (cell.time)
+        lines->addWidget(cell.time);
+    else if (cell.date)
+        lines->addWidget(cell.date);
+    else if (cell.dateTime)
+        lines->addWidget(cell.dateTime);
+    else if (cell.choice) {
+        lines->addWidget(cell.choice);
+        cell.failure = new ChoiceFailure(
+            [this, key] {
+                const FieldSpec* current = specOf(key);
+                // A copy: the retry may give the fields anew, this spec with them.
+                const std::function<void()> retry = current ? current->retryOptions : std::function<void()>();
+                if (retry)
+                    retry();
+            },
+            column);
+        lines->addWidget(cell.failure);
+    } else if (cell.check)
+        lines->addWidget(cell.check);
+    else
+        lines->addWidget(cell.student);
+    cell.error = new FieldErrorText(key, column);
+    lines->addWidget(cell.error);
+    static_cast<FieldBox*>(cell.outer)->setChild(column);
+    return cell;
+}
+
+void RecordFields::addControl(Cell& cell, const FieldSpec& spec, QWidget* column)
+{
+    const QString key = spec.key;
+    switch (spec.kind) {
     case FieldKind::Time:
         cell.time = new TimeTextBox(spec.shown(), std::nullopt, spec.width, column);
         connect(cell.time, &TimeTextBox::changed, this, [this, key](const QString& value) { set(key, value.toStdString()); });
@@ -648,56 +719,14 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             set(key, Json(on));
         });
         break;
+    case FieldKind::Text:
+    case FieldKind::Number:
+    case FieldKind::Multiline:
     case FieldKind::TextChoice:
-        cell.textChoice->setObjectName(key);
-        connect(cell.textChoice, &AppDropdown::changed, this, [this, key](const QVariant& value) {
-            const FieldSpec* current = specOf(key);
-            if (current && current->readOnly) {
-                textChoiceBox(key)->setValue(QVariant(asText(member(*values_, key.toStdString()))));
-                return;
-            }
-            set(key, value.toString().toStdString());
-        });
-        cell.outer = cell.textChoice->parentWidget();
-        static_cast<FieldBox*>(cell.outer)->setChild(cell.textChoice);
-        return cell;
     case FieldKind::Note:
     case FieldKind::Kept:
-        cell.note->setObjectName(key);
-        setTextColor(cell.note, ColorRole::Muted);
-        cell.outer = new FormCell(FormSpan::Full, cell.note, this);
-        return cell;
+        break;
     }
-
-    auto* lines = new QVBoxLayout(column);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(Metrics::fieldErrorGap);
-    if (cell.time)
-        lines->addWidget(cell.time);
-    else if (cell.date)
-        lines->addWidget(cell.date);
-    else if (cell.dateTime)
-        lines->addWidget(cell.dateTime);
-    else if (cell.choice) {
-        lines->addWidget(cell.choice);
-        cell.failure = new ChoiceFailure(
-            [this, key] {
-                const FieldSpec* current = specOf(key);
-                // A copy: the retry may give the fields anew, this spec with them.
-                const std::function<void()> retry = current ? current->retryOptions : std::function<void()>();
-                if (retry)
-                    retry();
-            },
-            column);
-        lines->addWidget(cell.failure);
-    } else if (cell.check)
-        lines->addWidget(cell.check);
-    else
-        lines->addWidget(cell.student);
-    cell.error = new FieldErrorText(key, column);
-    lines->addWidget(cell.error);
-    static_cast<FieldBox*>(cell.outer)->setChild(column);
-    return cell;
 }
 
 void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)

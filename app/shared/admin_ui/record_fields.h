@@ -282,6 +282,13 @@ private:
     };
 
     Cell makeCell(const FieldSpec& spec);
+    // By kind: a text box (with its counter when limited); a drop-down of texts; a line of text;
+    // the other controls over their error lines, each made by addControl.
+    Cell makeTextCell(const FieldSpec& spec);
+    Cell makeTextChoiceCell(const FieldSpec& spec);
+    Cell makeNoteCell(const FieldSpec& spec);
+    Cell makeBoxedCell(const FieldSpec& spec);
+    void addControl(Cell& cell, const FieldSpec& spec, QWidget* column);
     void showCell(Cell& cell, const FieldSpec& spec, bool refillText);
     void set(const QString& key, Json value);
     void pickStudent(const QString& key);

@@ -60,6 +60,42 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kReconcileGap);
 
+    column->addWidget(criteriaRow());
+
+    // The postings until they have come: the busy line, or what failed and "Try again".
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    sign->setObjectName(QStringLiteral("loadSign"));
+    column->addWidget(sign);
+
+    table_ = postingsTable();
+    column->addWidget(table_);
+
+    auto* totals = totalsPanel();
+    column->addWidget(totals);
+
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { sayCount_ = true; });
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    saveButton_ = filledSaveButton(QStringLiteral("Save"));
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+
+    auto* page = new SectionPage(QStringLiteral("Bank Reconciliation"));
+    page->addChild(new SectionCard(QStringLiteral("Bank Reconciliation"), body, actionRow({searchButton_, saveButton_})));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page);
+
+    editor_ = new RecordEditor(this, table_, sign, editorOptions());
+    editor_->addContent(totals);
+    editor_->setSaveButton(saveButton_);
+    editor_->setLoadButton(searchButton_);
+    editor_->needList(banksFailure_);
+    editor_->setCanSave(false);
+    showRows();
+    showTotals();
+}
+
+QWidget* BankReconciliationScreen::criteriaRow()
+{
     auto* criteria = new QWidget;
     // Four criteria in a row on a wide window, two on a tablet, one under another on a phone;
     // a grid keeps their rows evenly apart whatever gap each field keeps below itself.
@@ -98,19 +134,19 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
             to_ = date;
     });
     criteriaGrid->addWidget(toBox_, FormSpan::Short);
-    column->addWidget(criteria);
+    return criteria;
+}
 
-    // The postings until they have come: the busy line, or what failed and "Try again".
-    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
-    sign->setObjectName(QStringLiteral("loadSign"));
-    column->addWidget(sign);
+GridTable* BankReconciliationScreen::postingsTable()
+{
+    return new GridTable({QStringLiteral("S. No"), QStringLiteral("Date"), QStringLiteral("Particular"),
+                          QStringLiteral("VoucherType"), QStringLiteral("voucherNo"), QStringLiteral("Cheque No"),
+                          QStringLiteral("Cheque Date"), QStringLiteral("Deposit"), QStringLiteral("WithDraw"),
+                          QStringLiteral("Statement Date")});
+}
 
-    table_ = new GridTable({QStringLiteral("S. No"), QStringLiteral("Date"), QStringLiteral("Particular"),
-                            QStringLiteral("VoucherType"), QStringLiteral("voucherNo"), QStringLiteral("Cheque No"),
-                            QStringLiteral("Cheque Date"), QStringLiteral("Deposit"), QStringLiteral("WithDraw"),
-                            QStringLiteral("Statement Date")});
-    column->addWidget(table_);
-
+QFrame* BankReconciliationScreen::totalsPanel()
+{
     auto* totals = new QFrame;
     totals->setObjectName(QStringLiteral("totals"));
     totals->setFrameShape(QFrame::StyledPanel);
@@ -146,19 +182,11 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     totalsGrid->setColumnStretch(0, 3);
     totalsGrid->setColumnStretch(1, 1);
     totalsGrid->setColumnStretch(2, 1);
-    column->addWidget(totals);
+    return totals;
+}
 
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { sayCount_ = true; });
-    searchButton_->setObjectName(QStringLiteral("searchButton"));
-    saveButton_ = filledSaveButton(QStringLiteral("Save"));
-    saveButton_->setObjectName(QStringLiteral("saveButton"));
-
-    auto* page = new SectionPage(QStringLiteral("Bank Reconciliation"));
-    page->addChild(new SectionCard(QStringLiteral("Bank Reconciliation"), body, actionRow({searchButton_, saveButton_})));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
-
+RecordEditorOptions BankReconciliationScreen::editorOptions()
+{
     // The statement dates picked are the typed work; a save reads the postings again first, so
     // that dates another user recorded on other postings go back as they are.
     const QPointer<BankReconciliationScreen> self(this);
@@ -248,14 +276,7 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     };
     postings.text = [](const Json& item) { return reconcileDateText(member(item, "statementDate")); };
     options.lists = {postings};
-    editor_ = new RecordEditor(this, table_, sign, std::move(options));
-    editor_->addContent(totals);
-    editor_->setSaveButton(saveButton_);
-    editor_->setLoadButton(searchButton_);
-    editor_->needList(banksFailure_);
-    editor_->setCanSave(false);
-    showRows();
-    showTotals();
+    return options;
 }
 
 bool BankReconciliationScreen::isBusy() const { return editor_->isBusy(); }

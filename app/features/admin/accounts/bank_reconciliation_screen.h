@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDate>
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -43,6 +45,14 @@ public:
     GridTable* table() const { return table_; }
 
 private:
+    // The bank account, status and dates searched; the postings; what the books and the bank
+    // say, and their difference.
+    QWidget* criteriaRow();
+    static GridTable* postingsTable();
+    QFrame* totalsPanel();
+    // The postings read for the criteria, and the statement dates picked saved over them as read
+    // again.
+    RecordEditorOptions editorOptions();
     // The criteria the postings were read for.
     struct Criteria {
         std::optional<qint64> bank;
