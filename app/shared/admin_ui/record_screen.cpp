@@ -96,8 +96,8 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
     edits_ = UnsavedEdits::comparing(this, [this] { return values_ ? *values_ : Json(); });
-    if (config_.followUp)
-        follower_ = new FieldFollower(config_.followKey, followUp(), [this] { return values_; },
+    if (config_.follow)
+        follower_ = new FieldFollower(config_.follow->key, followUp(), [this] { return values_; },
                                       [this](const Json& answer) {
                                           // What follows from a choice is no typing of the user's.
                                           const bool typed = edits_->pending();
@@ -112,7 +112,7 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
 FollowUp RecordScreen::followUp()
 {
     const QPointer<RecordScreen> self(this);
-    const auto ask = config_.followUp;
+    const auto ask = config_.follow ? config_.follow->ask : nullptr;
     return [self, ask](Json values) -> QCoro::Task<Json> {
         PageApi api = self ? self->api() : PageApi();
         if (!api || !ask)
@@ -216,7 +216,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
 
 void RecordScreen::followStart()
 {
-    if (follower_ && values_ && !member(*values_, config_.followKey.toStdString()).is_null())
+    if (follower_ && values_ && !member(*values_, follower_->key().toStdString()).is_null())
         follower_->ask();
 }
 
@@ -568,8 +568,8 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     *read = ReadRecord{record, initial};
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
     std::function<void(FormDialog*)> prepare;
-    if (config_.followUp) {
-        const QString key = config_.followKey;
+    if (config_.follow) {
+        const QString key = config_.follow->key;
         const FollowUp ask = followUp();
         prepare = [key, ask](FormDialog* dialog) { dialog->setFollowUp(key, ask); };
     }

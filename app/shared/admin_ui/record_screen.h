@@ -87,11 +87,15 @@ struct RecordScreenConfig {
     // record before its form opens (what failed shows, and nothing opens), and a save reads it
     // again rather than the list's page.
     std::function<QCoro::Task<Json>(PageApi api, qint64 id)> recordLoader{};
-    // Values that follow from the field followKey when the user chooses it, asked of the
-    // server (in the create form also when it starts with the field chosen): laid over the
-    // form's values, except for fields the user changed after the ask. A failure changes nothing.
-    QString followKey{};
-    std::function<QCoro::Task<Json>(PageApi api, Json values)> followUp{};
+    // Values that follow from one field when the user chooses it, asked of the server (in the
+    // create form also when it starts with the field chosen): laid over the form's values,
+    // except for fields the user changed after the ask (see FieldFollower). A failure changes
+    // nothing. None: nothing follows.
+    struct Follow {
+        QString key;
+        std::function<QCoro::Task<Json>(PageApi api, Json values)> ask;
+    };
+    std::optional<Follow> follow{};
     // Edit loads the row into the create form rather than a dialog: the save button then reads
     // "Update" and updates that record (read again and merged first, as the dialog does);
     // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
