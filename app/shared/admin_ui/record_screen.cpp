@@ -12,7 +12,6 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,8 +26,6 @@
 namespace zorvane {
 
 namespace {
-
-constexpr int kResetIconSize = 18;
 
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
@@ -72,24 +69,7 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     save_ = filledSaveButton(QStringLiteral("Save"), nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
-    QWidget* actions = save_;
-    if (config_.editInForm) {
-        reset_ = new QPushButton(QStringLiteral("Reset"));
-        setButtonKind(reset_, ButtonKind::Outlined);
-        reset_->setIcon(materialIcon(QStringLiteral("refresh"), buttonIconRole(ButtonKind::Outlined), kResetIconSize));
-        reset_->setIconSize(QSize(kResetIconSize, kResetIconSize));
-        reset_->setAutoDefault(false);
-        connect(reset_, &QPushButton::clicked, this, [this] {
-            if (!busy_)
-                resetForm();
-        });
-        actions = new QWidget;
-        auto* row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(reset_);
-        row->addWidget(save_);
-    }
-    page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, actions));
+    page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, save_));
 
     auto* listHolder = new QWidget;
     listColumn_ = new QVBoxLayout(listHolder);
@@ -305,48 +285,25 @@ QCoro::Task<void> RecordScreen::saveNew()
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
     const PageApi shellApi = this->api();
-    const std::optional<qint64> editing = editing_;
-    const Json base = editBase_;
-    const auto read = std::make_shared<ReadRecord>(ReadRecord{editRecord_, editBase_});
-    const FreshValues reread = editing ? freshValues(*editing, read) : FreshValues();
     const QPointer<RecordScreen> guard(this);
-    const EditKeys keys = config_.editKeys;
-    // What went out (after any merge), for the check of a save whose answer was lost.
+    // What went out, for the check of a save whose answer was lost.
     auto sentBody = std::make_shared<Json>();
-    auto sentValues = std::make_shared<Json>();
     auto before = std::make_shared<RecordListHandle::Before>();
     const auto controller = controller_;
-    const auto writer = config_.editWriter;
     const auto asListed = config_.asListed;
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, read, keys,
-                           writer, asListed, guard, sentBody, sentValues, before,
+    ServerAction action = [values, lookups, specsOf, save, shellApi, asListed, sentBody, before,
                            controller]() -> QCoro::Task<void> {
-        Json mine = *values;
+        const Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
         if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
             throw ApiException(Validators::kNotANumber, std::move(refused));
-        // A loaded row is read again: what the user left alone goes back as the server holds it.
-        if (editing && reread) {
-            const std::optional<Json> fresh = co_await reread();
-            if (!fresh)
-                throw ApiException(kRecordGone);
-            // A page left meanwhile still saves what has no conflict (see mergedForSave).
-            QWidget* context = guard.data();
-            const Json loaded = base;
-            const Json own = mine;
-            const Json theirs = *fresh;
-            mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs));
-        }
-        // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, keys, writer)
-                                  : formBody(specs, mine);
+        const Json body = formBody(specs, mine);
         PageApi api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
-        const std::optional<qint64> id = editing;
-        // A new record as the list's rows will show it.
-        *sentBody = asListed && !editing ? asListed(body, lookups.json()) : body;
-        *sentValues = mine;
+        const std::optional<qint64> id;
+        // The new record as the list's rows will show it.
+        *sentBody = asListed ? asListed(body, lookups.json()) : body;
         // The rows that already hold the same, so that an equal record of someone else's is
         // not taken for this one.
         *before = controller->holding(*sentBody);
@@ -357,8 +314,7 @@ QCoro::Task<void> RecordScreen::saveNew()
             guard->setBusy(on);
     };
     GuardOptions options;
-    const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    options.done = editing ? updated : config_.savedMessage;
+    options.done = config_.savedMessage;
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
@@ -366,23 +322,14 @@ QCoro::Task<void> RecordScreen::saveNew()
         guard->rebuildForm();
     };
     // A save whose outcome is unknown is held until the page has found whether the school
-    // holds what was sent: an edited record read again, a new one in the list read again.
-    // Booked, guarded answers true and the form starts again as after a save.
+    // holds what was sent: the new record in the list read again. Booked, guarded answers true
+    // and the form starts again as after a save.
     // A list that shows only a page of its records is searched for the record's name, and read
     // page by page where that does not find it.
     const auto labelOf = config_.rowLabel;
     const bool paged = config_.paged;
     const bool searches = config_.paged && config_.searchable;
-    options.recheck = [controller, reread, sentBody, sentValues, before, labelOf, searches,
-                       paged]() -> QCoro::Task<SaveCheck> {
-        if (reread) {
-            const std::optional<Json> fresh = co_await reread();
-            co_await controller->reload();
-            if (!fresh)
-                co_return SaveCheck::CannotTell;
-            const Json sent = *sentValues;
-            co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
+    options.recheck = [controller, sentBody, before, labelOf, searches, paged]() -> QCoro::Task<SaveCheck> {
         const Json sent = *sentBody;
         const RecordList* list = controller->grid();
         const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
@@ -418,9 +365,6 @@ void RecordScreen::resetForm()
 {
     if (!values_)
         return;
-    editing_.reset();
-    editBase_ = Json();
-    editRecord_ = Json();
     errors_.clear();
     // A new values object: every field starts again from the initial values.
     Json fresh = config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
@@ -428,36 +372,8 @@ void RecordScreen::resetForm()
         fresh[key.toStdString()] = member(*values_, key.toStdString());
     values_ = makeValues(std::move(fresh));
     rebuildForm();
-    save_->setText(QStringLiteral("Save"));
     edits_->settle();
     followStart();
-}
-
-QCoro::Task<void> RecordScreen::editInForm(Json row)
-{
-    QPointer<RecordScreen> self(this);
-    const std::optional<qint64> id = recordIdIn(row);
-    if (!id) {
-        showSnack(this, kGenericFailure, true);
-        co_return;
-    }
-    if (!values_ || busy_)
-        co_return;
-    if (edits_->pending()) {
-        QList<QPointer<QWidget>> pages;
-        pages.append(QPointer<QWidget>(this));
-        const bool discard = co_await mayDiscardEdits(this, pages);
-        if (!discard || !self || self->busy_)
-            co_return;
-    }
-    editing_ = id;
-    values_ = makeValues(config_.editValues ? config_.editValues(row, lookups_) : Json::object());
-    editBase_ = *values_;
-    editRecord_ = row;
-    errors_.clear();
-    rebuildForm();
-    save_->setText(QStringLiteral("Update"));
-    edits_->settle();
 }
 
 FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const
@@ -515,10 +431,6 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
 
 QCoro::Task<void> RecordScreen::edit(Json row)
 {
-    if (config_.editInForm) {
-        co_await editInForm(std::move(row));
-        co_return;
-    }
     QPointer<RecordScreen> self(this);
     const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {

@@ -96,12 +96,7 @@ struct RecordScreenConfig {
         std::function<QCoro::Task<Json>(PageApi api, Json values)> ask;
     };
     std::optional<Follow> follow{};
-    // Edit loads the row into the create form rather than a dialog: the save button then reads
-    // "Update" and updates that record (read again and merged first, as the dialog does);
-    // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
-    // "Reset" beside the save button empties the form and leaves a loaded row.
-    bool editInForm = false;
-    // Keys whose values stay when the create form starts afresh (after a save or a reset).
+    // Keys whose values stay when the create form starts afresh after a save.
     QStringList keptOnReset{};
     // Whether a row carries edit and delete; none: every row does.
     std::function<bool(const Json& row)> rowActions{};
@@ -150,8 +145,6 @@ public:
     const Json& lookups() const { return lookups_.json(); }
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const { return busy_; }
-    // The record loaded into the create form (editInForm); none while it creates one.
-    std::optional<qint64> editingId() const { return editing_; }
 
 private:
     void start();
@@ -161,7 +154,6 @@ private:
     QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> saveNew();
     QCoro::Task<void> edit(Json row);
-    QCoro::Task<void> editInForm(Json row);
     QCoro::Task<void> remove(Json row);
     // Reads the record `id` again for a save, and keeps what it read in `read`.
     FreshValues freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const;
@@ -181,12 +173,6 @@ private:
     FieldErrors errors_;
     bool busy_ = false;
     PageStart pageStart_{this, api_, [this] { start(); }};
-    std::optional<qint64> editing_;
-    // The form's values as the loaded row gave them: what a merge compares with.
-    Json editBase_;
-    // The record loaded into the form, every key as the list gave it: what an update writes the
-    // user's changes over.
-    Json editRecord_;
 
     SectionPage* page_;
     QWidget* formHolder_;
@@ -194,7 +180,6 @@ private:
     LoadSign* formSign_;
     RecordFields* fields_ = nullptr;
     QPushButton* save_;
-    QPushButton* reset_ = nullptr;
     QVBoxLayout* listColumn_;
     RecordList* grid_ = nullptr;
     UnsavedEdits* edits_;
