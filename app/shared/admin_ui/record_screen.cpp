@@ -368,8 +368,6 @@ void RecordScreen::resetForm()
     errors_.clear();
     // A new values object: every field starts again from the initial values.
     Json fresh = config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
-    for (const QString& key : config_.keptOnReset)
-        fresh[key.toStdString()] = member(*values_, key.toStdString());
     values_ = makeValues(std::move(fresh));
     rebuildForm();
     edits_->settle();

@@ -59,7 +59,8 @@ struct RecordScreenConfig {
     SpecsOf createSpecs{};
     // Fields of the edit dialog; none: createSpecs.
     SpecsOf editSpecs{};
-    // Values of an empty create form.
+    // Values of an empty create form: when the screen opens, and again after a save (`context`,
+    // the screen, still holds the values saved, for a form that keeps some for the next record).
     std::function<Json(QWidget* context, const Json& lookups)> initialValues{};
     // One page of records: rows under "items", the count under "total".
     std::function<QCoro::Task<Json>(PageApi api, QString search, int page, int pageSize)> pageLoader{};
@@ -96,8 +97,6 @@ struct RecordScreenConfig {
         std::function<QCoro::Task<Json>(PageApi api, Json values)> ask;
     };
     std::optional<Follow> follow{};
-    // Keys whose values stay when the create form starts afresh after a save.
-    QStringList keptOnReset{};
     // Whether a row carries edit and delete; none: every row does.
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.

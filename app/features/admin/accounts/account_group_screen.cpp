@@ -61,6 +61,22 @@ QList<FieldSpec> groupFields(const Json& values, const Json& lookups, bool editi
     };
 }
 
+// The values of a new group's form: at first the first group to put it under; after a save
+// the nature, the gross profit choice and the parent of the group before stay for the next.
+Json newGroupValues(QWidget* screen, const Json& lookups)
+{
+    Json values =
+        formValues(R{}, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit, &R::narration});
+    values[keyOf(&R::nature)] = 0;
+    values[keyOf(&R::groupUnder)] = firstGroup(lookups);
+    values[keyOf(&R::affectGrossProfit)] = 0;
+    const auto* shown = qobject_cast<const RecordScreen*>(screen);
+    if (const RecordValues before = shown ? shown->values() : RecordValues())
+        for (const char* kept : {keyOf(&R::nature), keyOf(&R::groupUnder), keyOf(&R::affectGrossProfit)})
+            values[kept] = member(*before, kept);
+    return values;
+}
+
 // The nature of the group a group is put under, as its place in the natures: what the nature
 // field follows; nothing without a parent or for a nature the form does not offer.
 QCoro::Task<Json> natureUnder(PageApi api, Json values)
@@ -121,16 +137,7 @@ RecordScreenConfig accountGroupConfig()
     // saved meanwhile would go to the top of the chart.
     c.lookupsLoader = groupLookups;
     c.reloadLookups = true;
-    c.initialValues = [](QWidget*, const Json& lookups) {
-        Json values = formValues(R{}, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit,
-                                       &R::narration});
-        values[keyOf(&R::nature)] = 0;
-        values[keyOf(&R::groupUnder)] = firstGroup(lookups);
-        values[keyOf(&R::affectGrossProfit)] = 0;
-        return values;
-    };
-    // The nature, the gross profit choice and the parent stay for the next group.
-    c.keptOnReset = {keyOf(&R::nature), keyOf(&R::groupUnder), keyOf(&R::affectGrossProfit)};
+    c.initialValues = newGroupValues;
     c.createSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, false); };
     c.editSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, true); };
     c.recordLoader = [](PageApi api, qint64 id) -> QCoro::Task<Json> {
