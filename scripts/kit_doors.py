@@ -7,9 +7,13 @@ Run from the top of the clone. What it counts:
   * doors: the public ways to save a record form, to act on a row and to delete after asking
     (a free function declared in a header, or a public member of a kit class), and the page
     files that call each;
-  * options: the fields of the kit's option structs (and FormDialog's setters), and which of
-    them one page only sets, or none at all (no file of app/ but the struct's own header);
+  * options: the fields of the kit's option structs (and FormDialog's setters while pages could
+    reach the dialog), and which of them one page only sets, or none at all (no file of app/
+    but the struct's own header);
   * the files outside the confirm dialog that fill a ConfirmRequest by hand;
+  * the kit's save flows: its functions that read a record again and merge what the user typed
+    over it before they send it (a call of mergedForSave), and the functions of app/ that call
+    the guard of saves, actions and deletes (guarded) themselves;
   * functions of 100 lines or more in app/.
 The reading is textual (clang-format's layout), so a figure is a close count, not a proof.
 """
@@ -64,6 +68,7 @@ OPTIONS = [
     ("SearchedRecord::Options", "searched_record.h", ["SearchedRecord", "Options"]),
     ("GuardOptions", "save.h", ["GuardOptions"]),
     ("FieldSpec", "record_fields.h", ["FieldSpec"]),
+    ("FormDialogOptions", "form_dialog.h", ["FormDialogOptions"]),
 ]
 
 
@@ -197,8 +202,11 @@ def count_options(listing):
     for label, header, path in OPTIONS:
         body = body_of(strip_comments((KIT / header).read_text()), path)
         groups.append((label, header, fields_of(body) if body else [], r"(\.|->)"))
+    # The dialog's setters, while pages can reach the dialog (form_dialog.h); once it is the
+    # kit's own (form_dialog_widget.h) pages set FormDialogOptions instead.
     dialog = body_of(strip_comments((KIT / "form_dialog.h").read_text()), ["FormDialog"])
-    groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))
+    if dialog is not None:
+        groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))
     for label, header, names, access in groups:
         single, none = [], []
         for name in names:
@@ -232,26 +240,79 @@ def count_confirm_requests(listing):
             print("    " + f)
 
 
+def functions_in(path):
+    """The functions of a source file written as clang-format lays them out (the opening brace
+    on a line of its own): (first line, last line, the line it starts with), 0-based."""
+    lines = path.read_text().splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        m = re.match(r"^(\s*)\{$", line)
+        if not m or i == 0:
+            continue
+        indent = m.group(1)
+        sig = lines[i - 1].rstrip()
+        if not re.search(r"(\)|\bconst|\boverride|noexcept)\s*$", sig) and not re.match(r"^\s*:", sig):
+            continue
+        start = i - 1
+        while start > 0 and not re.match(r"^" + indent + r"\S", lines[start]):
+            start -= 1
+        for j in range(i + 1, len(lines)):
+            if lines[j] == indent + "}":
+                found.append((start, j, lines[start].strip()))
+                break
+    return lines, found
+
+
+def call_arguments(text, at):
+    """The arguments of the call whose "(" ends just before `at`, split at its top-level commas."""
+    args, depth, start = [], 1, at
+    for i in range(at, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(text[start:i])
+                break
+        elif c == "," and depth == 1:
+            args.append(text[start:i])
+            start = i + 1
+    return [a for a in args if a.strip()]
+
+
+def count_save_flows(listing):
+    """A save flow of the kit reads the record again and merges the typed work over it before it
+    sends (mergedForSave). A form whose flow is a helper's counts through that helper."""
+    flows, guards = [], []
+    for p in sources(APP, (".cpp",)):
+        lines, functions = functions_in(p)
+        for start, end, head in functions:
+            body = strip_comments("\n".join(lines[start + 1:end + 1]))
+            where = (end - start + 1, p.relative_to(ROOT).as_posix(), head)
+            if KIT in p.parents and re.search(r"\bmergedForSave\s*\(", body):
+                flows.append(where)
+            if not head.startswith("QCoro::Task<bool> guarded(") and any(
+                    len(call_arguments(body, m.end())) >= 3 for m in re.finditer(r"(?<![\w.>:])guarded\s*\(", body)):
+                guards.append(where)
+    print(f"save flows in the kit: {len(flows)} ({sum(n for n, _, _ in flows)} lines)")
+    if listing:
+        for n, f, s in flows:
+            print(f"    {n:5} {f}: {s[:90]}")
+    pages = [g for g in guards if PAGES in (ROOT / g[1]).parents]
+    print(f"functions calling guarded: {len(guards)} ({len(pages)} in page files)")
+    if listing:
+        for n, f, s in guards:
+            print(f"    {n:5} {f}: {s[:90]}")
+
+
 def long_functions(listing, limit=100):
     found = []
     for p in sources(APP, (".cpp", ".h")):
-        lines = p.read_text().splitlines()
-        for i, line in enumerate(lines):
-            m = re.match(r"^(\s*)\{$", line)
-            if not m or i == 0:
-                continue
-            indent = m.group(1)
-            sig = lines[i - 1].rstrip()
-            if not re.search(r"(\)|\bconst|\boverride|noexcept)\s*$", sig) and not re.match(r"^\s*:", sig):
-                continue
-            start = i - 1
-            while start > 0 and not re.match(r"^" + indent + r"\S", lines[start]):
-                start -= 1
-            for j in range(i + 1, len(lines)):
-                if lines[j] == indent + "}":
-                    if j - start + 1 >= limit:
-                        found.append((j - start + 1, p.relative_to(ROOT).as_posix(), lines[start].strip()))
-                    break
+        _, functions = functions_in(p)
+        for start, end, head in functions:
+            if end - start + 1 >= limit:
+                found.append((end - start + 1, p.relative_to(ROOT).as_posix(), head))
     print(f"functions of {limit}+ lines: {len(found)}")
     if listing:
         for n, f, s in sorted(found, reverse=True):
@@ -263,6 +324,7 @@ def main():
     count_doors(listing)
     count_options(listing)
     count_confirm_requests(listing)
+    count_save_flows(listing)
     long_functions(listing)
 
 

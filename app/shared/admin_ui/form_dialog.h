@@ -1,6 +1,7 @@
 #pragma once
-// A record form in a dialog (a bottom sheet on phone-width windows), and the filled save
-// buttons of the record forms.
+// A record form in a dialog (a bottom sheet on phone-width windows), opened by showFormDialog,
+// and the filled save buttons of the record forms. The dialog itself is the kit's own
+// (form_dialog_widget.h).
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -26,6 +27,9 @@ class QPushButton;
 namespace zorvane {
 
 class FormErrorLine;
+
+// Reads the options of a choice field from the school: (id, caption) in the order shown.
+using ChoicesRead = std::function<QCoro::Task<QList<std::pair<qint64, QString>>>()>;
 
 // A filled "Save" button with a save icon; disabled without an action.
 QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent = nullptr);
@@ -82,135 +86,54 @@ private:
     std::map<QString, std::uint64_t> editedAt_;
 };
 
-// Saves a record form's values: with `reread`, it first reads the record again and sends the
-// server's current value of every field the user left alone (lists in `lists` merged entry by
-// entry) (`loaded` is what the form opened
-// with), asking over `asking`'s window which value to keep where another user changed the same
-// field. Throws SaveCancelled when the user cancels or `asking` goes meanwhile. What went out
-// (the merge, when there was one) is kept in `sent` when given, for the check of a save whose
-// answer was lost.
-QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
-                                 QList<FieldSpec> specs, FormSave save, EntryLists lists = {},
-                                 std::shared_ptr<Json> sent = {});
-
-// A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
-// its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
-// success the dialog closes with true (saying the success message, unless it is empty); on failure it stays open with the error snack and the
-// field errors under their fields. While the save runs, neither Escape nor the window's close
-// dismisses it. Holding typed changes, Cancel, Escape and the window's close ask "Discard
-// changes?" first. A save whose outcome is unknown is held in the dialog (see guarded): "Reload
-// and check" reads the record again, Cancel closes it. Opened with open().
-class FormDialog : public QDialog {
-    Q_OBJECT
-public:
-    enum class Form { Dialog, Sheet };
-
-    FormDialog(QString title, QString successMessage, Form form, FieldsBuilder fields, Json initialValues,
-               FormSave save, QWidget* parent = nullptr);
-
-    Form form() const { return form_; }
-    RecordFields* fields() const { return fields_; }
-    const RecordValues& values() const { return values_; }
-    const FieldErrors& errors() const { return errors_; }
-    // With a fresh read, a save sends the server's current value of every field the user left
-    // alone and asks which value to keep where another user changed the same field.
-    void setFreshValues(FreshValues reread) { reread_ = std::move(reread); }
-    // The lists in the values that merge entry by entry with the fresh copy.
-    void setEntryLists(EntryLists lists) { lists_ = std::move(lists); }
-    // The form's own refusal of its values (an amount that reads as no number), shown under the
-    // fields before anything is sent or read again.
-    void setCheck(std::function<FieldErrors(const Json& values)> check) { check_ = std::move(check); }
-    // After a save whose answer was lost: reads what the save touched and answers whether the
-    // school holds the values sent (a failed read fails, and the save stays held); booked, the
-    // dialog closes as saved, else the typed values stay. None: the record is read again
-    // (setFreshValues) and compared with what was sent. For a new record, which no fresh read
-    // finds, looked for among those it joins.
-    void setRecheck(std::function<QCoro::Task<bool>(Json sent)> recheck) { recheck_ = std::move(recheck); }
-    // Values that follow from the field `key` when the user changes it (see FieldFollower).
-    void setFollowUp(const QString& key, FollowUp ask);
-    // The options of the choice field `key`, read from the school now: the drop-down is empty
-    // until they come; a failure is said under it as `prefix` and the reason, with "Try again",
-    // which reads them again; Save is disabled meanwhile. Only the latest read counts.
-    using ChoicesRead = std::function<QCoro::Task<QList<std::pair<qint64, QString>>>()>;
-    void setChoiceList(const QString& key, ChoicesRead read, QString prefix);
-    bool isBusy() const { return busy_; }
-    // A save of this dialog went out without a readable answer: it may have been booked.
-    bool mayHaveSaved() const { return mayHaveSaved_; }
-    QLabel* titleLabel() const { return title_; }
-    // Says what a refusal says under keys the form has no field for, above the buttons.
-    FormErrorLine* errorLine() const { return errorLine_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* saveButton() const { return save_; }
-    // Whether the form holds values the user changed since it opened.
-    bool hasTypedChanges() const;
-
-public Q_SLOTS:
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-
-private:
-    QCoro::Task<void> save();
-    QCoro::Task<void> readChoices();
-    // The builder's fields with the choice list laid into its field.
-    QList<FieldSpec> specsFor(const Json& values);
-    void setBusy(bool busy);
-    void showSaveState();
-    void setHeld(bool held);
-    void lockFields();
-    void rebuild();
-    void placeSheet();
-
-    QString successMessage_;
-    Form form_;
-    FieldsBuilder builder_;
-    FormSave saveFn_;
-    FreshValues reread_;
-    EntryLists lists_;
-    std::function<FieldErrors(const Json&)> check_;
-    std::function<QCoro::Task<bool>(Json)> recheck_;
-    FieldFollower* follower_ = nullptr;
-    struct ChoiceList {
-        QString key;
-        ChoicesRead read;
-        QString prefix;
-        QList<std::pair<qint64, QString>> options;
-        QString failure;
-        RequestSerial serial;
-    };
-    std::optional<ChoiceList> choices_;
-    Json initial_;
-    RecordValues values_;
-    FieldErrors errors_;
-    bool busy_ = false;
-    bool held_ = false;
-    bool mayHaveSaved_ = false;
-    SaveLock lock_;
-    QLabel* title_;
-    RecordFields* fields_;
-    FormErrorLine* errorLine_;
-    QPushButton* cancel_;
-    QPushButton* save_;
-};
-
 // Completes once `dialog` has finished: true when it was accepted, or when it closed while `held`
 // answered true (a save whose outcome is unknown, which may have been booked: the caller reads
 // again what it touched, so that nothing is offered to be saved twice).
 QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held);
 
-// Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
-// answers true when the form was saved or may have been (a save whose outcome is unknown, the
-// dialog closed while held): the caller reads its list again. The dialog closes when `context` is destroyed.
+// What a record form in a dialog does besides its fields and its save (see FormDialog).
+struct FormDialogOptions {
+    // The success snack, said on the window the dialog stands over; empty: none (the page's
+    // reload says it).
+    QString savedMessage{};
+    // Reads the record again before a save: what the user left alone goes back as the school
+    // holds it now, with the question where another user changed the same field.
+    FreshValues reread{};
+    // The form's own refusal of its values, shown under the fields before anything is read or
+    // sent.
+    std::function<FieldErrors(const Json& values)> check{};
+    // After a save whose answer was lost: whether the school holds the values sent (a failed
+    // read fails, and the save stays held). None: the record read again (`reread`) and
+    // compared with what was sent.
+    std::function<QCoro::Task<bool>(Json sent)> recheck{};
+    // Values that follow from the field `key` when the user changes it (FieldFollower); none
+    // without an ask.
+    struct Follow {
+        QString key{};
+        FollowUp ask{};
+    } follow{};
+    // A choice field whose options are read from the school as the dialog opens (what failed
+    // said under it after `failurePrefix`, with "Try again"); none without a key.
+    struct Choices {
+        QString key{};
+        ChoicesRead read{};
+        QString failurePrefix{};
+    } choices{};
+    QString cancelLabel = QStringLiteral("Cancel");
+    QString saveLabel = QStringLiteral("Save");
+    // The dialog's object name; none: unnamed.
+    QString name{};
+};
+
+// Opens a record form in a dialog for `context`'s window (a sheet below 640 pixels of window
+// width): the fields of `fields` over `values`, saved through `save`. Answers true when the form
+// was saved or may have been (a save whose outcome is unknown, the dialog closed while held):
+// the caller reads its list again. The dialog closes when `context` is destroyed.
+QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json values, FieldsBuilder fields, FormSave save,
+                                 FormDialogOptions options = {});
+
 // Completes with the dialog's result once it has finished (rejected when it is destroyed
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);
-
-// `prepare` sets up the dialog before it opens (its entry lists, a follow-up).
-QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread = {},
-                                 QString cancelLabel = QStringLiteral("Cancel"),
-                                 std::function<void(FormDialog*)> prepare = {});
 
 }  // namespace zorvane

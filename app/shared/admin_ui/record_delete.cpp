@@ -3,6 +3,7 @@
 #include "core/http/errors.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/searched_record.h"
 
 #include <coroutine>

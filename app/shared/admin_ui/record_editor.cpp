@@ -4,6 +4,7 @@
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -19,6 +20,25 @@
 #include <utility>
 
 namespace zorvane {
+
+namespace {
+
+// What a save of the editor says besides its field errors: a refusal where the page takes it,
+// and a held save's outcome in the page's words.
+GuardOptions savesSay(const RecordEditorOptions& options)
+{
+    GuardOptions says;
+    says.onRefusal = options.onRefusal;
+    if (options.bookedMessage)
+        says.booked = options.bookedMessage;
+    else if (options.savedMessage && !options.savedMessage->isEmpty())
+        says.booked = options.savedMessage;
+    says.notDone = options.notSavedMessage;
+    says.cannotTell = options.cannotTellMessage;
+    return says;
+}
+
+}  // namespace
 
 RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
     : QObject(page), page_(page), options_(std::move(options))
@@ -317,54 +337,45 @@ QCoro::Task<bool> RecordEditor::save()
     if (options_.showErrors)
         options_.showErrors({});
     errorLine_->clear();
-    // The page's own refusal goes as the server's would: under the fields, with the error
-    // snack, and nothing is sent.
-    const FieldErrors refused = options_.check ? options_.check() : FieldErrors{};
     const Json sent = options_.body ? options_.body() : Json::object();
     // What the question on leaving compares with once the save has gone through: the form as
     // sent, so that nothing done meanwhile counts as saved.
     const Json formSent = form();
-    const Json base = loadedBody_;
     // The record the body was loaded from, when the page edits one.
     const Json loadedRecord = options_.record ? *options_.record : Json();
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    auto sentBody = std::make_shared<Json>(sent);
     listedBefore_ = options_.listed ? options_.listed->holding(sent) : RecordListHandle::Before();
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
     auto filed = std::make_shared<bool>(false);
-    ServerAction action = [options, refused, sent, formSent, base, loadedRecord, guard, asking, sentBody,
-                           filed]() -> QCoro::Task<void> {
-        if (!refused.isEmpty())
-            throw ApiException(refused.first().second, refused);
-        Json body = sent;
-        // The body of the record the changes go over, as the page would send it untouched.
-        Json untouched = base;
-        QString message;
-        try {
-            if (options.reread) {
-                // Someone else may have saved the record since it was loaded: what this user
-                // left alone goes back as the server holds it now.
-                const Json theirs = co_await options.reread();
-                if (!asking)
-                    throw SaveCancelled();
-                body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
-                untouched = theirs;
-            }
-            *sentBody = body;
-            // An edit of a loaded record sends the record, with only what the user changed
-            // written over it: the record as read again when it was, else as loaded.
-            const Json record = options.record ? (options.reread ? *options.record : loadedRecord) : Json();
-            message = co_await options.send(options.record ? editedRecord(record, untouched, body, options.keys) : body);
-        } catch (const SaveCancelled&) {
-            // Called off by the page going (left while the record was read again), not by the
-            // user: the window says that nothing was sent.
-            if (asking)
-                throw;
-            throw ApiException(kLeftBeforeSent);
-        }
+
+    RecordSave save;
+    save.through = [guard](ServerAction action, GuardOptions says) -> QCoro::Task<bool> {
+        if (!guard)
+            co_return false;
+        co_return co_await guard->run(std::move(action), std::move(says));
+    };
+    // The page's own refusal goes as the server's would: under the fields, with the error
+    // snack, and nothing is sent.
+    save.refused = options_.check ? options_.check() : FieldErrors{};
+    save.values = sent;
+    save.loaded = loadedBody_;
+    if (const auto reread = options_.reread)
+        save.reread = [reread]() -> QCoro::Task<std::optional<Json>> { co_return co_await reread(); };
+    save.asking = asking;
+    save.texts = options_.texts;
+    save.lists = options_.lists;
+    save.stopsWhenLeft = true;
+    save.send = [options, formSent, base = loadedBody_, loadedRecord, guard, asking, filed,
+                 sent](Json body, std::optional<Json> theirs) -> QCoro::Task<void> {
+        // An edit of a loaded record sends the record, with only what the user changed written
+        // over it: the record as read again when it was, else as loaded.
+        const Json untouched = theirs ? *theirs : base;
+        const Json record = options.record ? (theirs ? *options.record : loadedRecord) : Json();
+        const QString message =
+            co_await options.send(options.record ? editedRecord(record, untouched, body, options.keys) : body);
         // What was sent is filed now, even when the read after the save fails; what was typed
         // while it ran is in no save, and stays unsaved.
         if (guard) {
@@ -386,11 +397,16 @@ QCoro::Task<bool> RecordEditor::save()
         if (guard && options.reloadAfterSave)
             co_await guard->load();
     };
-    GuardOptions guardOptions;
+    save.recheck = [guard](Json out) -> QCoro::Task<SaveCheck> {
+        if (!guard)
+            co_return SaveCheck::CannotTell;
+        co_return co_await guard->recheckSaved(std::move(out));
+    };
+    save.says = savesSay(options_);
     // The page's own refusal names what it checks; the school's may name what the page has no
     // field for, which then goes on the error line.
-    const bool ownCheck = !refused.isEmpty();
-    guardOptions.onFieldErrors = [guard, ownCheck](const FieldErrors& errors) {
+    const bool ownCheck = !save.refused.isEmpty();
+    save.says.onFieldErrors = [guard, ownCheck](const FieldErrors& errors) {
         if (!guard)
             return;
         if (guard->options_.showErrors)
@@ -398,28 +414,9 @@ QCoro::Task<bool> RecordEditor::save()
         if (!ownCheck)
             guard->sayUnplaced(errors);
     };
-    if (options_.onRefusal)
-        guardOptions.onRefusal = options_.onRefusal;
-    // Checked against what went out: the merge, when the record was read again first.
-    guardOptions.recheck = [guard, sentBody]() -> QCoro::Task<SaveCheck> {
-        if (!guard)
-            co_return SaveCheck::CannotTell;
-        const Json out = *sentBody;
-        co_return co_await guard->recheckSaved(out);
-    };
-    // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
-    // the save fails or is held, what was typed counts as unsaved again.
-    const std::function<void()> unsavedAgain = edits_->carrying(formSent);
-    alsoWhenHeld(guardOptions, unsavedAgain);
-    if (options_.bookedMessage)
-        guardOptions.booked = options_.bookedMessage;
-    else if (options_.savedMessage && !options_.savedMessage->isEmpty())
-        guardOptions.booked = options_.savedMessage;
-    guardOptions.notDone = options_.notSavedMessage;
-    guardOptions.cannotTell = options_.cannotTellMessage;
-    const bool done = co_await run(std::move(action), std::move(guardOptions));
-    if (!done && self)
-        unsavedAgain();
+    save.edits = edits_;
+    save.form = formSent;
+    const bool done = co_await saveRecord(std::move(save));
     if (!done || !self)
         co_return done;
     if (!*filed && !options_.reloadAfterSave) {
@@ -498,13 +495,6 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
     } else if (options_.listed) {
         const std::shared_ptr<RecordListHandle> listed = options_.listed;
         found = co_await listed->checkAdded(sent, listedBefore_);
-    } else if (options_.findNew) {
-        const auto findNew = options_.findNew;
-        const JsonRows rows = co_await findNew(sent);
-        if (!self)
-            co_return SaveCheck::CannotTell;
-        const qsizetype holding = rowsHolding(rows, sent);
-        found = holding > 0 ? SaveCheck::Booked : holding == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     } else if (options_.load && loaded_ && !failure_) {
         // The record is shown again as the school holds it: as sent, it was booked; otherwise
         // the typed work goes back over it (where the page can put it back), still unsaved.

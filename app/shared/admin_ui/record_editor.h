@@ -125,14 +125,6 @@ struct RecordEditorOptions {
     // by the keys its rows share with the body), before any `load`, which for a new record's
     // form reads no record to compare with.
     std::shared_ptr<RecordListHandle> listed{};
-    // For a new record whose list is not on the page: reads the records that would hold one
-    // sent as `sent` (those found by its name, or the whole list). After an answer that was
-    // lost the record is looked for there by what was sent (rowsHolding: by the keys its rows
-    // share with it): booked when one holds it (one equal to it filed before is taken for it),
-    // not booked when none does, and cannot tell when the rows share no key with it. Taken
-    // after `recheck`, `reread` and `listed`, before the form loaded again (`load`), which for
-    // a new record's form reads no record to compare with.
-    std::function<QCoro::Task<JsonRows>(Json sent)> findNew{};
 };
 
 class RecordEditor : public QObject {

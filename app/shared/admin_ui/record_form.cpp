@@ -2,7 +2,7 @@
 
 #include "core/support/async.h"
 #include "shared/admin_ui/record_list.h"
-#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/snack.h"
@@ -115,48 +115,38 @@ QCoro::Task<bool> RecordForm::save()
     errors_.clear();
     rebuild();
 
-    const FormSave saveFn = options_.save;
-    const FreshValues reread = editing_ ? reread_ : FreshValues{};
-    const Json base = loaded_;
     const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
     const QPointer<RecordForm> guard(this);
-    const QPointer<QWidget> asking(this);
-    auto sentBody = std::make_shared<Json>(values);
-    ServerAction action = [saveFn, values, reread, base, specs, asking, sentBody]() {
-        return saveRecordForm(asking, reread, base, values, specs, saveFn, {}, sentBody);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
+    const FreshValues reread = editing_ ? reread_ : FreshValues{};
+    RecordSave save;
+    save.context = this;
+    save.busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
     };
-    GuardOptions options;
-    options.done = options_.savedMessage;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
+    save.values = values;
+    save.loaded = loaded_;
+    save.reread = reread;
+    save.asking = guard;
+    save.texts = recordConflictTexts(specs);
+    save.send = [saveFn = options_.save](Json body, std::optional<Json>) -> QCoro::Task<void> {
+        co_await saveFn(body);
+    };
+    save.says.done = options_.savedMessage;
+    save.says.onFieldErrors = [guard](const FieldErrors& errors) {
         if (guard)
             guard->showErrors(errors);
     };
-    if (!options_.refusalUnder.isEmpty()) {
-        QStringList keys;
-        for (const FieldSpec& spec : specs)
-            keys.append(spec.key);
-        const QString under = options_.refusalUnder;
-        options.onRefusal = [guard, keys, under](const QString& message, const FieldErrors& errors) {
-            if (!guard)
-                return;
-            guard->showErrors(errors.isEmpty() ? FieldErrors{{under, message}}
-                                               : placeFieldErrors(errors, keys, message).withUnplacedUnder(under));
-        };
-    }
+    save.says.onRefusal = options_.onRefusal;
     // After an answer that was lost: the page's check against what went out, or, for a record
-    // that can be read again, whether the school holds it. Booked, guarded answers true and
-    // the form goes on as after a save.
-    options.notDone = options_.notSavedMessage;
+    // that can be read again, whether the school holds it. Booked, the form goes on as after a
+    // save.
+    save.says.notDone = options_.notSavedMessage;
     const auto recheck = options_.recheck;
     const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
     const auto asListed = options_.asListed ? options_.asListed : [](const Json& sent) { return sent; };
     const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
-    options.recheck = [recheck, reread, sentBody, listed, before, asListed]() -> QCoro::Task<SaveCheck> {
-        const Json sent = *sentBody;
+    save.recheck = [recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
         if (recheck) {
             const bool booked = co_await recheck(sent);
             co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
@@ -170,13 +160,9 @@ QCoro::Task<bool> RecordForm::save()
             co_return SaveCheck::CannotTell;
         co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
-    // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
-    // When it fails or is held, what was typed counts as unsaved again.
-    const std::function<void()> unsavedAgain = edits_->carrying(values);
-    alsoWhenHeld(options, unsavedAgain);
-    const bool done = co_await guarded(this, busy, action, options);
-    if (!done && self)
-        unsavedAgain();
+    save.edits = edits_;
+    save.form = values;
+    const bool done = co_await saveRecord(std::move(save));
     if (!done || !self)
         co_return done;
     afterSave();

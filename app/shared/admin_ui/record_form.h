@@ -51,11 +51,11 @@ struct RecordFormOptions {
     // How the values sent read in the rows of `listed` (the keys the list names them by);
     // none: as they are.
     std::function<Json(const Json& values)> asListed{};
-    // Where a refusal goes while the page is there: with a key, under that field (the field
-    // errors the server named under theirs, its other messages under this one) and no snack;
-    // without, the field errors under their fields and the error snack. After the page has gone
-    // a refusal shows on the window either way.
-    QString refusalUnder{};
+    // Takes a refusal (its message and field errors) while the page is there, in place of the
+    // field errors under their fields and the error snack, for a page that says every outcome on
+    // its form (see placeFieldErrors). After the page has gone a refusal shows on the window
+    // either way.
+    std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
 };
 
 // The form: a RecordFields over its values, and the save button it is given (disabled while a
@@ -80,7 +80,6 @@ public:
     // what the user left alone goes back as the server then holds it, with the question where
     // another user changed what the user changed too.
     void edit(Json loaded, FreshValues reread = {});
-    bool isEditing() const { return editing_; }
 
     // Saves as the button does; answers whether the record was saved.
     QCoro::Task<bool> save();

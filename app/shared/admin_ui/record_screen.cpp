@@ -3,6 +3,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/page_parts.h"
@@ -47,6 +48,40 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
         return editedRecord(read.record, untouched, body, keys);
     // The page's own writer, held to the form's keys where the page sends only those.
     return editedRecord(writer(read.record, untouched, body), body, body, keys);
+}
+
+// After an answer that was lost, whether the school holds the new record the screen's form sent:
+// looked for in the list as its rows show it (`listedSent`), among more rows than held the same
+// before. A list
+// that shows only a page of its records is searched for the record's name, and read page by page
+// where that does not find it.
+std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(std::shared_ptr<RecordListHandle> controller,
+                                                       std::shared_ptr<Json> listedSent,
+                                                       std::shared_ptr<RecordListHandle::Before> before,
+                                                       const RecordScreenConfig& config)
+{
+    const auto labelOf = config.rowLabel;
+    const bool paged = config.paged;
+    const bool searches = config.paged && config.searchable;
+    return [controller, listedSent, before, labelOf, searches, paged](Json) -> QCoro::Task<SaveCheck> {
+        const Json sent = *listedSent;
+        const RecordList* list = controller->grid();
+        const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
+        const bool whole = rows && list->total() <= std::int64_t(rows->size());
+        // The record's name searched finds it where the server searches by what names it; a
+        // search that finds nothing tells nothing (the server may search other keys), so the
+        // pages are then read one by one.
+        const QString label = labelOf ? labelOf(sent).trimmed() : QString();
+        const bool search = searches && !label.isEmpty();
+        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
+        // A list that showed every record may no longer, the record having filled its page.
+        if (found == SaveCheck::CannotTell && search)
+            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
+                                                                                              : SaveCheck::CannotTell;
+        if (found == SaveCheck::CannotTell && paged)
+            found = co_await controller->checkAddedOnEveryPage(sent, *before);
+        co_return found;
+    };
 }
 
 }  // namespace
@@ -280,81 +315,50 @@ QCoro::Task<void> RecordScreen::saveNew()
     errors_.clear();
     rebuildForm();
 
-    const RecordValues values = values_;
+    const Json values = *values_;
     const Lookups lookups = lookups_;
     const auto specsOf = config_.createSpecs;
-    const auto save = config_.save;
-    const PageApi shellApi = this->api();
+    const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     const QPointer<RecordScreen> guard(this);
-    // What went out, for the check of a save whose answer was lost.
-    auto sentBody = std::make_shared<Json>();
+    // A new record as the list's rows will show it, and the rows that already held the same
+    // when it went out, so that an equal record of someone else's is not taken for this one.
+    auto listedSent = std::make_shared<Json>();
     auto before = std::make_shared<RecordListHandle::Before>();
     const auto controller = controller_;
-    const auto asListed = config_.asListed;
-    ServerAction action = [values, lookups, specsOf, save, shellApi, asListed, sentBody, before,
-                           controller]() -> QCoro::Task<void> {
-        const Json mine = *values;
-        QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
-        if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
-            throw ApiException(Validators::kNotANumber, std::move(refused));
-        const Json body = formBody(specs, mine);
-        PageApi api = shellApi;
-        if (!api || !save)
-            throw ClientError("the screen is not inside a shell");
-        const std::optional<qint64> id;
-        // The new record as the list's rows will show it.
-        *sentBody = asListed ? asListed(body, lookups.json()) : body;
-        // The rows that already hold the same, so that an equal record of someone else's is
-        // not taken for this one.
-        *before = controller->holding(*sentBody);
-        co_await save(api, body, id);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
+
+    RecordSave save;
+    save.context = this;
+    save.busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
     };
-    GuardOptions options;
-    options.done = config_.savedMessage;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
+    if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
+        save.refused = std::move(refused);
+        save.refusedMessage = Validators::kNotANumber;
+    }
+    save.values = values;
+    save.send = [lookups, specsOf, store = config_.save, shellApi = this->api(), asListed = config_.asListed,
+                 listedSent, before, controller](Json mine, std::optional<Json>) -> QCoro::Task<void> {
+        const QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
+        const Json body = formBody(specs, mine);
+        PageApi api = shellApi;
+        if (!api || !store)
+            throw ClientError("the screen is not inside a shell");
+        *listedSent = asListed ? asListed(body, lookups.json()) : body;
+        *before = controller->holding(*listedSent);
+        co_await store(api, body, std::nullopt);
+    };
+    save.says.done = config_.savedMessage;
+    save.says.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
         guard->errors_ = errors;
         guard->rebuildForm();
     };
-    // A save whose outcome is unknown is held until the page has found whether the school
-    // holds what was sent: the new record in the list read again. Booked, guarded answers true
-    // and the form starts again as after a save.
-    // A list that shows only a page of its records is searched for the record's name, and read
-    // page by page where that does not find it.
-    const auto labelOf = config_.rowLabel;
-    const bool paged = config_.paged;
-    const bool searches = config_.paged && config_.searchable;
-    options.recheck = [controller, sentBody, before, labelOf, searches, paged]() -> QCoro::Task<SaveCheck> {
-        const Json sent = *sentBody;
-        const RecordList* list = controller->grid();
-        const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
-        const bool whole = rows && list->total() <= std::int64_t(rows->size());
-        // The record's name searched finds it where the server searches by what names it; a
-        // search that finds nothing tells nothing (the server may search other keys), so the
-        // pages are then read one by one.
-        const QString label = labelOf ? labelOf(sent).trimmed() : QString();
-        const bool search = searches && !label.isEmpty();
-        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
-        // A list that showed every record may no longer, the record having filled its page.
-        if (found == SaveCheck::CannotTell && search)
-            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
-                                                                                              : SaveCheck::CannotTell;
-        if (found == SaveCheck::CannotTell && paged)
-            found = co_await controller->checkAddedOnEveryPage(sent, *before);
-        co_return found;
-    };
-    // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
-    // When it fails or is held, what was typed counts as unsaved again.
-    const std::function<void()> unsavedAgain = edits_->carrying(*values);
-    alsoWhenHeld(options, unsavedAgain);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved && self)
-        unsavedAgain();
+    save.recheck = savedCheck(controller, listedSent, before, config_);
+    save.edits = edits_;
+    save.form = values;
+    const bool saved = co_await saveRecord(std::move(save));
     if (!saved || !self)
         co_return;
     self->resetForm();
@@ -477,15 +481,13 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
     *read = ReadRecord{record, initial};
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    std::function<void(FormDialog*)> prepare;
-    if (config_.follow) {
-        const QString key = config_.follow->key;
-        const FollowUp ask = followUp();
-        prepare = [key, ask](FormDialog* dialog) { dialog->setFollowUp(key, ask); };
-    }
+    FormDialogOptions options{.savedMessage = updated,
+                              .reread = std::move(reread),
+                              .cancelLabel = config_.editCancelLabel};
+    if (config_.follow)
+        options.follow = {config_.follow->key, followUp()};
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), updated, std::move(reread), config_.editCancelLabel,
-                                               std::move(prepare));
+                                               std::move(saveFn), std::move(options));
     if (!saved || !self)
         co_return;
     // The list reloads on its own: this task holds the row's Edit and Delete while it runs, and

@@ -1,4 +1,5 @@
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_flow.h"
 
 #include "core/support/async.h"
 #include "shared/admin_ui/async_view.h"

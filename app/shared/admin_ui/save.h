@@ -1,15 +1,9 @@
 #pragma once
-// The standard wrapper around a screen's save or delete request, and the small widgets that
-// show its outcome beside the form: a field's server error and the yes/no tick of tables.
-//
-// How a screen saves (every argument a local: see core/support/async.h):
-//   fieldErrors_.clear();   // earlier errors vanish
-//   const QPointer self(this);
-//   const auto setBusy = [self](bool busy) { if (self) self->setBusy(busy); };
-//   const ServerAction save = [api, body]() -> QCoro::Task<void> { co_await api.fees().saveType(body); };
-//   GuardOptions options{.done = QStringLiteral("Information added to database successfully."),
-//                        .onFieldErrors = [self](const FieldErrors& e) { if (self) self->showErrors(e); }};
-//   const bool saved = co_await guarded(this, setBusy, save, options);
+// What a save or delete request of the kit's says of its outcome (GuardOptions, the check of a
+// save whose answer was lost), and the small widgets that show it beside the form: a field's
+// server error and the yes/no tick of tables. A page saves through the kit's record editor,
+// form dialog, record form or record screen, acts through actOnRow and deletes through
+// deleteAfterAsking; the guard they share is the kit's own (save_flow.h).
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -95,37 +89,9 @@ struct GuardOptions {
 // The button that a held save offers beside its Save.
 inline const QString kReloadAndCheck = QStringLiteral("Reload and check");
 
-// Sets the busy flag, runs the action and answers true when it completed, false when it
-// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors
-// to the form, then the error snack (the ApiException's message, else the generic text), then
-// the busy flag cleared; the error is not passed on. A refusal that arrives once `context`
-// has been destroyed (the user left the page) is shown on the window, naming the page:
-// "<page title> not saved: <message>"; a success then shows nothing. `setBusy(false)` is
-// called on every path, also after the screen has gone, so it must guard its own target
-// (capture a QPointer).
-// A failure whose outcome is unknown (ApiException::outcomeUnknown: the save went out and no
-// readable answer came) holds the save: its message shows, the busy flag stays set, so Save
-// stays disabled and the typed work stays as it is, and "Reload and check" stands before the
-// held Save button (`holdIn`'s disabled main action; at the top of `holdIn` when it has none).
-// Pressing it runs `recheck`, and the page says what it found. Booked: the hold ends and
-// guarded goes on as after an answered save (`done` or kFoundBooked said, the answer true, so
-// the caller clears what it sent). Not booked: the hold ends (the busy flag is cleared, the
-// typed work stays), `notDone` or kFoundNotBooked is said and guarded answers false. Cannot
-// tell, or the read failed: the save stays held and the page says so. Nothing is sent again
-// by itself. guarded answers only once the hold has ended; the hold ends with its page (the
-// answer is then false, after the page has gone: callers check that their page is there).
-// An unknown outcome that arrives after the page has gone is told on the window as
-// "<page title>: <message>" (it may or may not have been saved), never as not saved.
-// Once the action has completed the answer is true whatever happens next: a failure while
-// showing the success snack is logged and dropped (answering false would invite the user to
-// save a second time, a duplicate receipt). A callback that throws on the failure path still
-// gets the busy flag cleared and its exception is passed on.
-// Runs `whenHeld` as well when the save is held after its answer was lost, before whatever
-// already listens to onHeld.
-void alsoWhenHeld(GuardOptions& options, std::function<void()> whenHeld);
-
-QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
-                          GuardOptions options = {});
+// Every save, action and delete of the kit runs through its guard (save_flow.h, inside the
+// kit): the busy flag set while it runs, a refusal said, an answer that was lost holding the
+// save until "Reload and check" tells whether the school booked it.
 
 // Whether `record`, as the school now holds it, has every value of `sent` (an object): the
 // check of a held save against the record read again.

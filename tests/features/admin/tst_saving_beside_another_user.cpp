@@ -11,6 +11,7 @@
 #include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"

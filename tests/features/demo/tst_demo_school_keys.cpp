@@ -15,6 +15,7 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/form_fields.h"

@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"

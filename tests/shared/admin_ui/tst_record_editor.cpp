@@ -636,10 +636,10 @@ private slots:
         QCOMPARE(name->text(), QString("Fees"));
     }
 
-    // A new record whose list is not on the page: after a lost answer it is looked for among
-    // the records read by what was sent. Held by one, it was booked, said, and the page goes on
-    // as after a save; by none, it was not, said, and the typed work stays for Save; rows that
-    // share nothing with it cannot tell, and the hold says so in the page's words.
+    // A new record whose list is not on the page: after a lost answer the page's check looks for
+    // it among the records it reads, by what went out. Held by one, it was booked, said, and the
+    // page goes on as after a save; by none, it was not, said, and the typed work stays for Save;
+    // rows that share nothing with it cannot tell, and the hold says so in the page's words.
     void aNewRecordIsLookedForAmongTheRecordsRead_data()
     {
         QTest::addColumn<QByteArray>("read");
@@ -672,9 +672,10 @@ private slots:
         options.cannotTellMessage = QStringLiteral("Check the list.");
         options.reloadAfterSave = false;
         auto asked = std::make_shared<Json>();
-        options.findNew = [read, asked](Json sent) -> QCoro::Task<JsonRows> {
+        options.recheck = [read, asked](Json sent) -> QCoro::Task<SaveCheck> {
             *asked = sent;
-            co_return Json::parse(read.toStdString()).get<JsonRows>();
+            const qsizetype holding = rowsHolding(Json::parse(read.toStdString()).get<JsonRows>(), sent);
+            co_return holding > 0 ? SaveCheck::Booked : holding == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
         };
         auto* editor = new RecordEditor(p.page, p.name, new LoadSign({}, p.page), std::move(options));
         editor->setSaveButton(p.save);

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
 

@@ -1,6 +1,7 @@
 // Saving over another user's save: which value each field takes, the question asked where both
 // changed one field, and a cancelled question that sends nothing and shows nothing.
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"

@@ -239,7 +239,8 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     FreshValues reread = freshRecord(read, readVisitor, valuesOf);
     Json initial = read->values;
     const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
-                                               std::move(fields), std::move(save), kVisitorSaved, std::move(reread));
+                                               std::move(fields), std::move(save),
+                                               {.savedMessage = kVisitorSaved, .reread = std::move(reread)});
     if (!saved || !self)
         co_return;
     const auto controller = controller_;

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QPushButton>
@@ -77,7 +78,14 @@ RemarkConfigScreen::RemarkConfigScreen(QWidget* parent)
     options.savedMessage = QStringLiteral("Record uploaded successfully.");
     // Every outcome of a create shows under the two fields, never as a snack; a failure that
     // names no field of this form goes under the remarks.
-    options.refusalUnder = kRemarkTextKey;
+    const QPointer<RemarkConfigScreen> self(this);
+    options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->form_->showErrors(errors.isEmpty() ? FieldErrors{{kRemarkTextKey, message}}
+                                                 : placeFieldErrors(errors, {kRemarkCodeKey, kRemarkTextKey}, message)
+                                                       .withUnplacedUnder(kRemarkTextKey));
+    };
     // The list is made once the screen stands in the shell, since it loads at once.
     const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Remark Configuration"),
                                               QStringLiteral("Create"), QStringLiteral("Remark Configuration"), list_);

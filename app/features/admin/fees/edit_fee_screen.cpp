@@ -343,17 +343,16 @@ QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBu
     QPointer<EditFeeScreen> self(this);
     // Held after a lost answer, the dialog reads the row again: holding what was sent, it was
     // saved and the dialog closes as saved; otherwise what was typed stays.
-    const std::function<void(FormDialog*)> prepare = [reread, holds](FormDialog* dialog) {
-        dialog->setObjectName(QStringLiteral("SlipEditDialog"));
-        dialog->saveButton()->setObjectName(QStringLiteral("dialogSave"));
-        dialog->setRecheck([reread, holds](Json sent) -> QCoro::Task<bool> {
-            const auto read = reread;
-            const std::optional<Json> fresh = co_await read();
-            co_return fresh && holds(*fresh, sent);
-        });
+    const auto recheck = [reread, holds](Json sent) -> QCoro::Task<bool> {
+        const auto read = reread;
+        const std::optional<Json> fresh = co_await read();
+        co_return fresh && holds(*fresh, sent);
     };
     const bool saved = co_await showFormDialog(this, std::move(title), std::move(values), std::move(fields), std::move(save),
-                                               QString(), std::move(reread), QStringLiteral("Close"), prepare);
+                                               {.reread = std::move(reread),
+                                                .recheck = recheck,
+                                                .cancelLabel = QStringLiteral("Close"),
+                                                .name = QStringLiteral("SlipEditDialog")});
     if (saved && self)
         co_await sheet_->reload();
 }

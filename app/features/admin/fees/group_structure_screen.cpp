@@ -201,14 +201,13 @@ QCoro::Task<void> GroupStructureScreen::edit(Json line)
                 co_return revisionValues(Revision::of(row, FieldClock::today()));
         co_return std::nullopt;
     };
-    const std::function<void(FormDialog*)> prepare = [](FormDialog* dialog) {
-        dialog->setObjectName(QStringLiteral("EditStructureDialog"));
-        dialog->setCheck([](const Json& values) { return revisionOf(values).refusal(); });
-    };
-    const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Fee Structures"),
-                                               revisionValues(Revision::of(line, FieldClock::today())), std::move(fields),
-                                               std::move(save), QString(), std::move(reread), QStringLiteral("Close"),
-                                               prepare);
+    const bool saved = co_await showFormDialog(
+        this, QStringLiteral("Edit Fee Structures"), revisionValues(Revision::of(line, FieldClock::today())),
+        std::move(fields), std::move(save),
+        {.reread = std::move(reread),
+         .check = [](const Json& values) { return revisionOf(values).refusal(); },
+         .cancelLabel = QStringLiteral("Close"),
+         .name = QStringLiteral("EditStructureDialog")});
     // Saved, or closed while its save was held (it may have been booked): the lines are read again.
     if (saved && self)
         co_await list->reload();

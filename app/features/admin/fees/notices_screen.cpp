@@ -324,7 +324,7 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
         co_return row;
     };
     const FreshValues reread = freshRecord(read, readNotice, valuesOf);
-    const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, done, reread);
+    const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, {.savedMessage = done, .reread = reread});
     if (saved && alive)
         runDetached(list_->reload());
 }

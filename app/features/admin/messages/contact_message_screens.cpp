@@ -10,7 +10,6 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
-#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -233,6 +232,7 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
         }));
     // A contact is not added while a send runs.
     sending_->addActionButton(add_);
+    adding_ = adder();
 }
 
 AppTextField* SendPublicMessageScreen::field(const QString& key) const
@@ -302,40 +302,57 @@ void SendPublicMessageScreen::search()
     runDetached(list_->search());
 }
 
-QCoro::Task<void> SendPublicMessageScreen::add()
+Json SendPublicMessageScreen::contact() const
 {
-    showErrors({});
     Json body = Json::object();
     for (const ContactField& entry : fields_)
         body[entry.key] = entry.field->text().trimmed().toStdString();
+    return body;
+}
+
+RecordEditor* SendPublicMessageScreen::adder()
+{
     const QPointer<SendPublicMessageScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->add_->setBusy(on);
-    };
     const PageApi api = api_;
-    const ServerAction action = [api, body]() -> QCoro::Task<void> {
+    const std::shared_ptr<RecordListHandle> list = list_;
+    const auto before = addedBefore_;
+    RecordEditorOptions options;
+    options.body = [self] { return self ? self->contact() : Json::object(); };
+    // The fields search the list as well: what they hold is never an unsaved edit.
+    options.unsaved = [] { return Json::object(); };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (self)
+            self->showErrors(errors);
+    };
+    options.send = [api](Json body) -> QCoro::Task<QString> {
         AdminApi local = apiIn(api);
         co_await local.messageMenu().addPublicContact(body);
+        co_return QString();
     };
-    GuardOptions options{.done = QStringLiteral("Contact added."), .onFieldErrors = [self](const FieldErrors& errors) {
-                             if (self)
-                                 self->showErrors(errors);
-                         }};
+    options.savedMessage = QStringLiteral("Contact added.");
+    options.notSavedMessage = QStringLiteral("The contact was not added.");
     // After an answer that was lost the contact is looked for among the contacts by what was
     // typed (its first field, the name).
-    const std::shared_ptr<RecordListHandle> list = list_;
-    const RecordListHandle::Before before = list->holding(body);
-    const QString name = fields_.isEmpty() ? QString() : fields_.first().field->text().trimmed();
-    options.recheck = [list, body, before, name]() -> QCoro::Task<SaveCheck> {
+    options.recheck = [list, before](Json sent) -> QCoro::Task<SaveCheck> {
         const RecordList* shown = list->grid();
         const std::optional<JsonRows> rows = shown ? shown->rows() : std::nullopt;
         if (rows && shown->total() <= std::int64_t(rows->size()))
-            co_return co_await list->checkAdded(body, before);
-        co_return co_await list->checkAddedBySearch(body, name);
+            co_return co_await list->checkAdded(sent, *before);
+        co_return co_await list->checkAddedBySearch(sent, asText(member(sent, "name")));
     };
-    options.notDone = QStringLiteral("The contact was not added.");
-    const bool added = co_await guarded(this, setBusy, action, options);
+    options.onBusy = [self](bool on) {
+        if (self)
+            self->add_->setBusy(on);
+    };
+    options.reloadAfterSave = false;
+    return new RecordEditor(this, nullptr, nullptr, std::move(options));
+}
+
+QCoro::Task<void> SendPublicMessageScreen::add()
+{
+    const QPointer<SendPublicMessageScreen> self(this);
+    *addedBefore_ = list_->holding(contact());
+    const bool added = co_await adding_->save();
     if (!added || !self)
         co_return;
     for (const ContactField& entry : fields_)

@@ -92,6 +92,9 @@ private:
     // The search fields as they are now.
     Asked typed() const;
     void search();
+    // The contact as typed, and the editor that adds it.
+    Json contact() const;
+    RecordEditor* adder();
     QCoro::Task<void> add();
     QCoro::Task<void> remove(qint64 id);
 
@@ -107,6 +110,9 @@ private:
     SpinnerButton* add_;
     SpinnerButton* send_;
     RecordEditor* sending_;
+    RecordEditor* adding_;
+    // The contacts that held what the add sent when it went out.
+    std::shared_ptr<RecordListHandle::Before> addedBefore_ = std::make_shared<RecordListHandle::Before>();
 };
 
 }  // namespace zorvane

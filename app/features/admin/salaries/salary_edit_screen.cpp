@@ -373,17 +373,18 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     FreshValues reread = freshRecord(read, readLine, se::lineValues);
     const bool saved = co_await showFormDialog(
         this, QStringLiteral("Salary Amount Edit"), read->values, [](const Json&) { return se::lineFields(); },
-        save, QStringLiteral("Salary line updated."), reread, QStringLiteral("Cancel"),
-        [](FormDialog* dialog) {
-            dialog->setObjectName(QStringLiteral("LineDialog"));
-            // A typed amount that does not read as a number would be saved as 0; thousands
-            // separators read.
-            dialog->setCheck([](const Json& values) {
-                return unreadableAmount(asText(member(values, "amount")))
-                           ? FieldErrors{{QStringLiteral("amount"), Validators::kNotANumber}}
-                           : FieldErrors{};
-            });
-        });
+        save,
+        {.savedMessage = QStringLiteral("Salary line updated."),
+         .reread = reread,
+         // A typed amount that does not read as a number would be saved as 0; thousands
+         // separators read.
+         .check =
+             [](const Json& values) {
+                 return unreadableAmount(asText(member(values, "amount")))
+                            ? FieldErrors{{QStringLiteral("amount"), Validators::kNotANumber}}
+                            : FieldErrors{};
+             },
+         .name = QStringLiteral("LineDialog")});
     if (saved && self)
         co_await reload();
 }

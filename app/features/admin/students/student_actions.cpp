@@ -915,26 +915,26 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
     }
     // After an answer that was lost the classes are read again: a class or section name the
     // school now holds as sent was saved.
-    std::function<void(FormDialog*)> prepare = [api, path, id](FormDialog* dialog) {
-        dialog->setRecheck([api, path, id](Json sent) -> QCoro::Task<bool> {
-            AdminApi call = api;
-            const ClassesData data = co_await call.students().classes();
-            const QString name = asText(member(sent, "name")).trimmed();
-            if (path == kClassNamesPath) {
-                for (const ClassInfo& item : data.items)
-                    if ((!id || item.id == *id) && item.name == name)
-                        co_return true;
-            } else if (path == kSectionNamesPath) {
-                for (const auto& [sectionId, sectionName] : data.allSections)
-                    if ((!id || sectionId == *id) && sectionName == name)
-                        co_return true;
-            }
-            co_return false;
-        });
+    const auto recheck = [api, path, id](Json sent) -> QCoro::Task<bool> {
+        AdminApi call = api;
+        const ClassesData data = co_await call.students().classes();
+        const QString name = asText(member(sent, "name")).trimmed();
+        if (path == kClassNamesPath) {
+            for (const ClassInfo& item : data.items)
+                if ((!id || item.id == *id) && item.name == name)
+                    co_return true;
+        } else if (path == kSectionNamesPath) {
+            for (const auto& [sectionId, sectionName] : data.allSections)
+                if ((!id || sectionId == *id) && sectionName == name)
+                    co_return true;
+        }
+        co_return false;
     };
     const bool saved = co_await showFormDialog(context, request.title, std::move(initial), std::move(fields),
-                                               std::move(save), QStringLiteral("Saved"), std::move(reread),
-                                               QStringLiteral("Cancel"), std::move(prepare));
+                                               std::move(save),
+                                               {.savedMessage = QStringLiteral("Saved"),
+                                                .reread = std::move(reread),
+                                                .recheck = recheck});
     co_return saved;
 }
 

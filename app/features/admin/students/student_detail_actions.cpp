@@ -319,20 +319,19 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
         AdminApi call = api;
         co_await call.students().linkParent(studentId, asText(member(values, "cnic")).trimmed());
     };
-    const std::function<void(FormDialog*)> prepare = [api, studentId](FormDialog* dialog) {
-        dialog->setObjectName(QStringLiteral("LinkParentDialog"));
-        dialog->saveButton()->setText(QStringLiteral("Link"));
-        // After an answer that was lost the student is read again: linked when it carries the
-        // CNIC sent.
-        dialog->setRecheck([api, studentId](Json sent) -> QCoro::Task<bool> {
-            AdminApi call = api;
-            const StudentDetail student = co_await call.students().student(studentId);
-            co_return student.cnic == asText(member(sent, "cnic")).trimmed();
-        });
+    // After an answer that was lost the student is read again: linked when it carries the CNIC
+    // sent.
+    const auto recheck = [api, studentId](Json sent) -> QCoro::Task<bool> {
+        AdminApi call = api;
+        const StudentDetail student = co_await call.students().student(studentId);
+        co_return student.cnic == asText(member(sent, "cnic")).trimmed();
     };
     co_return co_await showFormDialog(context, QStringLiteral("Link to parent"), Json{{"cnic", cnic.toStdString()}},
-                                      fields, save, QStringLiteral("Linked to parent"), {}, QStringLiteral("Cancel"),
-                                      prepare);
+                                      fields, save,
+                                      {.savedMessage = QStringLiteral("Linked to parent"),
+                                       .recheck = recheck,
+                                       .saveLabel = QStringLiteral("Link"),
+                                       .name = QStringLiteral("LinkParentDialog")});
 }
 
 QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student, ActingRecords acting)

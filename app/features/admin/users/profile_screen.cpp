@@ -378,18 +378,18 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         const QString token = asText(member(values, "code")).trimmed();
         *answer = co_await local.users().verifyCode(type, token, twoFa);
     };
-    const std::function<void(FormDialog*)> prepare = [api, type, twoFa](FormDialog* dialog) {
-        dialog->setObjectName(QStringLiteral("ProfileCodeDialog"));
-        dialog->setRecheck([api, type, twoFa](Json) -> QCoro::Task<bool> {
-            AdminApi local = api;
-            const Json profile = co_await local.users().myProfile();
-            if (type == QLatin1String("Phone"))
-                co_return member(profile, "phoneConfirmed") == Json(true);
-            co_return member(profile, "twoFactorEnabled") == Json(twoFa);
-        });
+    const auto recheck = [api, type, twoFa](Json) -> QCoro::Task<bool> {
+        AdminApi local = api;
+        const Json profile = co_await local.users().myProfile();
+        if (type == QLatin1String("Phone"))
+            co_return member(profile, "phoneConfirmed") == Json(true);
+        co_return member(profile, "twoFactorEnabled") == Json(twoFa);
     };
     const bool taken = co_await showFormDialog(this, QStringLiteral("TWO-FACTOR AUTHENTICATION"), Json::object(), fields,
-                                               save, QString(), {}, QStringLiteral("Close"), prepare);
+                                               save,
+                                               {.recheck = recheck,
+                                                .cancelLabel = QStringLiteral("Close"),
+                                                .name = QStringLiteral("ProfileCodeDialog")});
     if (!taken || !self)
         co_return;
     if (!answer->isEmpty())

@@ -253,7 +253,7 @@ QCoro::Task<void> RolesScreen::rename(Json row)
     };
     const QString title = QStringLiteral("Edit Role");
     const auto list = list_;
-    const bool saved = co_await showFormDialog(this, title, values, fields, save, kRoleSaved, reread);
+    const bool saved = co_await showFormDialog(this, title, values, fields, save, {.savedMessage = kRoleSaved, .reread = reread});
     if (saved)
         co_await list->reload();
 }
@@ -292,7 +292,7 @@ QCoro::Task<void> RolesScreen::assign(Json row)
     // are text. They are read as the form opens, under its drop-down.
     const PageApi api = api_;
     auto ids = std::make_shared<QStringList>();
-    const FormDialog::ChoicesRead users = [api, ids]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
+    const ChoicesRead users = [api, ids]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
         AdminApi local = apiIn(api);
         const JsonRows rows = co_await local.users().assignableUsers();
         QStringList read;
@@ -324,39 +324,33 @@ QCoro::Task<void> RolesScreen::assign(Json row)
     const auto check = [chosenId](const Json& values) {
         return chosenId(values) ? FieldErrors{} : FieldErrors{{kAssignedUserKey, Validators::kRequired}};
     };
-    // Read again before a save and after an answer that was lost: the role's users, among whom
-    // the chosen user stands once added.
-    auto dialog = std::make_shared<QPointer<FormDialog>>();
-    const FreshValues reread = [api, roleId, chosenId, dialog]() -> QCoro::Task<std::optional<Json>> {
-        const std::optional<QString> userId = *dialog ? chosenId(*(*dialog)->values()) : std::nullopt;
+    // Read again before a save: the role's users. What goes out is the user chosen either way
+    // (read among them, the chosen user is what the school holds already).
+    const FreshValues reread = [api, roleId]() -> QCoro::Task<std::optional<Json>> {
         AdminApi local = apiIn(api);
-        const Json reply = co_await local.users().roleUsers(roleId);
-        if (!userId || !*dialog)
-            co_return std::nullopt;
-        for (const Json& user : rowsOf(reply))
-            if (asText(member(user, "id")) == *userId)
-                co_return *(*dialog)->values();
+        co_await local.users().roleUsers(roleId);
         co_return std::nullopt;
     };
-    const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
-    const Json empty = Json::object();
-    const QString back = QStringLiteral("Back");
-    const std::function<void(FormDialog*)> prepare = [dialog, check, users, api, roleId, chosenId](FormDialog* opened) {
-        *dialog = opened;
-        opened->setCheck(check);
-        // After an answer that was lost: the user sent among the role's users was added.
-        opened->setRecheck([api, roleId, chosenId](Json sent) -> QCoro::Task<bool> {
-            const std::optional<QString> userId = chosenId(sent);
-            AdminApi local = apiIn(api);
-            const Json reply = co_await local.users().roleUsers(roleId);
-            for (const Json& user : rowsOf(reply))
-                if (userId && asText(member(user, "id")) == *userId)
-                    co_return true;
-            co_return false;
-        });
-        opened->setChoiceList(kAssignedUserKey, users, QStringLiteral("The users could not be loaded. "));
+    // After an answer that was lost: the user sent among the role's users was added.
+    const auto recheck = [api, roleId, chosenId](Json sent) -> QCoro::Task<bool> {
+        const std::optional<QString> userId = chosenId(sent);
+        AdminApi local = apiIn(api);
+        const Json reply = co_await local.users().roleUsers(roleId);
+        for (const Json& user : rowsOf(reply))
+            if (userId && asText(member(user, "id")) == *userId)
+                co_return true;
+        co_return false;
     };
-    co_await showFormDialog(this, title, empty, fields, save, kRoleSaved, reread, back, prepare);
+    const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
+    co_await showFormDialog(this, title, Json::object(), fields, save,
+                            {.savedMessage = kRoleSaved,
+                             .reread = reread,
+                             .check = check,
+                             .recheck = recheck,
+                             .choices = {.key = kAssignedUserKey,
+                                         .read = users,
+                                         .failurePrefix = QStringLiteral("The users could not be loaded. ")},
+                             .cancelLabel = QStringLiteral("Back")});
 }
 
 }  // namespace zorvane

@@ -475,8 +475,10 @@ QCoro::Task<void> UsersScreen::edit(Json row)
     };
     FreshValues reread = freshRecord(read, readUser, userEditValues);
     const bool saved = co_await showFormDialog(this, QStringLiteral("Users Management"), read->values, userEditFields,
-                                               std::move(save), QStringLiteral("Profile Updated Successfully!!"),
-                                               std::move(reread), QStringLiteral("Close"));
+                                               std::move(save),
+                                               {.savedMessage = QStringLiteral("Profile Updated Successfully!!"),
+                                                .reread = std::move(reread),
+                                                .cancelLabel = QStringLiteral("Close")});
     if (self && saved)
         co_await controller_->reload();
 }

@@ -6,6 +6,7 @@
 #include "features/admin/accounts/account_group_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"

@@ -5,6 +5,7 @@
 #include "shared/admin_ui/student_card_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/searched_record.h"
@@ -85,7 +86,7 @@ class EditFeeScreenTest : public QObject {
         line->selectAll();
         QTest::keyClicks(line, text);
     }
-    void pressDialogSave() { QTest::mouseClick(dialog()->findChild<QPushButton*>("dialogSave"), Qt::LeftButton); }
+    void pressDialogSave() { QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton); }
 
 private slots:
     void initTestCase() { fastSnacks(); }

@@ -6,6 +6,7 @@
 
 #include "features/admin/fees/group_structure_screen.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/small_inputs.h"
 

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/class_picker.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/grid_table.h"

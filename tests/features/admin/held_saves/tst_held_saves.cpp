@@ -8,6 +8,7 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"

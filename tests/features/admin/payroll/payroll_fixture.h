@@ -5,6 +5,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/small_inputs.h"

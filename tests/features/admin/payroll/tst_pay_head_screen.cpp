@@ -5,6 +5,7 @@
 
 #include "features/admin/payroll/pay_head_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 

@@ -30,6 +30,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
