@@ -52,9 +52,8 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
 
 // After an answer that was lost, whether the school holds the new record the screen's form sent:
 // looked for in the list as its rows show it (`listedSent`), among more rows than held the same
-// before. A list
-// that shows only a page of its records is searched for the record's name, and read page by page
-// where that does not find it.
+// before. A list that shows only a page of its records is searched for the record's name, and
+// read page by page where that does not find it.
 std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(std::shared_ptr<RecordListHandle> controller,
                                                        std::shared_ptr<Json> listedSent,
                                                        std::shared_ptr<RecordListHandle::Before> before,
