@@ -18,8 +18,6 @@
 #include <set>
 #include <utility>
 
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -298,30 +296,7 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
             goTo(std::clamp(asked + step, 1, last));
         },
         this);
-    if (options_.paged && !options_.pageSizes.empty()) {
-        // "Rows per page" beside the pager: it stays while the pager hides for a page that
-        // holds everything, so that a smaller size can still be chosen.
-        footer_ = new QWidget(this);
-        auto* footerRow = new QHBoxLayout(footer_);
-        footerRow->setContentsMargins(0, 0, 0, 0);
-        footerRow->addStretch();
-        QLabel* rowsPerPage = kit::plainLabel(QStringLiteral("Rows per page"), footer_);
-        kit::setText(rowsPerPage, TextRole::BodySmall, ColorRole::Muted);
-        pageSizeBox_ = new QComboBox(footer_);
-        pageSizeBox_->setAccessibleName(QStringLiteral("Rows per page"));
-        rowsPerPage->setBuddy(pageSizeBox_);  // read as its label
-        for (const int size : pageSizeChoices(options_.pageSizes, options_.pageSize))
-            pageSizeBox_->addItem(QString::number(size), size);
-        pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(options_.pageSize));
-        connect(pageSizeBox_, &QComboBox::activated, this,
-                [this](int index) { runDetached(paging_->setPageSize(pageSizeBox_->itemData(index).toInt())); });
-        footerRow->addWidget(rowsPerPage);
-        footerRow->addWidget(pageSizeBox_);
-        footerRow->addWidget(pager_);
-        column->addWidget(footer_);
-    } else {
-        column->addWidget(pager_);
-    }
+    column->addWidget(pager_);
     if (!options_.paged)
         pager_->hide();
 
@@ -424,6 +399,11 @@ int RecordList::pageSize() const
     return hasRows() ? paging_->shownQuery().pageSize : paging_->query().pageSize;
 }
 
+QCoro::Task<void> RecordList::setPageSize(int size)
+{
+    co_await paging_->setPageSize(size);
+}
+
 const QString& RecordList::search() const
 {
     return hasRows() ? paging_->shownQuery().search : paging_->query().search;
@@ -498,8 +478,6 @@ void RecordList::showState(bool withRows)
         loadSign_->parentWidget()->hide();
         table_->show();
         pager_->hide();
-        if (footer_)
-            footer_->hide();
         return;
     }
     const bool loaded = hasRows();
@@ -542,10 +520,6 @@ void RecordList::showState(bool withRows)
         pager_->setState(page(), pageSize(), paging_->total());
     else if (!loaded)
         pager_->hide();
-    if (footer_) {
-        footer_->setVisible(loaded && paging_->total() > 0);
-        pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize()));
-    }
 }
 
 RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> rows)

@@ -24,7 +24,6 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -157,9 +156,6 @@ public:
         QString searchHint{};
         QString emptyText = QStringLiteral("No record found.");
         int pageSize = kPageSize;
-        // The sizes a user may choose for a page, under "Rows per page" beside the pager;
-        // none: the page size stays. A size chosen loads page 1 again at that size.
-        std::vector<int> pageSizes{};
         bool searchable = true;
         // Without pages: the loader answers every record at once (see wholeList) and no pager
         // shows.
@@ -202,6 +198,8 @@ public:
     int page() const;
     // The page size of the rows on screen (of the load under way before any).
     int pageSize() const;
+    // Loads page 1 again at `size` rows a page (a size the user chose).
+    QCoro::Task<void> setPageSize(int size);
     const QString& search() const;
     std::int64_t total() const;
     // The rows of the page on screen; none before the first answer has arrived.
@@ -228,8 +226,6 @@ public:
     LoadSign* loadSign() const { return loadSign_; }
     GridTable* table() const { return table_; }
     PagerBar* pager() const { return pager_; }
-    // "Rows per page" (Options::pageSizes); nullptr without sizes to choose.
-    QComboBox* pageSizeBox() const { return pageSizeBox_; }
 
 Q_SIGNALS:
     // The answer to a load put new rows on screen.
@@ -266,8 +262,6 @@ private:
     LoadSign* loadSign_;
     GridTable* table_;
     PagerBar* pager_;
-    QWidget* footer_ = nullptr;
-    QComboBox* pageSizeBox_ = nullptr;
 };
 
 // A whole list as one page of a list that is not paged: the rows under "items", their count

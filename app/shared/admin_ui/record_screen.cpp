@@ -13,7 +13,6 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,8 +27,6 @@
 namespace zorvane {
 
 namespace {
-
-constexpr int kResetIconSize = 18;
 
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
@@ -53,27 +50,19 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
     return editedRecord(writer(read.record, untouched, body), body, body, keys);
 }
 
-// After an answer that was lost, whether the school holds what the screen's form sent: an edited
-// record read again (the list too) and compared with the values sent; a new one looked for in
-// the list as its rows show it (`listedSent`), among more rows than held the same before. A list
-// that shows only a page of its records is searched for the record's name, and read page by page
-// where that does not find it.
+// After an answer that was lost, whether the school holds the new record the screen's form sent:
+// looked for in the list as its rows show it (`listedSent`), among more rows than held the same
+// before. A list that shows only a page of its records is searched for the record's name, and
+// read page by page where that does not find it.
 std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(std::shared_ptr<RecordListHandle> controller,
-                                                       FreshValues reread, std::shared_ptr<Json> listedSent,
+                                                       std::shared_ptr<Json> listedSent,
                                                        std::shared_ptr<RecordListHandle::Before> before,
                                                        const RecordScreenConfig& config)
 {
     const auto labelOf = config.rowLabel;
     const bool paged = config.paged;
     const bool searches = config.paged && config.searchable;
-    return [controller, reread, listedSent, before, labelOf, searches, paged](Json values) -> QCoro::Task<SaveCheck> {
-        if (reread) {
-            const std::optional<Json> fresh = co_await reread();
-            co_await controller->reload();
-            if (!fresh)
-                co_return SaveCheck::CannotTell;
-            co_return holdsAllSent(*fresh, values) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
+    return [controller, listedSent, before, labelOf, searches, paged](Json) -> QCoro::Task<SaveCheck> {
         const Json sent = *listedSent;
         const RecordList* list = controller->grid();
         const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
@@ -114,32 +103,15 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     save_ = filledSaveButton(QStringLiteral("Save"), nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
-    QWidget* actions = save_;
-    if (config_.editInForm) {
-        reset_ = new QPushButton(QStringLiteral("Reset"));
-        setButtonKind(reset_, ButtonKind::Outlined);
-        reset_->setIcon(materialIcon(QStringLiteral("refresh"), buttonIconRole(ButtonKind::Outlined), kResetIconSize));
-        reset_->setIconSize(QSize(kResetIconSize, kResetIconSize));
-        reset_->setAutoDefault(false);
-        connect(reset_, &QPushButton::clicked, this, [this] {
-            if (!busy_)
-                resetForm();
-        });
-        actions = new QWidget;
-        auto* row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(reset_);
-        row->addWidget(save_);
-    }
-    page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, actions));
+    page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, save_));
 
     auto* listHolder = new QWidget;
     listColumn_ = new QVBoxLayout(listHolder);
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
     edits_ = UnsavedEdits::comparing(this, [this] { return values_ ? *values_ : Json(); });
-    if (config_.followUp)
-        follower_ = new FieldFollower(config_.followKey, followUp(), [this] { return values_; },
+    if (config_.follow)
+        follower_ = new FieldFollower(config_.follow->key, followUp(), [this] { return values_; },
                                       [this](const Json& answer) {
                                           // What follows from a choice is no typing of the user's.
                                           const bool typed = edits_->pending();
@@ -154,7 +126,7 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
 FollowUp RecordScreen::followUp()
 {
     const QPointer<RecordScreen> self(this);
-    const auto ask = config_.followUp;
+    const auto ask = config_.follow ? config_.follow->ask : nullptr;
     return [self, ask](Json values) -> QCoro::Task<Json> {
         PageApi api = self ? self->api() : PageApi();
         if (!api || !ask)
@@ -258,7 +230,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
 
 void RecordScreen::followStart()
 {
-    if (follower_ && values_ && !member(*values_, config_.followKey.toStdString()).is_null())
+    if (follower_ && values_ && !member(*values_, follower_->key().toStdString()).is_null())
         follower_->ask();
 }
 
@@ -346,9 +318,6 @@ QCoro::Task<void> RecordScreen::saveNew()
     const Lookups lookups = lookups_;
     const auto specsOf = config_.createSpecs;
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
-    const std::optional<qint64> editing = editing_;
-    const auto read = std::make_shared<ReadRecord>(ReadRecord{editRecord_, editBase_});
-    const FreshValues reread = editing ? freshValues(*editing, read) : FreshValues();
     const QPointer<RecordScreen> guard(this);
     // A new record as the list's rows will show it, and the rows that already held the same
     // when it went out, so that an equal record of someone else's is not taken for this one.
@@ -367,36 +336,25 @@ QCoro::Task<void> RecordScreen::saveNew()
         save.refusedMessage = Validators::kNotANumber;
     }
     save.values = values;
-    save.loaded = editBase_;
-    // A loaded row is read again: what the user left alone goes back as the server holds it. A
-    // page left meanwhile still saves what has no conflict (see mergedForSave).
-    save.reread = reread;
-    save.asking = guard;
-    save.texts = recordConflictTexts(specs);
-    save.send = [lookups, specsOf, store = config_.save, shellApi = this->api(), editing, read,
-                 keys = config_.editKeys, writer = config_.editWriter, asListed = config_.asListed, listedSent,
-                 before, controller](Json mine, std::optional<Json>) -> QCoro::Task<void> {
-        // An edit sends the record as read with the user's changes over it; a new one, the form.
+    save.send = [lookups, specsOf, store = config_.save, shellApi = this->api(), asListed = config_.asListed,
+                 listedSent, before, controller](Json mine, std::optional<Json>) -> QCoro::Task<void> {
         const QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, keys, writer)
-                                  : formBody(specs, mine);
+        const Json body = formBody(specs, mine);
         PageApi api = shellApi;
         if (!api || !store)
             throw ClientError("the screen is not inside a shell");
-        const std::optional<qint64> id = editing;
-        *listedSent = asListed && !editing ? asListed(body, lookups.json()) : body;
+        *listedSent = asListed ? asListed(body, lookups.json()) : body;
         *before = controller->holding(*listedSent);
-        co_await store(api, body, id);
+        co_await store(api, body, std::nullopt);
     };
-    const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    save.says.done = editing ? updated : config_.savedMessage;
+    save.says.done = config_.savedMessage;
     save.says.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
         guard->errors_ = errors;
         guard->rebuildForm();
     };
-    save.recheck = savedCheck(controller, reread, listedSent, before, config_);
+    save.recheck = savedCheck(controller, listedSent, before, config_);
     save.edits = edits_;
     save.form = values;
     const bool saved = co_await saveRecord(std::move(save));
@@ -410,46 +368,13 @@ void RecordScreen::resetForm()
 {
     if (!values_)
         return;
-    editing_.reset();
-    editBase_ = Json();
-    editRecord_ = Json();
     errors_.clear();
     // A new values object: every field starts again from the initial values.
     Json fresh = config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
-    for (const QString& key : config_.keptOnReset)
-        fresh[key.toStdString()] = member(*values_, key.toStdString());
     values_ = makeValues(std::move(fresh));
     rebuildForm();
-    save_->setText(QStringLiteral("Save"));
     edits_->settle();
     followStart();
-}
-
-QCoro::Task<void> RecordScreen::editInForm(Json row)
-{
-    QPointer<RecordScreen> self(this);
-    const std::optional<qint64> id = recordIdIn(row);
-    if (!id) {
-        showSnack(this, kGenericFailure, true);
-        co_return;
-    }
-    if (!values_ || busy_)
-        co_return;
-    if (edits_->pending()) {
-        QList<QPointer<QWidget>> pages;
-        pages.append(QPointer<QWidget>(this));
-        const bool discard = co_await mayDiscardEdits(this, pages);
-        if (!discard || !self || self->busy_)
-            co_return;
-    }
-    editing_ = id;
-    values_ = makeValues(config_.editValues ? config_.editValues(row, lookups_) : Json::object());
-    editBase_ = *values_;
-    editRecord_ = row;
-    errors_.clear();
-    rebuildForm();
-    save_->setText(QStringLiteral("Update"));
-    edits_->settle();
 }
 
 FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const
@@ -507,10 +432,6 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
 
 QCoro::Task<void> RecordScreen::edit(Json row)
 {
-    if (config_.editInForm) {
-        co_await editInForm(std::move(row));
-        co_return;
-    }
     QPointer<RecordScreen> self(this);
     const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
@@ -562,8 +483,8 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     FormDialogOptions options{.savedMessage = updated,
                               .reread = std::move(reread),
                               .cancelLabel = config_.editCancelLabel};
-    if (config_.followUp)
-        options.follow = {config_.followKey, followUp()};
+    if (config_.follow)
+        options.follow = {config_.follow->key, followUp()};
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
                                                std::move(saveFn), std::move(options));
     if (!saved || !self)

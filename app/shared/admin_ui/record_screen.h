@@ -59,7 +59,8 @@ struct RecordScreenConfig {
     SpecsOf createSpecs{};
     // Fields of the edit dialog; none: createSpecs.
     SpecsOf editSpecs{};
-    // Values of an empty create form.
+    // Values of an empty create form: when the screen opens, and again after a save (`context`,
+    // the screen, still holds the values saved, for a form that keeps some for the next record).
     std::function<Json(QWidget* context, const Json& lookups)> initialValues{};
     // One page of records: rows under "items", the count under "total".
     std::function<QCoro::Task<Json>(PageApi api, QString search, int page, int pageSize)> pageLoader{};
@@ -87,18 +88,15 @@ struct RecordScreenConfig {
     // record before its form opens (what failed shows, and nothing opens), and a save reads it
     // again rather than the list's page.
     std::function<QCoro::Task<Json>(PageApi api, qint64 id)> recordLoader{};
-    // Values that follow from the field followKey when the user chooses it, asked of the
-    // server (in the create form also when it starts with the field chosen): laid over the
-    // form's values, except for fields the user changed after the ask. A failure changes nothing.
-    QString followKey{};
-    std::function<QCoro::Task<Json>(PageApi api, Json values)> followUp{};
-    // Edit loads the row into the create form rather than a dialog: the save button then reads
-    // "Update" and updates that record (read again and merged first, as the dialog does);
-    // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
-    // "Reset" beside the save button empties the form and leaves a loaded row.
-    bool editInForm = false;
-    // Keys whose values stay when the create form starts afresh (after a save or a reset).
-    QStringList keptOnReset{};
+    // Values that follow from one field when the user chooses it, asked of the server (in the
+    // create form also when it starts with the field chosen): laid over the form's values,
+    // except for fields the user changed after the ask (see FieldFollower). A failure changes
+    // nothing. None: nothing follows.
+    struct Follow {
+        QString key;
+        std::function<QCoro::Task<Json>(PageApi api, Json values)> ask;
+    };
+    std::optional<Follow> follow{};
     // Whether a row carries edit and delete; none: every row does.
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
@@ -146,8 +144,6 @@ public:
     const Json& lookups() const { return lookups_.json(); }
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const { return busy_; }
-    // The record loaded into the create form (editInForm); none while it creates one.
-    std::optional<qint64> editingId() const { return editing_; }
 
 private:
     void start();
@@ -157,7 +153,6 @@ private:
     QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> saveNew();
     QCoro::Task<void> edit(Json row);
-    QCoro::Task<void> editInForm(Json row);
     QCoro::Task<void> remove(Json row);
     // Reads the record `id` again for a save, and keeps what it read in `read`.
     FreshValues freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const;
@@ -177,12 +172,6 @@ private:
     FieldErrors errors_;
     bool busy_ = false;
     PageStart pageStart_{this, api_, [this] { start(); }};
-    std::optional<qint64> editing_;
-    // The form's values as the loaded row gave them: what a merge compares with.
-    Json editBase_;
-    // The record loaded into the form, every key as the list gave it: what an update writes the
-    // user's changes over.
-    Json editRecord_;
 
     SectionPage* page_;
     QWidget* formHolder_;
@@ -190,7 +179,6 @@ private:
     LoadSign* formSign_;
     RecordFields* fields_ = nullptr;
     QPushButton* save_;
-    QPushButton* reset_ = nullptr;
     QVBoxLayout* listColumn_;
     RecordList* grid_ = nullptr;
     UnsavedEdits* edits_;

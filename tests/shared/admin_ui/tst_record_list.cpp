@@ -436,16 +436,14 @@ private slots:
         QCOMPARE(list->table()->rowCount(), 1);
     }
 
-    // "Rows per page": a size chosen asks for page 1 at that size, and stays offered when all
-    // records fit on one page and the pager has gone.
-    void thePageSizeIsTheUsersChoice()
+    // A page size set asks for page 1 at that size, and the pager counts by it.
+    void aPageSizeSetLoadsPageOneAtThatSize()
     {
         auto asked = std::make_shared<QList<QPair<int, int>>>();
         RecordList::Options options;
         options.searchable = false;
         options.headers = {"Name"};
         options.pageSize = 20;
-        options.pageSizes = {10, 20, 50};
         options.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "name"))}; };
         options.loader = [asked](QString, int page, int pageSize) -> QCoro::Task<Json> {
             asked->append({page, pageSize});
@@ -459,25 +457,18 @@ private slots:
         QTRY_COMPARE(list->table()->rowCount(), 20);
         QCOMPARE(*asked, (QList<QPair<int, int>>{{1, 20}}));
         QCOMPARE(list->pager()->textLabel()->text(), QString("1 - 20 of 45"));
-        QComboBox* sizes = list->pageSizeBox();
-        QVERIFY(sizes && sizes->isVisible());
-        QCOMPARE(sizes->accessibleName(), QString("Rows per page"));
-        QCOMPARE(sizes->currentText(), QString("20"));
 
         QTest::mouseClick(list->pager()->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(list->pager()->textLabel()->text(), QString("21 - 40 of 45"));
 
-        sizes->setCurrentIndex(sizes->findText("50"));
-        Q_EMIT sizes->activated(sizes->currentIndex());
-        QTRY_COMPARE(list->table()->rowCount(), 45);
+        QCoro::waitFor(list->setPageSize(50));
+        QCOMPARE(list->table()->rowCount(), 45);
         QCOMPARE(asked->last(), (QPair<int, int>{1, 50}));
         QCOMPARE(list->pageSize(), 50);
         QVERIFY(!list->pager()->isVisible());
-        QVERIFY(sizes->isVisible());
 
-        sizes->setCurrentIndex(sizes->findText("10"));
-        Q_EMIT sizes->activated(sizes->currentIndex());
-        QTRY_COMPARE(list->table()->rowCount(), 10);
+        QCoro::waitFor(list->setPageSize(10));
+        QCOMPARE(list->table()->rowCount(), 10);
         QCOMPARE(list->pager()->textLabel()->text(), QString("1 - 10 of 45"));
         QTest::mouseClick(list->pager()->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(asked->last(), (QPair<int, int>{2, 10}));

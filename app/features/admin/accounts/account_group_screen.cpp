@@ -12,6 +12,8 @@ namespace zorvane {
 
 namespace {
 
+using R = AccountGroupRecord;
+
 // The form keeps a nature and the gross profit choice by their places in these lists.
 const QStringList& grossProfitChoices()
 {
@@ -46,7 +48,6 @@ QList<std::pair<qint64, QString>> parentOptions(const Json& lookups, std::option
 
 QList<FieldSpec> groupFields(const Json& values, const Json& lookups, bool editing)
 {
-    using R = AccountGroupRecord;
     const double wide = editing ? 420 : 280;
     return {
         {.key = keyOf(&R::accountGroupName), .label = "GroupName", .width = wide},
@@ -58,6 +59,65 @@ QList<FieldSpec> groupFields(const Json& values, const Json& lookups, bool editi
          .options = optionsOf(grossProfitChoices()), .width = 200},
         {.key = keyOf(&R::narration), .label = "Narration", .width = 420},
     };
+}
+
+// The values of a new group's form: at first the first group to put it under; after a save
+// the nature, the gross profit choice and the parent of the group before stay for the next.
+Json newGroupValues(QWidget* screen, const Json& lookups)
+{
+    Json values =
+        formValues(R{}, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit, &R::narration});
+    values[keyOf(&R::nature)] = 0;
+    values[keyOf(&R::groupUnder)] = firstGroup(lookups);
+    values[keyOf(&R::affectGrossProfit)] = 0;
+    const auto* shown = qobject_cast<const RecordScreen*>(screen);
+    if (const RecordValues before = shown ? shown->values() : RecordValues())
+        for (const char* kept : {keyOf(&R::nature), keyOf(&R::groupUnder), keyOf(&R::affectGrossProfit)})
+            values[kept] = member(*before, kept);
+    return values;
+}
+
+// The nature of the group a group is put under, as its place in the natures: what the nature
+// field follows; nothing without a parent or for a nature the form does not offer.
+QCoro::Task<Json> natureUnder(PageApi api, Json values)
+{
+    const std::optional<qint64> under = readValues<R>(values).groupUnder;
+    if (!under)
+        co_return Json::object();
+    const std::optional<QString> nature = co_await api->accounts().groupNature(*under);
+    if (!nature || !accountNatures().contains(*nature))
+        co_return Json::object();
+    Json follows = Json::object();
+    follows[keyOf(&R::nature)] = placeOf(accountNatures(), *nature);
+    co_return follows;
+}
+
+// Saves the form's five keys; the form keeps the nature and the gross profit choice by their
+// places, the school takes their texts.
+QCoro::Task<void> saveGroup(PageApi api, Json body, std::optional<qint64> id)
+{
+    const R form = readRecord<R>(body);
+    Json sent =
+        writeMembers(form, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit, &R::narration});
+    sent[keyOf(&R::nature)] = textAt(accountNatures(), Json(form.nature.toStdString())).toStdString();
+    sent[keyOf(&R::affectGrossProfit)] =
+        textAt(grossProfitChoices(), Json(form.affectGrossProfit.toStdString())).toStdString();
+    co_await api->accounts().saveAccountGroup(sent, id.value_or(0));
+}
+
+// A new group as the list shows it: the nature and the gross profit choice as their texts and
+// the parent group by its name, where the form sends their places and the parent's id.
+Json groupAsListed(const Json& sent, const Json& lookups)
+{
+    Json row = sent;
+    row["nature"] = textAt(accountNatures(), member(sent, "nature")).toStdString();
+    row["affectGrossProfit"] = textAt(grossProfitChoices(), member(sent, "affectGrossProfit")).toStdString();
+    row.erase("groupUnder");
+    const Json& under = member(sent, "groupUnder");
+    for (const auto& [id, name] : parentOptions(lookups, std::nullopt))
+        if (!under.is_null() && id == asInt(under))
+            row["groupUnder"] = name.toStdString();
+    return row;
 }
 
 }  // namespace
@@ -75,19 +135,9 @@ RecordScreenConfig accountGroupConfig()
     c.deleteTitle = "Are you sure to remove selected record?";
     // The groups a new group can be put under. Without them the form is not offered: a group
     // saved meanwhile would go to the top of the chart.
-    using R = AccountGroupRecord;
     c.lookupsLoader = groupLookups;
     c.reloadLookups = true;
-    c.initialValues = [](QWidget*, const Json& lookups) {
-        Json values = formValues(R{}, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit,
-                                       &R::narration});
-        values[keyOf(&R::nature)] = 0;
-        values[keyOf(&R::groupUnder)] = firstGroup(lookups);
-        values[keyOf(&R::affectGrossProfit)] = 0;
-        return values;
-    };
-    // The nature, the gross profit choice and the parent stay for the next group.
-    c.keptOnReset = {keyOf(&R::nature), keyOf(&R::groupUnder), keyOf(&R::affectGrossProfit)};
+    c.initialValues = newGroupValues;
     c.createSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, false); };
     c.editSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, true); };
     c.recordLoader = [](PageApi api, qint64 id) -> QCoro::Task<Json> {
@@ -108,18 +158,7 @@ RecordScreenConfig accountGroupConfig()
     // The form holds the nature and the gross profit choice by their places and the save writes
     // its own body: an edit writes the form's values over the group as read (editedRecord).
     // The nature follows the parent the group is put under.
-    c.followKey = keyOf(&R::groupUnder);
-    c.followUp = [](PageApi api, Json values) -> QCoro::Task<Json> {
-        const std::optional<qint64> under = readValues<R>(values).groupUnder;
-        if (!under)
-            co_return Json::object();
-        const std::optional<QString> nature = co_await api->accounts().groupNature(*under);
-        if (!nature || !accountNatures().contains(*nature))
-            co_return Json::object();
-        Json follows = Json::object();
-        follows[keyOf(&R::nature)] = placeOf(accountNatures(), *nature);
-        co_return follows;
-    };
+    c.follow = RecordScreenConfig::Follow{keyOf(&R::groupUnder), natureUnder};
     c.pageLoader = [](PageApi api, QString, int page, int) -> QCoro::Task<Json> {
         Json reply = co_await api->accounts().accountGroups(page);
         co_return reply;
@@ -133,31 +172,10 @@ RecordScreenConfig accountGroupConfig()
     };
     // The school's built-in groups cannot be changed here.
     c.rowActions = [](const Json& row) { return !readValues<AccountGroupRow>(row).isDefault; };
-    c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
-        // The form keeps the nature and the gross profit choice by their places.
-        const R form = readRecord<R>(body);
-        Json sent = writeMembers(form, {&R::accountGroupName, &R::nature, &R::groupUnder, &R::affectGrossProfit,
-                                        &R::narration});
-        sent[keyOf(&R::nature)] = textAt(accountNatures(), Json(form.nature.toStdString())).toStdString();
-        sent[keyOf(&R::affectGrossProfit)] =
-            textAt(grossProfitChoices(), Json(form.affectGrossProfit.toStdString())).toStdString();
-        co_await api->accounts().saveAccountGroup(sent, id.value_or(0));
-    };
+    c.save = saveGroup;
     c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountGroup(id); };
     c.rowLabel = [](const Json& row) { return readValues<AccountGroupRow>(row).accountGroupName; };
-    // The list writes the nature and the gross profit choice as their texts and names the
-    // parent group, where the form sends their places and the parent's id.
-    c.asListed = [](const Json& sent, const Json& lookups) {
-        Json row = sent;
-        row["nature"] = textAt(accountNatures(), member(sent, "nature")).toStdString();
-        row["affectGrossProfit"] = textAt(grossProfitChoices(), member(sent, "affectGrossProfit")).toStdString();
-        row.erase("groupUnder");
-        const Json& under = member(sent, "groupUnder");
-        for (const auto& [id, name] : parentOptions(lookups, std::nullopt))
-            if (!under.is_null() && id == asInt(under))
-                row["groupUnder"] = name.toStdString();
-        return row;
-    };
+    c.asListed = groupAsListed;
     // The save builds its own body of the form's five keys.
     c.editKeys = EditKeys::Form;
     return c;

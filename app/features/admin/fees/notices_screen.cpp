@@ -25,6 +25,8 @@
 #include "theme/icons.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -192,7 +194,6 @@ void NoticesScreen::start()
     options.controller = list_;
     options.searchable = false;
     options.pageSize = nt::kPageSize;
-    options.pageSizes = kDefaultPageSizes;
     options.emptyText = QStringLiteral("No notices sent yet.");
     options.headers = {QStringLiteral("Date"), QStringLiteral("Title"), QStringLiteral("Audience"), QStringLiteral("By"),
                        QStringLiteral("Action")};
@@ -216,7 +217,42 @@ void NoticesScreen::start()
     };
     auto* list = new RecordList(std::move(options));
     list->setObjectName(QStringLiteral("noticeList"));
+    addPageSizes(list);
     listColumn_->addWidget(list);
+}
+
+void NoticesScreen::addPageSizes(RecordList* list)
+{
+    // "Rows per page" beside the list's pager, under the rows: it stays while the pager hides
+    // for a page that holds everything, so that a smaller size can still be chosen. A size
+    // chosen loads page 1 again at that size.
+    auto* footer = new QWidget(list);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->addStretch();
+    QLabel* rowsPerPage = kit::plainLabel(QStringLiteral("Rows per page"), footer);
+    kit::setText(rowsPerPage, TextRole::BodySmall, ColorRole::Muted);
+    pageSizeBox_ = new QComboBox(footer);
+    pageSizeBox_->setAccessibleName(QStringLiteral("Rows per page"));
+    rowsPerPage->setBuddy(pageSizeBox_);  // read as its label
+    for (const int size : pageSizeChoices(kDefaultPageSizes, nt::kPageSize))
+        pageSizeBox_->addItem(QString::number(size), size);
+    pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(nt::kPageSize));
+    const QPointer<RecordList> shown(list);
+    connect(pageSizeBox_, &QComboBox::activated, list, [this, shown](int index) {
+        runDetached(shown->setPageSize(pageSizeBox_->itemData(index).toInt()));
+    });
+    footerRow->addWidget(rowsPerPage);
+    footerRow->addWidget(pageSizeBox_);
+    // The list's own pager moves into the row; it shows and hides as the list says.
+    footerRow->addWidget(list->pager());
+    list->layout()->addWidget(footer);
+    // Shown with rows of a list that has any, at the size of the rows on screen.
+    footer->hide();
+    connect(list, &RecordList::rowsShown, footer, [this, shown, footer] {
+        footer->setVisible(shown->total() > 0);
+        pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(shown->pageSize()));
+    });
 }
 
 void NoticesScreen::setClassFlag(bool toClass)

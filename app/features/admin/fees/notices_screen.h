@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,6 +44,8 @@ public:
 
     // The list of notices sent; none before the page is first shown inside a shell.
     RecordList* list() const;
+    // "Rows per page" beside the list's pager; none before the list is there.
+    QComboBox* pageSizeBox() const { return pageSizeBox_; }
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const;
     bool toClass() const { return classFlag_; }
@@ -60,6 +63,7 @@ private:
     QCoro::Task<void> remove(NoticeItem item);
     void setClassFlag(bool toClass);
     void refresh();
+    void addPageSizes(RecordList* list);
 
     PageApi api_;
     TextController* title_;
@@ -78,6 +82,7 @@ private:
     RecordEditor* editor_;
     QVBoxLayout* listColumn_;
     std::shared_ptr<RecordListHandle> list_;
+    QComboBox* pageSizeBox_ = nullptr;
     PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 

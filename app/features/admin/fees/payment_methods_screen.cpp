@@ -1,88 +1,243 @@
 #include "features/admin/fees/payment_methods_screen.h"
 
 #include "core/endpoints/fee_setup_api.h"
+#include "core/http/errors.h"
 #include "core/models/fee_setup_records.h"
 #include "core/models/json_values.h"
-#include "shared/admin_ui/scaffolding.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <coroutine>
-#include <memory>
 
 namespace zorvane {
 
 namespace {
 
+using R = PaymentMethodRecord;
 using CampusChoices = QList<std::pair<qint64, QString>>;
+
+constexpr int kResetIconSize = 18;
+
+// The name goes exactly as typed.
+QList<FieldSpec> methodFields(const CampusChoices& campuses)
+{
+    return {
+        {.key = keyOf(&R::campusId), .label = "Campus", .kind = FieldKind::Choice, .options = campuses, .width = 220},
+        {.key = keyOf(&R::paymentMethodName), .label = "Payment Method Name", .width = 280, .required = true,
+         .maxLength = PaymentMethodsScreen::kNameLength, .untrimmed = true},
+        {.key = keyOf(&R::allowPartialPayment), .label = "Allow Partial Payment", .kind = FieldKind::Check,
+         .width = 230},
+    };
+}
+
+// The form's values for a method; a row without a campus loads campus 0, which the drop-down
+// does not offer.
+Json methodValues(const Json& row)
+{
+    return formValues(readRecord<R>(row), {&R::campusId, &R::paymentMethodName, &R::allowPartialPayment});
+}
+
+// The endpoint takes the name, the campus (a whole number) and the flag, each as the form or
+// the record gives it.
+QCoro::Task<void> sendMethod(PageApi api, Json form, std::optional<qint64> id)
+{
+    const R method = readRecord<R>(form);
+    Json body = writeMembers(method, {&R::paymentMethodName, &R::campusId, &R::allowPartialPayment});
+    body[keyOf(&R::campusId)] = method.campusId.value_or(0);
+    FeeSetupApi fees = apiIn(api).feeSetup();
+    if (id)
+        co_await fees.editPaymentMethod(*id, body);
+    else
+        co_await fees.addPaymentMethod(body);
+}
+
+// The method `id` as the school now holds it, for an update: the list read again, since the
+// school has no read of one method. A method no longer listed is not saved over.
+QCoro::Task<std::optional<Json>> readMethod(PageApi api, qint64 id)
+{
+    const JsonRows rows = co_await apiIn(api).feeSetup().paymentMethods();
+    for (const Json& row : rows)
+        if (recordIdIn(row) == id)
+            co_return row;
+    throw ApiException(kRecordGone);
+}
 
 }  // namespace
 
-RecordScreenConfig paymentMethodsConfig()
+PaymentMethodsScreen::PaymentMethodsScreen(QWidget* parent)
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>()), editing_(std::make_shared<Editing>()),
+      campuses_(std::make_shared<CampusChoices>())
 {
-    RecordScreenConfig c;
-    c.title = "Fee payment Method";
-    c.createCardTitle = "Payment Method";
-    c.listCardTitle = "Fee Payment Method List";
-    c.savedMessage = "Information added to database successfully.";
-    c.updatedMessage = "Saved";
-    c.deletedMessage = "Deleted";
-    c.editInForm = true;
-    using R = PaymentMethodRecord;
-    // A new method after a save or a reset stays with the campus chosen last.
-    c.keptOnReset = {keyOf(&R::campusId)};
-    // The campuses are the signed-in user's, read once when the form is first made.
-    auto campuses = std::make_shared<CampusChoices>();
-    c.initialValues = [campuses](QWidget* context, const Json&) {
-        campuses->clear();
-        for (const AdminCampus& campus : campusesOf(context))
-            campuses->append({campus.id, campus.name});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Fee payment Method"));
+    outer->addWidget(page);
+
+    RecordFormOptions options;
+    const auto campuses = campuses_;
+    options.fields = [campuses](const Json&) { return methodFields(*campuses); };
+    const QPointer<PaymentMethodsScreen> self(this);
+    options.emptyValues = [self, campuses] {
         Json values = formValues(R{}, {&R::campusId, &R::paymentMethodName, &R::allowPartialPayment});
-        values[keyOf(&R::campusId)] = campuses->isEmpty() ? Json(nullptr) : Json(campuses->first().first);
+        const std::string campus = keyOf(&R::campusId);
+        values[campus] = campuses->isEmpty() ? Json(nullptr) : Json(campuses->first().first);
+        // A new method after a save or a reset stays with the campus chosen last.
+        if (self && self->keepCampus_)
+            values[campus] = member(*self->values(), campus);
         return values;
     };
-    // The name goes exactly as typed.
-    c.createSpecs = [campuses](const Json&, const Json&) {
-        return QList<FieldSpec>{
-            {.key = keyOf(&R::campusId), .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220},
-            {.key = keyOf(&R::paymentMethodName), .label = "Payment Method Name", .width = 280, .required = true,
-             .maxLength = PaymentMethodsScreen::kNameLength, .untrimmed = true},
-            {.key = keyOf(&R::allowPartialPayment), .label = "Allow Partial Payment", .kind = FieldKind::Check,
-             .width = 230},
-        };
+    const PageApi api = api_;
+    const std::shared_ptr<Editing> editing = editing_;
+    // A new method sends the form; an update the method as read with the user's changes over it.
+    options.save = [api, editing, campuses](Json values) -> QCoro::Task<void> {
+        const QList<FieldSpec> fields = methodFields(*campuses);
+        Json body = formBody(fields, values);
+        const std::optional<qint64> id = editing->id;
+        if (id && editing->read) {
+            const ReadRecord read = *editing->read;
+            const Json untouched = formBody(methodFields(*campuses), read.values);
+            body = editedRecord(typedEdit<R>(read.record, untouched, body), body, body, EditKeys::Record);
+        }
+        co_await sendMethod(api, body, id);
     };
-    // A row without a campus loads campus 0, which the drop-down does not offer.
-    c.editValues = [](const Json& row, const Json&) {
-        return formValues(readRecord<R>(row), {&R::campusId, &R::paymentMethodName, &R::allowPartialPayment});
+    // What a save says is said once it went through (below): a new method and an update say
+    // different things.
+    options.savedMessage = std::nullopt;
+    options.listed = list_;
+    form_ = new RecordForm(std::move(options));
+
+    // "Reset" beside the save button empties the form and leaves a loaded method.
+    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    setButtonKind(reset, ButtonKind::Outlined);
+    reset->setIcon(materialIcon(QStringLiteral("refresh"), buttonIconRole(ButtonKind::Outlined), kResetIconSize));
+    reset->setIconSize(QSize(kResetIconSize, kResetIconSize));
+    reset->setAutoDefault(false);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        if (!form_->isBusy())
+            startAgain();
+    });
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    form_->setSaveButton(save_);
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(reset);
+    row->addWidget(save_);
+    page->addChild(new SectionCard(QStringLiteral("Payment Method"), form_, actions));
+
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Fee Payment Method List"), listHolder_));
+
+    // A save goes on with a new method, and the list is read again.
+    connect(form_, &RecordForm::saved, this, [this] {
+        showSnack(this, editing_->id ? QStringLiteral("Saved") : QStringLiteral("Information added to database successfully."));
+        startAgain();
+        runDetached(list_->reload());
+    });
+}
+
+RecordFields* PaymentMethodsScreen::createFields() const { return form_->fields(); }
+
+const RecordValues& PaymentMethodsScreen::values() const { return form_->values(); }
+
+void PaymentMethodsScreen::start()
+{
+    // The campuses are the signed-in user's, read once when the screen is first shown.
+    campuses_->clear();
+    for (const AdminCampus& campus : campusesOf(this))
+        campuses_->append({campus.id, campus.name});
+    startAgain();
+    keepCampus_ = true;
+
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("Description"), QStringLiteral("Allow Partial Payment"), QStringLiteral("Action")};
+    const PageApi api = api_;
+    options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
+        co_return co_await apiIn(api).feeSetup().paymentMethods();
+    });
+    const QPointer<PaymentMethodsScreen> self(this);
+    options.rowBuilder = [self](const Json& row, int) { return self ? self->rowOf(row) : std::vector<TableCell>{}; };
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("paymentMethodList"));
+}
+
+void PaymentMethodsScreen::startAgain()
+{
+    editing_->id.reset();
+    editing_->read.reset();
+    form_->startAgain();
+    save_->setText(QStringLiteral("Save"));
+}
+
+std::vector<TableCell> PaymentMethodsScreen::rowOf(const Json& row)
+{
+    const R method = readValues<R>(row);
+    const bool partial = method.allowPartialPayment;
+    TableCell action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, [this, row] { return remove(row); });
+    return {method.paymentMethodName, TableCell::control([partial] { return tick(partial); }), std::move(action)};
+}
+
+QCoro::Task<void> PaymentMethodsScreen::edit(Json row)
+{
+    QPointer<PaymentMethodsScreen> self(this);
+    const std::optional<qint64> id = recordIdIn(row);
+    if (!id) {
+        showSnack(this, kGenericFailure, true);
+        co_return;
+    }
+    if (form_->isBusy())
+        co_return;
+    // Edit on another row while the form holds unsaved typing asks first.
+    if (form_->hasUnsavedEdits()) {
+        const bool discard = co_await mayDiscardEdits(this, {QPointer<QWidget>(this)});
+        if (!discard || !self || form_->isBusy())
+            co_return;
+    }
+    const Json values = methodValues(row);
+    // Before a save the method is read again (and merged, as the edit dialogs do).
+    auto read = std::make_shared<ReadRecord>(ReadRecord{row, values});
+    const PageApi api = api_;
+    const qint64 method = *id;
+    editing_->id = id;
+    editing_->read = read;
+    form_->edit(values, freshRecord(read, [api, method] { return readMethod(api, method); }, methodValues));
+    save_->setText(QStringLiteral("Update"));
+}
+
+QCoro::Task<void> PaymentMethodsScreen::remove(Json row)
+{
+    const std::optional<qint64> id = recordIdIn(row);
+    if (!id) {
+        showSnack(this, kGenericFailure, true);
+        co_return;
+    }
+    const PageApi api = api_;
+    const qint64 method = *id;
+    ServerAction send = [api, method]() -> QCoro::Task<void> {
+        co_await apiIn(api).feeSetup().deletePaymentMethod(method);
     };
-    c.editWriter = typedEdit<R>;
-    c.paged = false;
-    c.pageLoader = [](PageApi api, QString, int, int) -> QCoro::Task<Json> {
-        const JsonRows rows = co_await api->feeSetup().paymentMethods();
-        co_return wholeList(rows);
-    };
-    c.columnHeaders = {"Description", "Allow Partial Payment", "Action"};
-    c.rowCells = [](const Json& row, TableCell action) {
-        const R method = readValues<R>(row);
-        const bool partial = method.allowPartialPayment;
-        return std::vector<TableCell>{method.paymentMethodName, TableCell::control([partial] { return tick(partial); }),
-                                      action};
-    };
-    // The endpoint takes the name, the campus (a whole number) and the flag, each as the form or
-    // the record gives it.
-    c.save = [](PageApi api, Json form, std::optional<qint64> id) -> QCoro::Task<void> {
-        const R method = readRecord<R>(form);
-        Json body = writeMembers(method, {&R::paymentMethodName, &R::campusId, &R::allowPartialPayment});
-        body[keyOf(&R::campusId)] = method.campusId.value_or(0);
-        FeeSetupApi fees = api->feeSetup();
-        if (id)
-            co_await fees.editPaymentMethod(*id, body);
-        else
-            co_await fees.addPaymentMethod(body);
-    };
-    c.del = [](PageApi api, qint64 id) -> QCoro::Task<void> { co_await api->feeSetup().deletePaymentMethod(id); };
-    c.rowLabel = [](const Json& row) { return readValues<R>(row).paymentMethodName; };
-    return c;
+    const auto list = list_;
+    co_await deleteAfterAsking(this, Deletion{.record = readValues<R>(row).paymentMethodName,
+                                              .send = std::move(send),
+                                              .done = QStringLiteral("Deleted"),
+                                              .reload = [list] { return list->reload(); }});
 }
 
 }  // namespace zorvane

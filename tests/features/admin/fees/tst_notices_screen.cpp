@@ -340,8 +340,10 @@ private slots:
         QCOMPARE(lastAsked(), (QStringList{"2", "20"}));
         QCOMPARE(shown().front().title, QString("Notice 10"));
 
-        QComboBox* sizes = list()->pageSizeBox();
+        QComboBox* sizes = screen->pageSizeBox();
         QVERIFY(sizes && sizes->isVisible());
+        QCOMPARE(sizes->accessibleName(), QString("Rows per page"));
+        QCOMPARE(sizes->currentText(), QString("20"));
         QStringList offered;
         for (int i = 0; i < sizes->count(); ++i)
             offered << sizes->itemText(i);
@@ -350,6 +352,10 @@ private slots:
         Q_EMIT sizes->activated(sizes->currentIndex());
         QTRY_COMPARE(shown().size(), 30);
         QCOMPARE(lastAsked(), (QStringList{"1", "50"}));
+        // Everything on one page: the pager goes, the sizes stay to choose a smaller one.
+        QVERIFY(!list()->pager()->isVisible());
+        QVERIFY(sizes->isVisible());
+        QCOMPARE(sizes->currentText(), QString("50"));
     }
 
     void narrowDarkWindowShowsCards()

@@ -231,6 +231,44 @@ private slots:
                  QString(R"({"paymentMethodName":"Cash Counter","campusId":2,"allowPartialPayment":false})"));
         QTRY_COMPARE(f.snacks, QStringList{"Saved"});
     }
+    // An update whose answer was lost is held until "Reload and check" has read the methods
+    // again: found as sent, the form goes on to a new method; found as before, what was typed
+    // stays loaded to be saved again. Nothing is sent twice.
+    void aLostUpdateIsCheckedAgainstTheMethodsReadAgain_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("booked") << true << "Saved";
+        QTest::newRow("not booked") << false << "error: " + kFoundNotBooked;
+    }
+    void aLostUpdateIsCheckedAgainstTheMethodsReadAgain()
+    {
+        QFETCH(bool, booked);
+        QFETCH(QString, said);
+        f.server->enqueueAdmin("PUT", "fees/payment-methods/1", FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html"));
+        open();
+        pressAction(table(), 0, 2, 0);
+        QTRY_COMPARE(name()->text(), QString("Cash"));
+        name()->lineEdit()->end(false);
+        QTest::keyClicks(name()->lineEdit(), " Box");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QVERIFY(!saveButton()->isEnabled());
+        if (booked) {
+            Json after = kMethods;
+            after["items"][0]["paymentMethodName"] = "Cash Box";
+            f.server->onAdmin("GET", "fees/payment-methods", FakeReply::json(200, after));
+        }
+        f.snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(f.snacks.contains(said));
+        QCOMPARE(f.sent("PUT", "fees/payment-methods/1").size(), 1);
+        QTRY_VERIFY(saveButton()->isEnabled());
+        QCOMPARE(screen->editingId(), booked ? std::nullopt : std::optional<qint64>(1));
+        QCOMPARE(name()->text(), booked ? QString() : QString("Cash Box"));
+        QVERIFY(buttonOf(screen, booked ? "Save" : "Update"));
+    }
 };
 
 QTEST_MAIN(PaymentMethodsScreenTest)
