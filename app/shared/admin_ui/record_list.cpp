@@ -155,7 +155,9 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, Before before)
         co_return SaveCheck::CannotTell;
     if (now > before.holding)
         co_return SaveCheck::Booked;
-    const bool whole = grid->total() <= std::int64_t(rows->size());
+    // A list narrowed by the user's search shows only the records that match it: the record
+    // sent may stand outside it.
+    const bool whole = grid->search().isEmpty() && grid->total() <= std::int64_t(rows->size());
     co_return whole && now == before.holding && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
                                                                                 : SaveCheck::CannotTell;
 }
@@ -205,8 +207,11 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before
         }
     }
     co_await recheck();
+    // `before` counted the page on screen only: more rows holding it on all the pages say it
+    // was booked only where the list has grown too, for an equal record filed before may stand
+    // on another page.
     if (holding > before.holding)
-        co_return SaveCheck::Booked;
+        co_return noneAdded(before, total) ? SaveCheck::CannotTell : SaveCheck::Booked;
     if (unreadable)
         co_return SaveCheck::CannotTell;
     co_return everyPage && holding == before.holding && noneAdded(before, total) ? SaveCheck::NotBooked

@@ -97,10 +97,10 @@ public:
     Before holding(const Json& sent) const;
     // The check of a held save that adds a record to this list: reads it again (failing as
     // recheck does) and answers booked when more rows now hold `sent` than did `before`, not
-    // booked when no more do, the list shows every record it has and it has no more than it had
-    // (a record added that its rows show otherwise than sent may be this one), and cannot tell
-    // otherwise (the record may stand on another page, or nothing of what was sent shows in the
-    // rows).
+    // booked when no more do, the list shows every record it has (no search narrows it) and it
+    // has no more than it had (a record added that its rows show otherwise than sent may be this
+    // one), and cannot tell otherwise (the record may stand on another page or outside the
+    // search, or nothing of what was sent shows in the rows).
     QCoro::Task<SaveCheck> checkAdded(Json sent, Before before);
     // The same for a list that does not show every record: the records found by `search` (what
     // names the record sent) are read through the list's own loader, and the list is read
@@ -109,10 +109,11 @@ public:
     QCoro::Task<SaveCheck> checkAddedBySearch(Json sent, QString search);
     // The same for a list that shows a page of its records and cannot search: every page is
     // read through the list's own loader, at the list's page size, and the list is read again.
-    // Booked when more rows on all the pages hold `sent` than did on screen `before` (one equal
-    // to it filed on another page before is taken for it); not booked when none does, every
-    // page was read and the list has no more records than it had; cannot tell otherwise (the
-    // rows show nothing of what was sent, or the pages run past kPagesLookedAt).
+    // Booked when more rows on all the pages hold `sent` than did on screen `before` and the list
+    // has more records than it had (without more records, an equal one filed on another page
+    // before leaves it unknown); not booked when none does, every page was read and the list
+    // has no more records than it had; cannot tell otherwise (the rows show nothing of what was
+    // sent, or the pages run past kPagesLookedAt).
     QCoro::Task<SaveCheck> checkAddedOnEveryPage(Json sent, Before before);
     static constexpr int kPagesLookedAt = 200;
     RecordList* grid() const { return grid_; }

@@ -606,50 +606,77 @@ private slots:
     // on every page of a list that cannot search. Booked wherever it stands; not booked only
     // when no row holds it and the list has no more records than it had; a record filed that
     // the rows show otherwise than sent (the school wrote the name its own way) leaves it untold,
-    // never "not booked".
+    // never "not booked", and so do an equal record filed before on another page and a list
+    // narrowed by the user's search, which the record may stand outside of.
     void aHeldNewRecordIsLookedForWhereItCanStand_data()
     {
         QTest::addColumn<bool>("everyPage");
         QTest::addColumn<int>("records");  // before the save, fifteen a page
+        QTest::addColumn<QString>("equal");  // a record equal to the one sent, last, before the save
+        QTest::addColumn<QString>("searched");  // what the user searched the list for
         QTest::addColumn<QString>("filed");  // what the school then holds more; none: nothing
         QTest::addColumn<int>("found");
         QTest::addColumn<int>("reads");
-        QTest::newRow("every page, booked on the second") << true << 20 << "Zara" << int(SaveCheck::Booked) << 3;
-        QTest::newRow("every page, not booked") << true << 20 << "" << int(SaveCheck::NotBooked) << 3;
-        QTest::newRow("every page, filed otherwise") << true << 20 << "zara" << int(SaveCheck::CannotTell) << 3;
-        QTest::newRow("every page, one page") << true << 3 << "Zara" << int(SaveCheck::Booked) << 2;
-        QTest::newRow("page shown, booked") << false << 3 << "Zara" << int(SaveCheck::Booked) << 1;
-        QTest::newRow("page shown, not booked") << false << 3 << "" << int(SaveCheck::NotBooked) << 1;
-        QTest::newRow("page shown, filed otherwise") << false << 3 << "zara" << int(SaveCheck::CannotTell) << 1;
-        QTest::newRow("page shown, booked on the next") << false << 15 << "Zara" << int(SaveCheck::CannotTell) << 1;
+        QTest::newRow("every page, booked on the second") << true << 20 << "" << "" << "Zara" << int(SaveCheck::Booked) << 3;
+        QTest::newRow("every page, not booked") << true << 20 << "" << "" << "" << int(SaveCheck::NotBooked) << 3;
+        QTest::newRow("every page, filed otherwise") << true << 20 << "" << "" << "zara" << int(SaveCheck::CannotTell) << 3;
+        QTest::newRow("every page, one page") << true << 3 << "" << "" << "Zara" << int(SaveCheck::Booked) << 2;
+        QTest::newRow("page shown, booked") << false << 3 << "" << "" << "Zara" << int(SaveCheck::Booked) << 1;
+        QTest::newRow("page shown, not booked") << false << 3 << "" << "" << "" << int(SaveCheck::NotBooked) << 1;
+        QTest::newRow("page shown, filed otherwise") << false << 3 << "" << "" << "zara" << int(SaveCheck::CannotTell) << 1;
+        QTest::newRow("page shown, booked on the next") << false << 15 << "" << "" << "Zara" << int(SaveCheck::CannotTell) << 1;
+        QTest::newRow("every page, an equal one before, booked")
+            << true << 20 << "Zara" << "" << "Zara" << int(SaveCheck::Booked) << 3;
+        QTest::newRow("every page, an equal one before, not booked")
+            << true << 20 << "Zara" << "" << "" << int(SaveCheck::CannotTell) << 3;
+        QTest::newRow("page shown, searched, booked outside the search")
+            << false << 3 << "" << "Name" << "Zara" << int(SaveCheck::CannotTell) << 1;
+        QTest::newRow("page shown, searched, booked in the search")
+            << false << 3 << "" << "a" << "Zara" << int(SaveCheck::Booked) << 1;
     }
     void aHeldNewRecordIsLookedForWhereItCanStand()
     {
         QFETCH(bool, everyPage);
         QFETCH(int, records);
+        QFETCH(QString, equal);
+        QFETCH(QString, searched);
         QFETCH(QString, filed);
         QFETCH(int, found);
         QFETCH(int, reads);
         auto names = std::make_shared<QStringList>();
         for (int n = 1; n <= records; ++n)
             names->append(QStringLiteral("Name %1").arg(n));
+        if (!equal.isEmpty())
+            names->append(equal);
         auto read = std::make_shared<int>(0);
         auto handle = std::make_shared<RecordListHandle>();
         RecordList::Options options;
         options.controller = handle;
         options.headers = {"Name"};
-        options.searchable = false;
+        options.searchable = !searched.isEmpty();
         options.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "name"))}; };
-        options.loader = [names, read](QString, int page, int size) -> QCoro::Task<Json> {
+        options.loader = [names, read](QString search, int page, int size) -> QCoro::Task<Json> {
             ++*read;
+            QStringList found;
+            for (const QString& name : *names)
+                if (name.contains(search))
+                    found.append(name);
             Json items = Json::array();
-            for (qsizetype at = qsizetype(page - 1) * size; at < names->size() && at < qsizetype(page) * size; ++at)
-                items.push_back(Json{{"name", names->at(at).toStdString()}});
-            co_return Json{{"items", items}, {"total", names->size()}};
+            for (qsizetype at = qsizetype(page - 1) * size; at < found.size() && at < qsizetype(page) * size; ++at)
+                items.push_back(Json{{"name", found.at(at).toStdString()}});
+            co_return Json{{"items", items}, {"total", found.size()}};
         };
         QWidget window;
         RecordList* list = shownList(window, options);
-        QTRY_COMPARE(list->table()->rowCount(), std::min(records, RecordList::kPageSize));
+        const int shown = int(names->size());
+        QTRY_COMPARE(list->table()->rowCount(), std::min(shown, RecordList::kPageSize));
+        if (!searched.isEmpty()) {
+            const int readBefore = *read;
+            list->searchField()->setText(searched);
+            QTest::keyClick(list->searchField(), Qt::Key_Return);
+            QTRY_VERIFY(*read > readBefore && !list->waiting());
+            QCOMPARE(list->search(), searched);
+        }
         const Json sent{{"name", "Zara"}};
         const RecordListHandle::Before before = handle->holding(sent);
         if (!filed.isEmpty())
