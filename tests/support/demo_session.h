@@ -9,7 +9,7 @@
 // row needs a session of its own.
 //
 //   void init() { QVERIFY(DemoSession::keptFor(session)); }
-//   void cleanup() { session->endRow(session); }
+//   void cleanup() { DemoSession::endRow(session); }
 
 #include "core/session/secure_store.h"
 #include "core/session/tenant.h"

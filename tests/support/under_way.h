@@ -16,6 +16,15 @@ inline bool nothingUnderWay(const fake::FakeServer& server)
     return !server.owesReplies() && ApiClient::callsUnderWay() == 0;
 }
 
+// Before the screens close: every request the test sent is answered and its answer taken in
+// while its page is still there, so that none of them, nor one its answer leads to, goes on
+// after the test (a reply scripted never to come aside, which its time limit ends).
+inline void awaitLastAnswers(const fake::FakeServer* server, int timeoutMs = 5000)
+{
+    if (server)
+        (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, timeoutMs);
+}
+
 // Once the screens are closed, before the server goes: what they asked before is answered, what
 // they ask now is refused, and every answer is taken in (a reply scripted never to come aside,
 // which its time limit ends).
@@ -25,16 +34,7 @@ inline void finishCalls(fake::FakeServer* server)
         return;
     // What comes after the test no longer reaches its scripts.
     server->refuseNewRequests();
-    (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, 3000);
-}
-
-// Before the screens close: every request the test sent is answered and its answer taken in
-// while its page is still there, so that none of them, nor one its answer leads to, goes on
-// after the test (a reply scripted never to come aside, which its time limit ends).
-inline void awaitLastAnswers(const fake::FakeServer* server, int timeoutMs = 5000)
-{
-    if (server)
-        (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, timeoutMs);
+    awaitLastAnswers(server, 3000);
 }
 
 }  // namespace zorvane::testing

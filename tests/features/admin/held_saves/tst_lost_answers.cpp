@@ -1365,10 +1365,7 @@ void editAndSave(QWidget* page, const QString& key)
     editFirstRow(page);
     QTRY_VERIFY(inputIn(page, key) && inputIn(page, key)->isVisible());
     QTest::keyClicks(inputIn(page, key), " 2");
-    QDialog* dialog = nullptr;
-    for (QDialog* open : page->window()->findChildren<QDialog*>())
-        if (open->isVisible())
-            dialog = open;
+    QDialog* dialog = openDialog(page);
     QVERIFY(dialog);
     press(dialog, "Save");
 }
@@ -1553,18 +1550,7 @@ QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
         // A hostel's edit dialog saves while its name is typed.
         {"hostel edit dialog",
          {.location = "/hostel", .method = "PUT", .endpoint = "hostels/1",
-          .send =
-              [](QWidget* page) {
-                  editFirstRow(page);
-                  QTRY_VERIFY(inputIn(page, "location") && inputIn(page, "location")->isVisible());
-                  QTest::keyClicks(inputIn(page, "location"), " 2");
-                  QDialog* dialog = nullptr;
-                  for (QDialog* open : page->window()->findChildren<QDialog*>())
-                      if (open->isVisible())
-                          dialog = open;
-                  QVERIFY(dialog);
-                  press(dialog, "Save");
-              },
+          .send = [](QWidget* page) { editAndSave(page, "location"); },
           .work = hostelName.first, .workShown = hostelName.second}},
         // A designation's and a notice's edit dialogs save while more is typed.
         {"designation edit dialog",
