@@ -110,13 +110,20 @@ QCoro::Task<void> saveGroup(PageApi api, Json body, std::optional<qint64> id)
 Json groupAsListed(const Json& sent, const Json& lookups)
 {
     Json row = sent;
-    row["nature"] = textAt(accountNatures(), member(sent, "nature")).toStdString();
-    row["affectGrossProfit"] = textAt(grossProfitChoices(), member(sent, "affectGrossProfit")).toStdString();
-    row.erase("groupUnder");
-    const Json& under = member(sent, "groupUnder");
-    for (const auto& [id, name] : parentOptions(lookups, std::nullopt))
-        if (!under.is_null() && id == asInt(under))
-            row["groupUnder"] = name.toStdString();
+    const std::string nature = keyOf(&R::nature);
+    const std::string grossProfit = keyOf(&R::affectGrossProfit);
+    const std::string parent = keyOf(&R::groupUnder);
+    row[nature] = textAt(accountNatures(), member(sent, nature)).toStdString();
+    row[grossProfit] = textAt(grossProfitChoices(), member(sent, grossProfit)).toStdString();
+    row.erase(parent);
+    const Json& under = member(sent, parent);
+    if (under.is_null())
+        return row;
+    for (const auto& [id, name] : groupChoices(lookups))
+        if (id == asInt(under)) {
+            row[parent] = name.toStdString();
+            break;
+        }
     return row;
 }
 

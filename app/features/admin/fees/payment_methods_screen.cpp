@@ -5,6 +5,7 @@
 #include "core/models/fee_setup_records.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_delete.h"
@@ -30,8 +31,6 @@ namespace {
 
 using R = PaymentMethodRecord;
 using CampusChoices = QList<std::pair<qint64, QString>>;
-
-constexpr int kResetIconSize = 18;
 
 // The name goes exactly as typed.
 QList<FieldSpec> methodFields(const CampusChoices& campuses)
@@ -122,11 +121,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(QWidget* parent)
     form_ = new RecordForm(std::move(options));
 
     // "Reset" beside the save button empties the form and leaves a loaded method.
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
-    setButtonKind(reset, ButtonKind::Outlined);
-    reset->setIcon(materialIcon(QStringLiteral("refresh"), buttonIconRole(ButtonKind::Outlined), kResetIconSize));
-    reset->setIconSize(QSize(kResetIconSize, kResetIconSize));
-    reset->setAutoDefault(false);
+    QPushButton* reset = actionButton(QStringLiteral("Reset"), QStringLiteral("refresh"), ButtonKind::Outlined);
     connect(reset, &QPushButton::clicked, this, [this] {
         if (!form_->isBusy())
             startAgain();

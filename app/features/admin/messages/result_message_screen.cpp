@@ -163,7 +163,9 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
         if (any)
             for (const Json& title : member(rows->front(), "columns"))
                 headers.append(asText(title));
-        list_->table()->setHeaders(headers);
+        // A new set of columns only: setting them builds the table again.
+        if (headers != list_->table()->headers())
+            list_->table()->setHeaders(headers);
         send_->setVisible(any);
         extras_->setVisible(any);
         sending_->startAgain();

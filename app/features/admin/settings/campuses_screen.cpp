@@ -89,7 +89,7 @@ RecordScreenConfig campusesConfig()
                            .required = f.required});
         return fields;
     };
-    c.editValues = [](const Json& row, const Json&) { return campusValues(readRecord<R>(row), kCampusEditFields); };
+    c.editValues = [](const Json& row, const Json&) { return campusValues(readValues<R>(row), kCampusEditFields); };
     c.editWriter = typedEdit<R>;
     c.paged = false;
     c.numbered = true;
