@@ -154,6 +154,17 @@ std::function<void(bool)> RecordEditor::busyFlag()
     };
 }
 
+void RecordEditor::lockWhileBusy(std::function<QList<QWidget*>()> parts)
+{
+    auto lock = std::make_shared<SaveLock>();
+    connect(this, &RecordEditor::busyChanged, this, [lock, parts = std::move(parts)](bool busy) {
+        if (busy)
+            lock->lock(parts());
+        else
+            lock->unlock();
+    });
+}
+
 void RecordEditor::setBusy(bool busy)
 {
     const bool changed = busy_ != busy;

@@ -147,6 +147,11 @@ public:
     // Whether the record as loaded can take a save at all (nothing is open to save to); the
     // save button is disabled and a save sends nothing while it cannot.
     void setCanSave(bool can);
+    // Holds the page's own fields disabled while a save or another action of the editor runs (or
+    // is held), through a SaveLock: for a page whose form starts again or is read again after
+    // the save, so that nothing is typed meanwhile that the save does not carry. `parts` names
+    // them as each save starts; they come back as they were, the focus where it was.
+    void lockWhileBusy(std::function<QList<QWidget*>()> parts);
     // Another part of the record's content, shown and hidden with `content` (fields that share a
     // row with controls that stay, such as the criteria the record is chosen by).
     void addContent(QWidget* part);

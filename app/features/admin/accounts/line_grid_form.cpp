@@ -202,13 +202,7 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
     // The header and the lines take no typing while a save runs (or is held): the record is
     // read again and shown after it, and a new record's form starts again empty, so nothing
     // typed meanwhile could stay.
-    auto lock = std::make_shared<SaveLock>();
-    connect(editor_, &RecordEditor::busyChanged, this, [this, lock](bool busy) {
-        if (busy)
-            lock->lock({header_->parentWidget(), grid_});
-        else
-            lock->unlock();
-    });
+    editor_->lockWhileBusy([this] { return QList<QWidget*>{header_->parentWidget(), grid_}; });
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (id_ > 0)
             return;

@@ -378,14 +378,9 @@ void EmployeeFormScreen::lockNewFormWhileSaving()
     // A new employee's form starts again empty after its save: it takes no typing while the
     // save runs (or is held), so that nothing typed meanwhile is cleared with it. An edit
     // keeps what is typed meanwhile, unsaved.
-    auto lock = std::make_shared<SaveLock>();
-    connect(editor_, &RecordEditor::busyChanged, this, [this, lock](bool busy) {
-        if (id_)
-            return;
-        if (!busy) {
-            lock->unlock();
-            return;
-        }
+    if (id_)
+        return;
+    editor_->lockWhileBusy([this] {
         // Every card but the one of Save (and "Reload and check" beside it), and its photo's
         // Browse.
         QList<QWidget*> parts;
@@ -393,7 +388,7 @@ void EmployeeFormScreen::lockNewFormWhileSaving()
             if (!card->isAncestorOf(save_))
                 parts.append(card);
         parts.append(content_->findChild<QPushButton*>(QStringLiteral("browse")));
-        lock->lock(parts);
+        return parts;
     });
 }
 

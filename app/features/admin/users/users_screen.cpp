@@ -119,13 +119,7 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });
     // The form starts again empty after a save: it takes no typing while the save runs (or is
     // held), so that nothing typed meanwhile is cleared with it.
-    auto lock = std::make_shared<SaveLock>();
-    connect(form_, &RecordEditor::busyChanged, form, [form, lock](bool busy) {
-        if (busy)
-            lock->lock({form});
-        else
-            lock->unlock();
-    });
+    form_->lockWhileBusy([form = QPointer<QWidget>(form)] { return QList<QWidget*>{form}; });
     refresh();
 }
 
