@@ -9,6 +9,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -141,9 +142,22 @@ bool noneAdded(const RecordListHandle::Before& before, std::int64_t total)
 }
 }  // namespace
 
+QCoro::Task<void> RecordListHandle::readAgainFor(const Json& sent)
+{
+    const QPointer<RecordList> grid = grid_;
+    const int press = heldChecksRun();
+    if (grid && readAgain_ && readAgain_->press == press && readAgain_->sent == sent
+        && readAgain_->rows == grid->paging_->rowsVersion() && !grid->paging_->loading() && grid->error().isEmpty())
+        co_return;
+    const Json checked = sent;
+    co_await recheck();
+    if (grid)
+        readAgain_ = ReadAgain{press, checked, grid->paging_->rowsVersion()};
+}
+
 QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, Before before)
 {
-    co_await recheck();
+    co_await readAgainFor(sent);
     const QPointer<RecordList> grid = grid_;
     if (!grid)
         co_return SaveCheck::CannotTell;
@@ -170,7 +184,7 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString s
     const RecordList::Loader loader = grid->options_.loader;
     constexpr int kLookedAt = 100;
     const Json answer = co_await loader(search, 1, kLookedAt);
-    co_await recheck();
+    co_await readAgainFor(sent);
     const JsonRows rows = rowsOf(answer);
     const qsizetype holding = rowsHolding(rows, sent);
     if (holding > 0)
@@ -206,7 +220,7 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before
             break;
         }
     }
-    co_await recheck();
+    co_await readAgainFor(sent);
     // `before` counted the page on screen only: more rows holding it on all the pages say it
     // was booked only where the list has grown too, for an equal record filed before may stand
     // on another page.

@@ -95,12 +95,15 @@ public:
         std::optional<std::int64_t> total{};
     };
     Before holding(const Json& sent) const;
-    // The check of a held save that adds a record to this list: reads it again (failing as
-    // recheck does) and answers booked when more rows now hold `sent` than did `before`, not
-    // booked when no more do, the list shows every record it has (no search narrows it) and it
-    // has no more than it had (a record added that its rows show otherwise than sent may be this
-    // one), and cannot tell otherwise (the record may stand on another page or outside the
-    // search, or nothing of what was sent shows in the rows).
+    // The checks below read the list again (failing as recheck does), once for one press of
+    // "Reload and check": a check that goes on from another for the same save takes the rows
+    // that one read, while they are still on screen.
+    // The check of a held save that adds a record to this list: reads it again and answers
+    // booked when more rows now hold `sent` than did `before`, not booked when no more do, the
+    // list shows every record it has (no search narrows it) and it has no more than it had (a
+    // record added that its rows show otherwise than sent may be this one), and cannot tell
+    // otherwise (the record may stand on another page or outside the search, or nothing of what
+    // was sent shows in the rows).
     QCoro::Task<SaveCheck> checkAdded(Json sent, Before before);
     // The same for a list that does not show every record: the records found by `search` (what
     // names the record sent) are read through the list's own loader, and the list is read
@@ -124,8 +127,20 @@ public:
 
 private:
     friend class RecordList;
+    // Reads the list again for a check of what a save sent, unless a check of the same save read
+    // it in the same press (see heldChecksRun) and the rows it read are still on screen.
+    QCoro::Task<void> readAgainFor(const Json& sent);
+
     QPointer<RecordList> grid_;
     ActingRecords acting_;
+    // The list as a check last read it again: in which press, for what, and the rows it put on
+    // screen (their version).
+    struct ReadAgain {
+        int press = 0;
+        Json sent;
+        int rows = 0;
+    };
+    std::optional<ReadAgain> readAgain_;
 };
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also

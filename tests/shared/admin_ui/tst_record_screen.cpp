@@ -655,11 +655,12 @@ private slots:
             QTest::mouseClick(reload, Qt::LeftButton);
             // The school never got it: the record is looked for by its name (the list shows a
             // page of more) and the list read again; not found so, it is looked for on both
-            // pages of the list, which has no more records than it had, and the list is read
-            // again. Save comes back with the typed work.
+            // pages of the list, which has no more records than it had (the list, read once,
+            // is not read again). Save comes back with the typed work.
             QTRY_VERIFY2(screen->createSaveButton()->isEnabled(), qPrintable(snacks.join(" / ")));
             QVERIFY(snacks.contains("error: " + kFoundNotBooked));
-            QCOMPARE(int(pageLoads().size()), loads + 5);
+            QCOMPARE(int(pageLoads().size()), loads + 4);
+            QCOMPARE(pageLoads().at(loads + 1).queryValue("search"), std::optional<QString>(""));
             QCOMPARE(pageLoads().at(loads).queryValue("search"), std::optional<QString>("East Wing"));
             QCOMPARE(pageLoads().at(loads + 3).queryValue("page"), std::optional<QString>("2"));
             QVERIFY(!heldSaveButton(screen));
@@ -703,6 +704,47 @@ private slots:
             QTRY_COMPARE(int(pageLoads().size()), loads + 1);
             QCOMPARE(sent("DELETE").size(), 1);
         }
+    }
+
+    // A new record whose answer was lost, the school holding it as the list cannot match (its
+    // name written otherwise): "Reload and check" reads the list once and cannot tell. Once the
+    // school holds it as sent, the next press reads the list again and finds it booked.
+    void eachReloadAndCheckReadsTheListAgain()
+    {
+        store.records.resize(3);
+        open();
+        waitForList();
+        server->enqueueAdmin("POST", "hostels", FakeReply::drop());
+        RecordFields* form = screen->createFields();
+        QTest::keyClicks(form->textField("name")->lineEdit(), "East Wing");
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)));
+        Json filed = sent("POST").at(0).json();
+        filed["id"] = store.nextId++;
+        filed["campus"] = "Main";
+        filed["name"] = "east wing";
+        store.records.push_back(filed);
+
+        snacks.clear();
+        const int loads = int(pageLoads().size());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(snacks, QStringList{"error: " + kCannotTell});
+        // The list as shown, the name searched, the one page read: the list once.
+        QCOMPARE(int(pageLoads().size()), loads + 3);
+        QCOMPARE(pageLoads().at(loads + 1).queryValue("search"), std::optional<QString>("East Wing"));
+        QCOMPARE(heldSaveButton(screen), reload);
+        QCOMPARE(form->textField("name")->text(), QString("East Wing"));
+
+        store.records.back()["name"] = "East Wing";
+        snacks.clear();
+        QTRY_VERIFY(reload->isEnabled());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(snacks, QStringList{"Hostel saved."});
+        QCOMPARE(pageLoads().at(loads + 3).queryValue("search"), std::optional<QString>(""));
+        QTRY_COMPARE(form->textField("name")->text(), QString());
+        QVERIFY(!heldSaveButton(screen));
+        QCOMPARE(sent("POST").size(), 1);
     }
 
     // The edit dialog's record, read again after an unknown outcome, holds what was sent:
