@@ -101,13 +101,7 @@ class KeyboardWalkTest : public QObject {
 private slots:
     void initTestCase() { installTestTheme(); }
     void cleanupTestCase() { session.reset(); }
-    void cleanup()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(widget))
-                dialog->reject();
-        DemoSession::endRow(session);
-    }
+    void cleanup() { DemoSession::endRow(session); }
 
     // Every page of the menu, wide and narrow: Tab and Shift+Tab go round the whole window and
     // come back, every stop has a name, every shown and enabled control inside the page is

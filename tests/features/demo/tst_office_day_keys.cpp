@@ -377,19 +377,7 @@ private slots:
     // Each row starts from a session as signed in, the school's records as first made.
     void init() { QVERIFY(testing::DemoSession::keptFor(demo)); }
 
-    void cleanup()
-    {
-        for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
-            const QPointer<QWidget> modal = QApplication::activeModalWidget();
-            // Closed as its opener going would close it: a form holding typed changes would ask.
-            if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
-                dialog->done(QDialog::Rejected);
-            else
-                modal->close();
-            QTRY_VERIFY(!modal || !modal->isVisible());
-        }
-        testing::DemoSession::endRow(demo);
-    }
+    void cleanup() { testing::DemoSession::endRow(demo); }
 
     // Delete on a row asks first: the question is read as a dialog with its message, Tab and
     // Shift+Tab go round its buttons only, and Escape answers no, deleting nothing, with the

@@ -35,7 +35,6 @@
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "support/next_load.h"
-#include "support/under_way.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -353,29 +352,12 @@ class UnsavedEditsTest : public QObject {
     FakeServer* server() const { return session->server.get(); }
     AdminApp* root() const { return session->root.get(); }
 
-    AdminShell* shell() const { return root()->gate() ? qobject_cast<AdminShell*>(root()->gate()->current()) : nullptr; }
-    AdminFrame* frame() const { return shell() ? qobject_cast<AdminFrame*>(shell()->frame()) : nullptr; }
-    QWidget* screen() const
+    AdminFrame* frame() const
     {
-        auto* navigator = root()->findChild<PageNavigator*>();
-        return navigator ? navigator->currentScreen() : nullptr;
+        AdminShell* shell = session->shell();
+        return shell ? qobject_cast<AdminFrame*>(shell->frame()) : nullptr;
     }
-
-    // Waits until no answer is on its way and the page has asked for nothing more over a few
-    // looks in a row.
-    bool quiet()
-    {
-        qsizetype seen = -1;
-        int still = 0;
-        return QTest::qWaitFor(
-            [&] {
-                const qsizetype now = server()->requestCount();
-                still = now == seen && zorvane::testing::nothingUnderWay(*server()) ? still + 1 : 0;
-                seen = now;
-                return still >= 4;
-            },
-            10000);
-    }
+    QWidget* screen() const { return session->screen(); }
 
     QLineEdit* fieldOn(QWidget* page, const QString& name) const
     {
@@ -414,10 +396,10 @@ class UnsavedEditsTest : public QObject {
     QWidget* openOverDashboard(const QString& location)
     {
         root()->router()->go("/");
-        if (!quiet())
+        if (!session->settle())
             return nullptr;
         root()->router()->push(location);
-        return quiet() ? screen() : nullptr;
+        return session->settle() ? screen() : nullptr;
     }
 
     ConfirmPrompt* prompt() const
@@ -497,7 +479,7 @@ class UnsavedEditsTest : public QObject {
         const QString field = kEditingPages[entry].field;
         if (!QTest::qWaitFor([&] { return (edit = inputOn(page, field)) && edit->isVisible(); }, 30000))
             return nullptr;
-        return quiet() ? edit : nullptr;
+        return session->settle() ? edit : nullptr;
     }
 
 private slots:
@@ -627,7 +609,7 @@ private slots:
         QVERIFY(page);
         QLineEdit* edit = nullptr;
         QTRY_VERIFY((edit = fieldOn(page, "name")) && edit->isVisible() && !edit->text().isEmpty());
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         QTest::keyClicks(edit, " Jr");
         root()->router()->go("/hr/employees/2/edit");
         ConfirmPrompt* question = nullptr;
@@ -650,7 +632,7 @@ private slots:
         auto* page = qobject_cast<FeeStructureScreen*>(openOverDashboard("/fees/structure?campusId=1&classId=2"));
         QVERIFY(page);
         QTRY_VERIFY(page->isLoaded());
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         QLineEdit* name = fieldOn(page, "feeGroupName");
         QTest::keyClicks(name, " (new)");
         const QString typed = name->text();
@@ -666,7 +648,7 @@ private slots:
         server()->clearRequests();
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt());
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         QCOMPARE(page->classId(), std::optional<qint64>(2));
         QCOMPARE(classes->currentIndex(), before);
         QCOMPARE(name->text(), typed);
@@ -703,7 +685,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY(UnsavedEdits::in(page));
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         const QString before = control.shown(page);
         const QByteArray reads = QByteArray("/api/admin/") + control.reads;
 
@@ -717,7 +699,7 @@ private slots:
         QCOMPARE(question->confirmButton()->text(), QString("Discard"));
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt());
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         QCOMPARE(control.shown(page), before);
         QVERIFY(UnsavedEdits::in(page));
         QCOMPARE(server()->requestsTo("GET", reads).size(), 0);
@@ -729,7 +711,7 @@ private slots:
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt());
         QTRY_VERIFY(!server()->requestsTo("GET", reads).isEmpty());
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         QVERIFY(!UnsavedEdits::in(page));
         QCOMPARE(screen(), page.data());
     }
@@ -741,7 +723,7 @@ private slots:
         const QPointer<QWidget> page = openOverDashboard("/settings/school");
         QVERIFY(page);
         QTRY_VERIFY(fieldOn(page, "companyName") && !fieldOn(page, "companyName")->text().isEmpty());
-        QVERIFY(quiet());
+        QVERIFY(session->settle());
         QTest::keyClicks(fieldOn(page, "companyName"), " School");
         FakeReply refusal =
             FakeReply::json(409, Json{{"error", "This record was changed by another user. Please refresh and try again."}});
