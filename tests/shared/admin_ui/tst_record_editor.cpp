@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
@@ -438,18 +439,18 @@ private slots:
             throw outcomeUnknown("The connection broke: it may or may not have been saved.");
             co_return;
         };
-        GuardOptions options;
-        options.recheck = [editor]() -> QCoro::Task<SaveCheck> {
+        RowAction acting{.send = lost, .on = p.editor};
+        acting.recheck = [editor]() -> QCoro::Task<SaveCheck> {
             if (editor)
                 co_await editor->recheck();
             co_return SaveCheck::NotBooked;
         };
         // Held: the action answers once its check has found it not booked.
         auto answer = std::make_shared<std::optional<bool>>();
-        runDetached([](QPointer<RecordEditor> on, ServerAction action, GuardOptions guard,
+        runDetached([](QWidget* context, RowAction action,
                        std::shared_ptr<std::optional<bool>> answered) -> QCoro::Task<void> {
-            *answered = co_await on->run(action, guard);
-        }(editor, lost, options, answer));
+            *answered = co_await actOnRow(context, std::move(action));
+        }(p.page, std::move(acting), answer));
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
         QVERIFY(p.editor->isHeld());
