@@ -48,8 +48,8 @@ struct RowAction {
     // After an answer that was lost, once what the page shows has been read again: whether the
     // school holds the action, told from the record's row as read (the list's row of the id,
     // nullptr when the list no longer shows it, and for a searched record or a record editor's
-    // record, read again through the editor). None, and no
-    // `recheck`: the action cannot tell, and stays held.
+    // record, read again through the editor). None, and no `recheck`: the action cannot tell,
+    // and stays held.
     std::function<SaveCheck(const Json* row)> booked{};
     // The page's own check instead, reading what it needs itself.
     SaveRecheck recheck{};
