@@ -26,7 +26,10 @@ APP = ROOT / "app"
 KIT = APP / "shared" / "admin_ui"
 PAGES = APP / "features"
 
-# The jobs and the doors a page might take for each: (name, header, class or None).
+# The jobs and the doors a page might take for each: (name, header, class or None). A door
+# counts while a page can reach it (declared in the header, public): the record editor's own
+# action (RecordEditor::run) is kit-internal now that actOnRow takes the editor, and counts
+# again only if it were made public.
 DOORS = {
     "save a record form": [
         ("RecordScreen", "record_screen.h", None),
@@ -147,7 +150,8 @@ def public_methods(body, prefix=""):
 
 
 # How a page names the object whose member door it calls (its editor, its searched record).
-RECEIVERS = {"RecordEditor": r"[Ee]ditor\w*(\(\))?", "SearchedRecord": r"(sheet|searched|record|Sheet)\w*(\(\))?"}
+RECEIVERS = {"RecordEditor": r"([Ee]ditor|creator|bulk)\w*(\(\))?",
+             "SearchedRecord": r"(sheet|searched|record|Sheet)\w*(\(\))?"}
 
 
 def page_files_calling(name, cls=None):

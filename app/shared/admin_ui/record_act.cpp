@@ -47,6 +47,21 @@ SaveRecheck searchedRecheck(QPointer<SearchedRecord> searched, std::function<Sav
     };
 }
 
+// Reads the editor's record again and tells from it; a read that did not come leaves the hold
+// as it is.
+SaveRecheck editorRecheck(QPointer<RecordEditor> editor, std::function<SaveCheck(const Json* row)> booked)
+{
+    return [editor, booked]() -> QCoro::Task<SaveCheck> {
+        if (!editor)
+            throw ApiException(kNothingReadAgain);
+        const int before = editor->loadsEnded();
+        co_await editor->recheck();
+        if (!editor || !editor->isLoaded() || editor->loadsEnded() == before)
+            co_return SaveCheck::CannotTell;
+        co_return booked(nullptr);
+    };
+}
+
 }  // namespace
 
 QCoro::Task<bool> actOnRow(QWidget* context, RowAction action)
@@ -55,7 +70,22 @@ QCoro::Task<bool> actOnRow(QWidget* context, RowAction action)
     options.done = action.done;
     options.notDone = action.notDone;
     options.recheck = action.recheck;
+    options.cannotTell = action.cannotTell;
+    options.onFieldErrors = action.onFieldErrors;
+    options.onRefusal = action.onRefusal;
+    options.deletes = action.deletes;
     std::function<QCoro::Task<void>()> reload = action.reload;
+    if (RecordEditor* const* own = std::get_if<RecordEditor*>(&action.on)) {
+        const QPointer<RecordEditor> editor(*own);
+        if (!editor)
+            co_return false;
+        if (!options.recheck && action.booked)
+            options.recheck = editorRecheck(editor, action.booked);
+        const bool went = co_await editor->run(action.send, std::move(options));
+        if (went && reload)
+            co_await reload();
+        co_return went;
+    }
     if (SearchedRecord* const* held = std::get_if<SearchedRecord*>(&action.on)) {
         const QPointer<SearchedRecord> searched(*held);
         if (!options.recheck)

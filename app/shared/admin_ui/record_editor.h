@@ -6,7 +6,8 @@
 // button through guarded: the button is disabled while a save runs, the record is read again
 // first and what this user left alone goes back as the server now holds it (lists entry by
 // entry; the question only where both changed the same), and after an answer that was lost the
-// save is held until the record has been read again.
+// save is held until the record has been read again. Another action of the page on the record
+// (a line removed, an import under the form) goes through actOnRow with the editor as its `on`.
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -32,8 +33,10 @@ class QWidget;
 namespace zorvane {
 
 class ChoiceFailure;
+struct Deletion;
 class FormErrorLine;
 class RecordListHandle;
+struct RowAction;
 class LoadSign;
 class SpinnerButton;
 class UnsavedEdits;
@@ -173,9 +176,6 @@ public:
     QCoro::Task<bool> save();
     // Starts a save as the button does, without waiting for it.
     void press();
-    // Another action of the page on its record (a line's delete) under the same busy flag and
-    // hold as a save.
-    QCoro::Task<bool> run(ServerAction action, GuardOptions options);
     // Reads the record again for a held action's recheck (GuardOptions::recheck): fails with why
     // the read failed, so that the action stays held until the record has really been read.
     QCoro::Task<void> recheck();
@@ -209,6 +209,14 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
+    // The kit's doors that act on the record (actOnRow) or delete it (deleteAfterAsking) run
+    // their action here.
+    friend QCoro::Task<bool> actOnRow(QWidget* context, RowAction action);
+    friend QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion);
+
+    // Another action of the page on its record (a line's delete) under the same busy flag and
+    // hold as a save.
+    QCoro::Task<bool> run(ServerAction action, GuardOptions options);
     void setBusy(bool busy);
     // The form as the question on leaving compares it.
     Json form() const;

@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
@@ -426,30 +427,35 @@ private slots:
         QCOMPARE(p.snacks.last(), filed ? QString("Saved.") : QString("error: The record was not changed."));
     }
 
-    // Another action of the page whose answer was lost, held until recheck() has read the
-    // record: a read that fails keeps it held; one that comes ends it and shows the record.
+    // Another action of the page on the editor's record whose answer was lost, held until the
+    // record has been read again: a read that fails keeps it held; one that comes ends it,
+    // shows the record and tells from it.
+    void anActionHeldUntilTheRecordIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not booked") << false << "error: " + kFoundNotBooked;
+        QTest::newRow("booked") << true << kFoundBooked;
+    }
     void anActionHeldUntilTheRecordIsReadAgain()
     {
+        QFETCH(bool, booked);
+        QFETCH(QString, said);
         Page p;
         p.open();
         QTRY_VERIFY(p.editor->isLoaded());
-        const QPointer<RecordEditor> editor(p.editor);
         ServerAction lost = []() -> QCoro::Task<void> {
             throw outcomeUnknown("The connection broke: it may or may not have been saved.");
             co_return;
         };
-        GuardOptions options;
-        options.recheck = [editor]() -> QCoro::Task<SaveCheck> {
-            if (editor)
-                co_await editor->recheck();
-            co_return SaveCheck::NotBooked;
-        };
-        // Held: the action answers once its check has found it not booked.
+        RowAction acting{.send = lost, .on = p.editor};
+        acting.booked = [booked](const Json*) { return booked ? SaveCheck::Booked : SaveCheck::NotBooked; };
+        // Held: the action answers once its check has told.
         auto answer = std::make_shared<std::optional<bool>>();
-        runDetached([](QPointer<RecordEditor> on, ServerAction action, GuardOptions guard,
+        runDetached([](QWidget* context, RowAction action,
                        std::shared_ptr<std::optional<bool>> answered) -> QCoro::Task<void> {
-            *answered = co_await on->run(action, guard);
-        }(editor, lost, options, answer));
+            *answered = co_await actOnRow(context, std::move(action));
+        }(p.page, std::move(acting), answer));
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
         QVERIFY(p.editor->isHeld());
@@ -466,7 +472,8 @@ private slots:
         QVERIFY(!answer->has_value());
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!p.editor->isHeld());
-        QTRY_COMPARE(*answer, std::optional<bool>(false));
+        QTRY_COMPARE(*answer, std::optional<bool>(booked));
+        QCOMPARE(p.snacks.last(), said);
         QCOMPARE(p.loads, loads + 2);
         QCOMPARE(p.name->text(), QString("Fees 3"));
         QVERIFY(p.save->isEnabled());

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/link_text.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -286,16 +287,15 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         }
     };
     const QPointer<DeleteEmployeeDialog> guard(this);
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
+    RowAction leaving{.send = std::move(action), .on = editor_};
+    leaving.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
         guard->errors_ = errors;
         guard->dateError_->setErrors(errors);
     };
-    options.deletes = true;
-    RecordEditor* editor = editor_;
-    const bool saved = co_await editor->run(std::move(action), std::move(options));
+    leaving.deletes = true;
+    const bool saved = co_await actOnRow(this, std::move(leaving));
     if (guard && !saved && *mayHaveLeft) {
         accept();
         co_return;

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
@@ -591,14 +592,13 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
         PageApi local = api;
         co_await apiIn(local).exams().createExamName(name);
     };
-    GuardOptions options;
-    options.done = QStringLiteral("Successfully Stored data.");
+    RowAction creating{.send = std::move(action), .done = QStringLiteral("Successfully Stored data."), .on = creator_};
     // Held on a lost answer until the exams have been read again (the create waits
     // meanwhile): an exam of the name sent is the one booked.
     const std::function<QCoro::Task<void>()> read =
         recheckThrough(this, &NewExamHeldsScreen::loadExams, &NewExamHeldsScreen::error_);
     const QPointer<NewExamHeldsScreen> page(this);
-    options.recheck = [read, page, name]() -> QCoro::Task<SaveCheck> {
+    creating.recheck = [read, page, name]() -> QCoro::Task<SaveCheck> {
         co_await read();
         if (!page)
             co_return SaveCheck::CannotTell;
@@ -607,9 +607,8 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
                 co_return SaveCheck::Booked;
         co_return SaveCheck::NotBooked;
     };
-    options.notDone = QStringLiteral("The exam was not created.");
-    RecordEditor* creator = creator_;
-    const bool created = co_await creator->run(std::move(action), std::move(options));
+    creating.notDone = QStringLiteral("The exam was not created.");
+    const bool created = co_await actOnRow(this, std::move(creating));
     if (created && self)
         co_await loadExams();
 }

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
@@ -626,9 +627,12 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     };
     // The messages show on the window the dialog stands over.
     options.saysOn = parent;
-    options.onHeld = [self](bool) {
-        if (self)
-            self->refresh();
+    options.onHeld = [self](bool held) {
+        if (!self)
+            return;
+        if (held && self->heldFailure_)
+            self->error_ = *self->heldFailure_;
+        self->refresh();
     };
     editor_ = new RecordEditor(this, formHolder, sign, std::move(options));
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
@@ -798,26 +802,21 @@ QCoro::Task<void> ImportStudentsDialog::send()
     // A refusal shows on the dialog's error line. After an answer that was lost the import is
     // held here until the list behind has been read again, where the students it would have
     // added show or not.
-    GuardOptions options;
-    options.onRefusal = [](const QString&, const FieldErrors&) {};
+    RowAction importing{.send = std::move(action), .on = editor_};
+    importing.onRefusal = [](const QString&, const FieldErrors&) {};
     const QPointer<QWidget> opener = opener_;
     // The list shows the students, not the import: whether it was booked cannot be told here,
     // and the import stays held.
-    options.recheck = [opener]() -> QCoro::Task<SaveCheck> {
+    importing.recheck = [opener]() -> QCoro::Task<SaveCheck> {
         if (!opener)
             throw ApiException(kNothingReadAgain);
         co_await reloadShownData(opener.data());
         co_return SaveCheck::CannotTell;
     };
-    // Held, the error line says what happened while the import waits for its check.
-    const QPointer<ImportStudentsDialog> shownDialog(this);
-    options.onHeld = [shownDialog, failure](bool held) {
-        if (!shownDialog || !held)
-            return;
-        shownDialog->error_ = *failure;
-        shownDialog->refresh();
-    };
-    const bool imported = co_await editor_->run(std::move(action), std::move(options));
+    // Held, the error line says what happened while the import waits for its check (the
+    // editor's onHeld).
+    heldFailure_ = failure;
+    const bool imported = co_await actOnRow(this, std::move(importing));
     if (!self)
         co_return;
     if (imported)
@@ -1161,9 +1160,8 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
             for (const auto& [id, name] : subjects_->available)
                 if (id == *chosen_)
                     adding = name;
-        GuardOptions options;
-        options.notDone = QStringLiteral("The subject was not added.");
-        options.recheck = [editor, shown, adding]() -> QCoro::Task<SaveCheck> {
+        RowAction adds{.send = action, .notDone = QStringLiteral("The subject was not added."), .on = editor_};
+        adds.recheck = [editor, shown, adding]() -> QCoro::Task<SaveCheck> {
             if (editor)
                 co_await editor->recheck();
             if (!shown || !shown->subjects_ || adding.isEmpty())
@@ -1173,7 +1171,7 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
                     co_return SaveCheck::Booked;
             co_return SaveCheck::NotBooked;
         };
-        done = co_await editor_->run(action, options);
+        done = co_await actOnRow(this, std::move(adds));
     }
     if (self && done && !*readAgain)
         co_await editor_->load();

@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/keyboard.h"
@@ -199,17 +200,16 @@ QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QStrin
         }
     };
     const QPointer<LookupsDialog> self(this);
-    GuardOptions options;
-    options.done = std::move(done);
-    options.deletes = deletes;
+    RowAction acting{.send = std::move(action), .done = std::move(done), .on = editor_};
+    acting.deletes = deletes;
     if (recheck) {
-        options.recheck = [self, recheck]() -> QCoro::Task<SaveCheck> {
+        acting.recheck = [self, recheck]() -> QCoro::Task<SaveCheck> {
             if (self)
                 self->setError(std::nullopt);
             co_return co_await recheck();
         };
     }
-    const bool ok = co_await editor_->run(std::move(action), std::move(options));
+    const bool ok = co_await actOnRow(this, std::move(acting));
     if (self && !ok && *failure)
         self->setError(*failure);
     co_return ok;

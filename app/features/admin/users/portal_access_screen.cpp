@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
@@ -260,14 +261,14 @@ QWidget* PortalAccessScreen::pendingActions()
             if (self)
                 self->setStatus(said, std::nullopt);
         };
-        GuardOptions options;
-        options.onRefusal = [self](const QString& message, const FieldErrors&) {
+        RowAction writing{.send = write, .on = bulk_};
+        writing.onRefusal = [self](const QString& message, const FieldErrors&) {
             if (self)
                 self->setStatus(self->pending_ ? std::optional<QString>(kPortalNotSaved) : std::nullopt, message);
         };
-        runDetached([](RecordEditor* bulk, ServerAction action, GuardOptions guard) -> QCoro::Task<void> {
-            co_await bulk->run(std::move(action), std::move(guard));
-        }(bulk_, write, options));
+        runDetached([](QWidget* context, RowAction action) -> QCoro::Task<void> {
+            co_await actOnRow(context, std::move(action));
+        }(this, std::move(writing)));
     });
     connect(discard_, &QPushButton::clicked, this, [this] { runDetached(discard()); });
     return pendingRow_;

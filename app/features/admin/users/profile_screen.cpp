@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -354,12 +355,12 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         AdminApi local = api;
         *reply = co_await local.users().sendCode(type);
     };
-    GuardOptions options;
+    RowAction sending{.send = action, .on = profileEditor_};
     // Held on a lost answer: no read shows a code sent, so the send stays held and the page
     // says so.
-    options.recheck = []() -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
-    options.cannotTell = kCodeCannotTell;
-    const bool sent = co_await profileEditor_->run(action, options);
+    sending.recheck = []() -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
+    sending.cannotTell = kCodeCannotTell;
+    const bool sent = co_await actOnRow(this, std::move(sending));
     if (!sent || !self)
         co_return;
     showSnack(this, *reply);
