@@ -22,10 +22,19 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     fields_ = new RecordFields(options_.fields ? options_.fields(*values_) : QList<FieldSpec>{}, values_, errors_,
-                               [this](const QString&) { rebuild(); });
+                               [this](const QString& key) {
+                                   rebuild();
+                                   if (follower_)
+                                       follower_->edited(key);
+                               });
     column->addWidget(fields_);
     edits_ = UnsavedEdits::comparing(this, [this] { return *values_; });
     edits_->settle();
+    if (options_.follow.ask) {
+        follower_ = new FieldFollower(options_.follow.key, options_.follow.ask, [this] { return values_; },
+                                      [this](const Json& answer) { takeValues(answer); }, this);
+        followChosen();
+    }
 }
 
 void RecordForm::setSaveButton(QPushButton* button)
@@ -51,12 +60,19 @@ void RecordForm::fill(Json values)
     edits_->settle();
 }
 
+void RecordForm::followChosen()
+{
+    if (follower_ && !editing_ && !member(*values_, follower_->key().toStdString()).is_null())
+        follower_->ask();
+}
+
 void RecordForm::startAgain()
 {
     editing_ = false;
     loaded_ = Json();
     reread_ = {};
     fill(options_.emptyValues ? options_.emptyValues() : Json::object());
+    followChosen();
 }
 
 void RecordForm::edit(Json loaded, FreshValues reread)
@@ -71,6 +87,15 @@ void RecordForm::showErrors(FieldErrors errors)
 {
     errors_ = std::move(errors);
     rebuild();
+}
+
+void RecordForm::takeValues(const Json& values)
+{
+    const bool typed = edits_->pending();
+    values_->update(values);
+    rebuild();
+    if (!typed)
+        edits_->settle();
 }
 
 bool RecordForm::hasUnsavedEdits() const
@@ -143,10 +168,13 @@ QCoro::Task<bool> RecordForm::save()
     // save.
     save.says.notDone = options_.notSavedMessage;
     const auto recheck = options_.recheck;
+    const auto findHeld = options_.findHeld;
     const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
     const auto asListed = options_.asListed ? options_.asListed : [](const Json& sent) { return sent; };
     const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
-    save.recheck = [recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
+    save.recheck = [findHeld, recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
+        if (findHeld)
+            co_return co_await findHeld(sent);
         if (recheck) {
             const bool booked = co_await recheck(sent);
             co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
@@ -176,6 +204,7 @@ void RecordForm::afterSave()
         edits_->settle();
     } else {
         fill(options_.emptyValues ? options_.emptyValues() : Json::object());
+        followChosen();
     }
     Q_EMIT saved();
 }

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save.h"
 
 #include <QPointer>
 #include <QString>
@@ -56,6 +57,17 @@ struct RecordFormOptions {
     // its form (see placeFieldErrors). After the page has gone a refusal shows on the window
     // either way.
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
+    // Values that follow from the field `key`, asked of the server (FieldFollower): when the user
+    // changes it, and when a new record's form starts with it chosen. What follows is laid over
+    // the values as the page's own (takeValues). None without an ask.
+    struct Follow {
+        QString key{};
+        FollowUp ask{};
+    } follow{};
+    // After a save whose answer was lost: whether the school holds what went out, where the
+    // answer may also be that it cannot tell (the save then stays held and says so). Given, it
+    // is asked in place of recheck and listed.
+    std::function<QCoro::Task<SaveCheck>(Json sent)> findHeld{};
 };
 
 // The form: a RecordFields over its values, and the save button it is given (disabled while a
@@ -85,6 +97,10 @@ public:
     QCoro::Task<bool> save();
     // Shows a page's own check outcome or any errors under the fields.
     void showErrors(FieldErrors errors);
+    // Lays `values` over the form's as the page's own, not the user's typing (what follows from a
+    // choice, a choice that has left its list): the fields are asked again, and a form without
+    // unsaved edits stays without. Empty: the fields are only asked again (their lists changed).
+    void takeValues(const Json& values);
 
     RecordFields* fields() const { return fields_; }
     const RecordValues& values() const { return values_; }
@@ -105,6 +121,8 @@ private:
     void rebuild();
     void setBusy(bool busy);
     void fill(Json values);
+    // Asks the follow-up when a new record's form stands with its field chosen.
+    void followChosen();
 
     RecordFormOptions options_;
     RecordValues values_;
@@ -117,6 +135,7 @@ private:
     RecordFields* fields_;
     QPointer<QPushButton> save_;
     UnsavedEdits* edits_;
+    FieldFollower* follower_ = nullptr;
 };
 
 // A page of a form card over a list card (a new role over the roles): what addFormOverList made.

@@ -3,6 +3,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -10,7 +11,6 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
-#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 
 #include <QLabel>
@@ -100,27 +100,15 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     formColumn_->setContentsMargins(0, 0, 0, 0);
     formSign_ = new LoadSign([this] { runDetached(loadLookups()); }, formHolder_);
     formColumn_->addWidget(formSign_);
+    // Saves once the form is there (its lookups have arrived).
     save_ = filledSaveButton(QStringLiteral("Save"), nullptr);
     save_->setEnabled(false);
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
     page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, save_));
 
     auto* listHolder = new QWidget;
     listColumn_ = new QVBoxLayout(listHolder);
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
-    edits_ = UnsavedEdits::comparing(this, [this] { return values_ ? *values_ : Json(); });
-    if (config_.follow)
-        follower_ = new FieldFollower(config_.follow->key, followUp(), [this] { return values_; },
-                                      [this](const Json& answer) {
-                                          // What follows from a choice is no typing of the user's.
-                                          const bool typed = edits_->pending();
-                                          values_->update(answer);
-                                          rebuildForm();
-                                          if (!typed)
-                                              edits_->settle();
-                                      },
-                                      this);
 }
 
 FollowUp RecordScreen::followUp()
@@ -135,6 +123,22 @@ FollowUp RecordScreen::followUp()
         co_return answer;
     };
 }
+
+RecordFields* RecordScreen::createFields() const { return form_ ? form_->fields() : nullptr; }
+
+const RecordValues& RecordScreen::values() const
+{
+    static const RecordValues none;
+    return form_ ? form_->values() : none;
+}
+
+const FieldErrors& RecordScreen::errors() const
+{
+    static const FieldErrors none;
+    return form_ ? form_->errors() : none;
+}
+
+bool RecordScreen::isBusy() const { return form_ && form_->isBusy(); }
 
 QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->messageLabel(); }
 
@@ -221,22 +225,61 @@ QCoro::Task<void> RecordScreen::loadLookups()
         co_return;
     }
     lookups_ = Lookups(std::move(lookups));
-    values_ = makeValues(config_.initialValues ? config_.initialValues(this, lookups_) : Json::object());
-    rebuildForm();
-    setBusy(false);
-    edits_->settle();
-    followStart();
+    if (form_) {
+        form_->startAgain();
+        co_return;
+    }
+    form_ = new RecordForm(formOptions());
+    form_->setSaveButton(save_);
+    // Every save reloads the list (and the lookups, where the records are choices of the form).
+    connect(form_, &RecordForm::saved, this, [this] { runDetached(reloadAfterChange()); });
+    formSign_->setDone();
+    formColumn_->addWidget(form_);
 }
 
-void RecordScreen::followStart()
+RecordFormOptions RecordScreen::formOptions()
 {
-    if (follower_ && values_ && !member(*values_, follower_->key().toStdString()).is_null())
-        follower_->ask();
+    RecordFormOptions options;
+    // Asked while the screen is there (the form is inside it), of the lookups it holds then.
+    options.fields = [this](const Json& values) {
+        return config_.createSpecs ? config_.createSpecs(values, lookups_) : QList<FieldSpec>{};
+    };
+    // After a save `context`, the screen, still holds the values saved.
+    options.emptyValues = [this] {
+        return config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
+    };
+    // A new record as the list's rows will show it, and the rows that already held the same
+    // when it went out, so that an equal record of someone else's is not taken for this one.
+    auto listedSent = std::make_shared<Json>();
+    auto before = std::make_shared<RecordListHandle::Before>();
+    const QPointer<RecordScreen> self(this);
+    options.save = [self, listedSent, before](Json values) -> QCoro::Task<void> {
+        if (!self)
+            throw ClientError("the screen is not inside a shell");
+        const Lookups lookups = self->lookups_;
+        const RecordScreenConfig& config = self->config_;
+        const QList<FieldSpec> specs = config.createSpecs ? config.createSpecs(values, lookups) : QList<FieldSpec>{};
+        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
+            throw ApiException(Validators::kNotANumber, std::move(refused));
+        const Json body = formBody(specs, values);
+        PageApi api = self->api();
+        const auto store = config.save;
+        if (!api || !store)
+            throw ClientError("the screen is not inside a shell");
+        *listedSent = config.asListed ? config.asListed(body, lookups.json()) : body;
+        *before = self->controller_->holding(*listedSent);
+        co_await store(api, body, std::nullopt);
+    };
+    options.savedMessage = config_.savedMessage;
+    options.findHeld = savedCheck(controller_, listedSent, before, config_);
+    if (config_.follow)
+        options.follow = {config_.follow->key, followUp()};
+    return options;
 }
 
 QCoro::Task<void> RecordScreen::refreshLookups()
 {
-    if (!config_.lookupsLoader || !values_)
+    if (!config_.lookupsLoader || !form_)
         co_return;
     QPointer<RecordScreen> self(this);
     const auto loader = config_.lookupsLoader;
@@ -249,25 +292,24 @@ QCoro::Task<void> RecordScreen::refreshLookups()
     } catch (const std::exception&) {
         co_return;
     }
-    if (!self || !values_)
+    if (!self || !form_)
         co_return;
     lookups_ = Lookups(std::move(lookups));
     // A choice that has left its list is no longer chosen: nothing the form does not show goes
     // out.
-    const bool typed = edits_->pending();
-    for (const FieldSpec& spec : config_.createSpecs ? config_.createSpecs(*values_, lookups_) : QList<FieldSpec>{}) {
+    const Json& values = *form_->values();
+    Json gone = Json::object();
+    for (const FieldSpec& spec : config_.createSpecs ? config_.createSpecs(values, lookups_) : QList<FieldSpec>{}) {
         const std::string key = spec.key.toStdString();
-        const Json& chosen = member(*values_, key);
+        const Json& chosen = member(values, key);
         if (spec.kind != FieldKind::Choice || spec.readOnly || chosen.is_null())
             continue;
         const bool offered = std::any_of(spec.options.begin(), spec.options.end(),
                                          [&](const auto& option) { return option.first == asInt(chosen); });
         if (!offered)
-            (*values_)[key] = nullptr;
+            gone[key] = nullptr;
     }
-    rebuildForm();
-    if (!typed)
-        edits_->settle();
+    form_->takeValues(gone);
 }
 
 QCoro::Task<void> RecordScreen::reloadAfterChange()
@@ -276,105 +318,6 @@ QCoro::Task<void> RecordScreen::reloadAfterChange()
         runDetached(refreshLookups());
     const auto controller = controller_;
     co_await controller->reload();
-}
-
-void RecordScreen::rebuildForm()
-{
-    if (!values_)
-        return;
-    QList<FieldSpec> specs = config_.createSpecs ? config_.createSpecs(*values_, lookups_) : QList<FieldSpec>{};
-    if (!fields_) {
-        formSign_->setDone();
-        fields_ = new RecordFields(std::move(specs), values_, errors_, [this](const QString& key) {
-            rebuildForm();
-            if (follower_)
-                follower_->edited(key);
-        });
-        formColumn_->addWidget(fields_);
-        return;
-    }
-    fields_->update(std::move(specs), values_, errors_);
-}
-
-void RecordScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(values_ && !busy_);
-    // The form starts again from the initial values when the save succeeds: nothing may be
-    // typed into it meanwhile, or it would be wiped.
-    if (fields_)
-        fields_->setEnabled(!busy_);
-}
-
-QCoro::Task<void> RecordScreen::saveNew()
-{
-    if (!values_ || busy_)
-        co_return;
-    QPointer<RecordScreen> self(this);
-    errors_.clear();
-    rebuildForm();
-
-    const Json values = *values_;
-    const Lookups lookups = lookups_;
-    const auto specsOf = config_.createSpecs;
-    const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
-    const QPointer<RecordScreen> guard(this);
-    // A new record as the list's rows will show it, and the rows that already held the same
-    // when it went out, so that an equal record of someone else's is not taken for this one.
-    auto listedSent = std::make_shared<Json>();
-    auto before = std::make_shared<RecordListHandle::Before>();
-    const auto controller = controller_;
-
-    RecordSave save;
-    save.context = this;
-    save.busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
-        save.refused = std::move(refused);
-        save.refusedMessage = Validators::kNotANumber;
-    }
-    save.values = values;
-    save.send = [lookups, specsOf, store = config_.save, shellApi = this->api(), asListed = config_.asListed,
-                 listedSent, before, controller](Json mine, std::optional<Json>) -> QCoro::Task<void> {
-        const QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
-        const Json body = formBody(specs, mine);
-        PageApi api = shellApi;
-        if (!api || !store)
-            throw ClientError("the screen is not inside a shell");
-        *listedSent = asListed ? asListed(body, lookups.json()) : body;
-        *before = controller->holding(*listedSent);
-        co_await store(api, body, std::nullopt);
-    };
-    save.says.done = config_.savedMessage;
-    save.says.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->rebuildForm();
-    };
-    save.recheck = savedCheck(controller, listedSent, before, config_);
-    save.edits = edits_;
-    save.form = values;
-    const bool saved = co_await saveRecord(std::move(save));
-    if (!saved || !self)
-        co_return;
-    self->resetForm();
-    co_await self->reloadAfterChange();
-}
-
-void RecordScreen::resetForm()
-{
-    if (!values_)
-        return;
-    errors_.clear();
-    // A new values object: every field starts again from the initial values.
-    Json fresh = config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
-    values_ = makeValues(std::move(fresh));
-    rebuildForm();
-    edits_->settle();
-    followStart();
 }
 
 FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const

@@ -30,9 +30,10 @@ namespace zorvane {
 
 class LoadSign;
 struct ReadRecord;
+class RecordForm;
+struct RecordFormOptions;
 class SectionCard;
 class SectionPage;
-class UnsavedEdits;
 
 // What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
 // functions below is the screen's own copy, valid for the call and the task it returns.
@@ -134,16 +135,18 @@ public:
     LoadSign* formSign() const { return formSign_; }
     QLabel* lookupsErrorLabel() const;
     QProgressBar* formProgress() const;
-    // The create form; nullptr until the lookups have arrived.
-    RecordFields* createFields() const { return fields_; }
+    // The create form's fields; nullptr until the lookups have arrived.
+    RecordFields* createFields() const;
     QPushButton* createSaveButton() const { return save_; }
     // The list; nullptr until the screen is first shown.
     RecordList* grid() const { return grid_; }
     const std::shared_ptr<RecordListHandle>& gridController() const { return controller_; }
-    const RecordValues& values() const { return values_; }
+    // The create form's values and field errors, and whether its save runs; none until the
+    // lookups have arrived.
+    const RecordValues& values() const;
     const Json& lookups() const { return lookups_.json(); }
-    const FieldErrors& errors() const { return errors_; }
-    bool isBusy() const { return busy_; }
+    const FieldErrors& errors() const;
+    bool isBusy() const;
 
 private:
     void start();
@@ -151,38 +154,30 @@ private:
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> refreshLookups();
     QCoro::Task<void> reloadAfterChange();
-    QCoro::Task<void> saveNew();
+    RecordFormOptions formOptions();
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);
     // Reads the record `id` again for a save, and keeps what it read in `read`.
     FreshValues freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const;
-    void resetForm();
-    void rebuildForm();
-    void setBusy(bool busy);
     std::vector<TableCell> rowOf(const Json& row, int index);
     FollowUp followUp();
-    void followStart();
 
     RecordScreenConfig config_;
     PageApi api_;
     std::shared_ptr<RecordListHandle> controller_;
     // Shared with every dialog and save the screen starts: never copied.
     Lookups lookups_;
-    RecordValues values_;
-    FieldErrors errors_;
-    bool busy_ = false;
     PageStart pageStart_{this, api_, [this] { start(); }};
 
     SectionPage* page_;
     QWidget* formHolder_;
     QVBoxLayout* formColumn_;
     LoadSign* formSign_;
-    RecordFields* fields_ = nullptr;
+    // The create form, once the lookups have arrived.
+    RecordForm* form_ = nullptr;
     QPushButton* save_;
     QVBoxLayout* listColumn_;
     RecordList* grid_ = nullptr;
-    UnsavedEdits* edits_;
-    FieldFollower* follower_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -225,6 +226,58 @@ private slots:
         pressSave();
         QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), 2);
         QCOMPARE(f.sent("POST", "accounts/groups").at(1).json()["groupUnder"], Json(nullptr));
+    }
+
+    // What the page fills in by itself is no edit of the user's: the parent's nature on opening,
+    // a parent cleared because another user's delete took it from the groups read again, the
+    // form started again after a save. What was typed stays through the read, still unsaved.
+    void onlyTypingCountsAsUnsaved_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("untouched, its parent deleted") << "" << false;
+        QTest::newRow("typed, its parent deleted") << "Water" << false;
+        QTest::newRow("typed and saved") << "Water" << true;
+    }
+    void onlyTypingCountsAsUnsaved()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        const Json utilitiesFirst = Json{{"items", Json::array({Json{{"id", 7}, {"name", "Utilities"}},
+                                                                 Json{{"id", 1}, {"name", "Assets"}},
+                                                                 Json{{"id", 2}, {"name", "Liabilities"}}})}};
+        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, utilitiesFirst));
+        f.server->onAdmin("GET", "accounts/groups/nature", FakeReply::json(200, Json{{"nature", "Income"}}));
+        f.server->onAdmin("DELETE", "accounts/groups/7", FakeReply::empty(200));
+        open();
+        QTRY_COMPARE(nature(screen), QString("Income"));
+        QCOMPARE(under(screen)->shownValue(), std::optional<qint64>(7));
+        QVERIFY(!UnsavedEdits::in(screen));
+        if (!typed.isEmpty()) {
+            QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), typed);
+            QVERIFY(UnsavedEdits::in(screen));
+        }
+
+        if (saved) {
+            pressSave();
+            QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 2);
+            // The form starts again under the same parent, whose nature is asked again.
+            QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 2);
+            f.settle();
+            QCOMPARE(field(screen, "accountGroupName")->text(), QString());
+            QCOMPARE(under(screen)->shownValue(), std::optional<qint64>(7));
+            QVERIFY(!UnsavedEdits::in(screen));
+            return;
+        }
+        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, twoGroups()));
+        pressAction(table(), 1, 3, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(under(screen)->items().size(), 2);
+        QCOMPARE(under(screen)->shownValue(), std::nullopt);
+        QCOMPARE(field(screen, "accountGroupName")->text(), typed);
+        QCOMPARE(UnsavedEdits::in(screen), !typed.isEmpty());
     }
 
     // A nature picked by hand while the parent's nature is on its way holds against that answer.
