@@ -150,7 +150,7 @@ def public_methods(body, prefix=""):
 
 
 # How a page names the object whose member door it calls (its editor, its searched record).
-RECEIVERS = {"RecordEditor": r"([Ee]ditor|creator|bulk)\w*(\(\))?",
+RECEIVERS = {"RecordEditor": r"[Ee]ditor\w*(\(\))?",
              "SearchedRecord": r"(sheet|searched|record|Sheet)\w*(\(\))?"}
 
 

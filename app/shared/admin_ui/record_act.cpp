@@ -31,24 +31,8 @@ SaveRecheck listedRecheck(std::shared_ptr<RecordListHandle> list, qint64 id,
     };
 }
 
-// Reads again what the searched record shows and tells from it; a read that did not come leaves
-// the hold as it is.
-SaveRecheck searchedRecheck(QPointer<SearchedRecord> searched, std::function<SaveCheck(const Json* row)> booked)
-{
-    return [searched, booked]() -> QCoro::Task<SaveCheck> {
-        if (!searched)
-            throw ApiException(kNothingReadAgain);
-        const QPointer<RecordEditor> editor = searched->editor();
-        const int before = editor->loadsEnded();
-        co_await editor->recheck();
-        if (!searched || !editor || !editor->isLoaded() || editor->loadsEnded() == before || !booked)
-            co_return SaveCheck::CannotTell;
-        co_return booked(nullptr);
-    };
-}
-
-// Reads the editor's record again and tells from it; a read that did not come leaves the hold
-// as it is.
+// Reads the editor's record again (a page's own, or what a searched record shows) and tells from
+// it; a read that did not come leaves the hold as it is.
 SaveRecheck editorRecheck(QPointer<RecordEditor> editor, std::function<SaveCheck(const Json* row)> booked)
 {
     return [editor, booked]() -> QCoro::Task<SaveCheck> {
@@ -56,7 +40,7 @@ SaveRecheck editorRecheck(QPointer<RecordEditor> editor, std::function<SaveCheck
             throw ApiException(kNothingReadAgain);
         const int before = editor->loadsEnded();
         co_await editor->recheck();
-        if (!editor || !editor->isLoaded() || editor->loadsEnded() == before)
+        if (!editor || !editor->isLoaded() || editor->loadsEnded() == before || !booked)
             co_return SaveCheck::CannotTell;
         co_return booked(nullptr);
     };
@@ -88,9 +72,9 @@ QCoro::Task<bool> actOnRow(QWidget* context, RowAction action)
     }
     if (SearchedRecord* const* held = std::get_if<SearchedRecord*>(&action.on)) {
         const QPointer<SearchedRecord> searched(*held);
-        if (!options.recheck)
-            options.recheck = searchedRecheck(searched, action.booked);
         const QPointer<RecordEditor> editor = searched->editor();
+        if (!options.recheck)
+            options.recheck = editorRecheck(editor, action.booked);
         const bool went = co_await editor->run(action.send, std::move(options));
         if (!went || !searched)
             co_return went;

@@ -9,7 +9,6 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -142,41 +141,33 @@ bool noneAdded(const RecordListHandle::Before& before, std::int64_t total)
 }
 }  // namespace
 
-QCoro::Task<void> RecordListHandle::readAgainFor(const Json& sent)
+SaveCheck RecordListHandle::addedInRows(const Json& sent, const Before& before) const
 {
     const QPointer<RecordList> grid = grid_;
-    const int press = heldChecksRun();
-    if (grid && readAgain_ && readAgain_->press == press && readAgain_->sent == sent
-        && readAgain_->rows == grid->paging_->rowsVersion() && !grid->paging_->loading() && grid->error().isEmpty())
-        co_return;
-    const Json checked = sent;
-    co_await recheck();
-    if (grid)
-        readAgain_ = ReadAgain{press, checked, grid->paging_->rowsVersion()};
+    if (!grid)
+        return SaveCheck::CannotTell;
+    const std::optional<JsonRows> rows = grid->rows();
+    if (!rows)
+        return SaveCheck::CannotTell;
+    const qsizetype now = rowsHolding(*rows, sent);
+    if (now < 0)
+        return SaveCheck::CannotTell;
+    if (now > before.holding)
+        return SaveCheck::Booked;
+    // A list narrowed by the user's search shows only the records that match it: the record
+    // sent may stand outside it.
+    const bool whole = grid->search().isEmpty() && grid->total() <= std::int64_t(rows->size());
+    return whole && now == before.holding && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
+                                                                             : SaveCheck::CannotTell;
 }
 
 QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, Before before)
 {
-    co_await readAgainFor(sent);
-    const QPointer<RecordList> grid = grid_;
-    if (!grid)
-        co_return SaveCheck::CannotTell;
-    const std::optional<JsonRows> rows = grid->rows();
-    if (!rows)
-        co_return SaveCheck::CannotTell;
-    const qsizetype now = rowsHolding(*rows, sent);
-    if (now < 0)
-        co_return SaveCheck::CannotTell;
-    if (now > before.holding)
-        co_return SaveCheck::Booked;
-    // A list narrowed by the user's search shows only the records that match it: the record
-    // sent may stand outside it.
-    const bool whole = grid->search().isEmpty() && grid->total() <= std::int64_t(rows->size());
-    co_return whole && now == before.holding && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
-                                                                                : SaveCheck::CannotTell;
+    co_await recheck();
+    co_return addedInRows(sent, before);
 }
 
-QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString search)
+QCoro::Task<SaveCheck> RecordListHandle::addedBySearch(Json sent, QString search)
 {
     const QPointer<RecordList> grid = grid_;
     if (!grid || grid->waiting())
@@ -184,7 +175,6 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString s
     const RecordList::Loader loader = grid->options_.loader;
     constexpr int kLookedAt = 100;
     const Json answer = co_await loader(search, 1, kLookedAt);
-    co_await readAgainFor(sent);
     const JsonRows rows = rowsOf(answer);
     const qsizetype holding = rowsHolding(rows, sent);
     if (holding > 0)
@@ -193,7 +183,14 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString s
     co_return holding == 0 && whole ? SaveCheck::NotBooked : SaveCheck::CannotTell;
 }
 
-QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before before)
+QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString search)
+{
+    const SaveCheck found = co_await addedBySearch(std::move(sent), std::move(search));
+    co_await recheck();
+    co_return found;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::addedOnEveryPage(Json sent, Before before)
 {
     const QPointer<RecordList> grid = grid_;
     if (!grid || grid->waiting())
@@ -220,7 +217,6 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before
             break;
         }
     }
-    co_await readAgainFor(sent);
     // `before` counted the page on screen only: more rows holding it on all the pages say it
     // was booked only where the list has grown too, for an equal record filed before may stand
     // on another page.
@@ -230,6 +226,34 @@ QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before
         co_return SaveCheck::CannotTell;
     co_return everyPage && holding == before.holding && noneAdded(before, total) ? SaveCheck::NotBooked
                                                                               : SaveCheck::CannotTell;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before before)
+{
+    const SaveCheck found = co_await addedOnEveryPage(std::move(sent), before);
+    co_await recheck();
+    co_return found;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::findAdded(Json sent, Before before, QString name, bool pages)
+{
+    const RecordList* list = grid_;
+    const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
+    const bool whole = rows && list->total() <= std::int64_t(rows->size());
+    // The list is read again once: first where it showed every record, else after the search.
+    SaveCheck found = SaveCheck::CannotTell;
+    if (whole)
+        found = co_await checkAdded(sent, before);
+    // A list that showed every record may no longer, the record having filled its page. A search
+    // that finds nothing tells nothing (the server may search other keys), so the pages are then
+    // read one by one.
+    if (found == SaveCheck::CannotTell && !name.isEmpty())
+        found = co_await addedBySearch(sent, name) == SaveCheck::Booked ? SaveCheck::Booked : SaveCheck::CannotTell;
+    if (!whole)
+        co_await recheck();
+    if (found == SaveCheck::CannotTell && pages)
+        found = co_await addedOnEveryPage(sent, before);
+    co_return found;
 }
 
 std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const

@@ -95,9 +95,6 @@ public:
         std::optional<std::int64_t> total{};
     };
     Before holding(const Json& sent) const;
-    // The checks below read the list again (failing as recheck does), once for one press of
-    // "Reload and check": a check that goes on from another for the same save takes the rows
-    // that one read, while they are still on screen.
     // The check of a held save that adds a record to this list: reads it again and answers
     // booked when more rows now hold `sent` than did `before`, not booked when no more do, the
     // list shows every record it has (no search narrows it) and it has no more than it had (a
@@ -118,6 +115,11 @@ public:
     // has no more records than it had; cannot tell otherwise (the rows show nothing of what was
     // sent, or the pages run past kPagesLookedAt).
     QCoro::Task<SaveCheck> checkAddedOnEveryPage(Json sent, Before before);
+    // The three in turn, each as the one before cannot tell, over one read of the list again:
+    // checkAdded where the list showed every record; then, with a `name`, the records that name
+    // finds (booked when one holds `sent`; finding none tells nothing, as the server may search
+    // other keys); then, with `pages`, every page.
+    QCoro::Task<SaveCheck> findAdded(Json sent, Before before, QString name, bool pages);
     static constexpr int kPagesLookedAt = 200;
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
@@ -127,20 +129,13 @@ public:
 
 private:
     friend class RecordList;
-    // Reads the list again for a check of what a save sent, unless a check of the same save read
-    // it in the same press (see heldChecksRun) and the rows it read are still on screen.
-    QCoro::Task<void> readAgainFor(const Json& sent);
+    // The checks without the list's read again.
+    SaveCheck addedInRows(const Json& sent, const Before& before) const;
+    QCoro::Task<SaveCheck> addedBySearch(Json sent, QString search);
+    QCoro::Task<SaveCheck> addedOnEveryPage(Json sent, Before before);
 
     QPointer<RecordList> grid_;
     ActingRecords acting_;
-    // The list as a check last read it again: in which press, for what, and the rows it put on
-    // screen (their version).
-    struct ReadAgain {
-        int press = 0;
-        Json sent;
-        int rows = 0;
-    };
-    std::optional<ReadAgain> readAgain_;
 };
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also

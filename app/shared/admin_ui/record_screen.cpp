@@ -64,22 +64,9 @@ std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(std::shared_ptr<RecordLis
     const bool searches = config.paged && config.searchable;
     return [controller, listedSent, before, labelOf, searches, paged](Json) -> QCoro::Task<SaveCheck> {
         const Json sent = *listedSent;
-        const RecordList* list = controller->grid();
-        const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
-        const bool whole = rows && list->total() <= std::int64_t(rows->size());
-        // The record's name searched finds it where the server searches by what names it; a
-        // search that finds nothing tells nothing (the server may search other keys), so the
-        // pages are then read one by one.
-        const QString label = labelOf ? labelOf(sent).trimmed() : QString();
-        const bool search = searches && !label.isEmpty();
-        SaveCheck found = whole ? co_await controller->checkAdded(sent, *before) : SaveCheck::CannotTell;
-        // A list that showed every record may no longer, the record having filled its page.
-        if (found == SaveCheck::CannotTell && search)
-            found = co_await controller->checkAddedBySearch(sent, label) == SaveCheck::Booked ? SaveCheck::Booked
-                                                                                              : SaveCheck::CannotTell;
-        if (found == SaveCheck::CannotTell && paged)
-            found = co_await controller->checkAddedOnEveryPage(sent, *before);
-        co_return found;
+        // The record's name searched finds it where the server searches by what names it.
+        const QString label = searches && labelOf ? labelOf(sent).trimmed() : QString();
+        co_return co_await controller->findAdded(sent, *before, label, paged);
     };
 }
 

@@ -135,8 +135,6 @@ private:
     std::coroutine_handle<> waiter_;
 };
 
-int checksRun = 0;
-
 // A save whose outcome is unknown, held until the page has read again what it touches and
 // found whether the school booked it: the busy flag stays set, and "Reload and check" stands
 // before the held Save button. It lives as long as the button, which goes with its page.
@@ -202,7 +200,6 @@ private:
         if (checking_)
             co_return;
         checking_ = true;
-        ++checksRun;
         const QPointer<QPushButton> button(button_);
         button_->setEnabled(false);
         const auto recheck = recheck_;
@@ -284,8 +281,6 @@ bool outcomeIsUnknown(const std::exception_ptr& failure)
     return false;
 }
 }  // namespace
-
-int heldChecksRun() { return checksRun; }
 
 bool holdsAllSent(const Json& record, const Json& sent)
 {

@@ -51,10 +51,6 @@ class UnsavedEdits;
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
 
-// How many times "Reload and check" has run a held save's check: the checks one press runs
-// may share what they read (the record list read again, see RecordListHandle).
-int heldChecksRun();
-
 // Runs `whenHeld` as well when the save is held after its answer was lost, before whatever
 // already listens to onHeld.
 void alsoWhenHeld(GuardOptions& options, std::function<void()> whenHeld);

@@ -627,12 +627,9 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     };
     // The messages show on the window the dialog stands over.
     options.saysOn = parent;
-    options.onHeld = [self](bool held) {
-        if (!self)
-            return;
-        if (held && self->heldFailure_)
-            self->error_ = *self->heldFailure_;
-        self->refresh();
+    options.onHeld = [self](bool) {
+        if (self)
+            self->refresh();
     };
     editor_ = new RecordEditor(this, formHolder, sign, std::move(options));
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
@@ -788,7 +785,7 @@ QCoro::Task<void> ImportStudentsDialog::send()
     }
     auto message = std::make_shared<QString>();
     auto failure = std::make_shared<std::optional<QString>>();
-    ServerAction action = [api, bytes, fileName, campusId, classId, sectionId, sessionId, message,
+    ServerAction action = [self, api, bytes, fileName, campusId, classId, sectionId, sessionId, message,
                            failure]() -> QCoro::Task<void> {
         AdminApi call = api;
         StudentsApi students(call);
@@ -796,6 +793,9 @@ QCoro::Task<void> ImportStudentsDialog::send()
             *message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
         } catch (...) {
             *failure = actionsFailureText(std::current_exception());
+            // Held, the error line says it while the import waits for its check.
+            if (self)
+                self->error_ = *failure;
             throw;
         }
     };
@@ -813,9 +813,6 @@ QCoro::Task<void> ImportStudentsDialog::send()
         co_await reloadShownData(opener.data());
         co_return SaveCheck::CannotTell;
     };
-    // Held, the error line says what happened while the import waits for its check (the
-    // editor's onHeld).
-    heldFailure_ = failure;
     const bool imported = co_await actOnRow(this, std::move(importing));
     if (!self)
         co_return;
@@ -976,6 +973,9 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
 
     editor_ = new RecordEditor(this, lists_, sign, editorOptions(parent));
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    // Another campus is not chosen while a change runs or is held: its check reads the
+    // subjects of the campus it went to.
+    editor_->lockWhileBusy([this] { return QList<QWidget*>{campusDrop_}; });
     refresh();
     runDetached(editor_->load());
 }
@@ -1154,22 +1154,19 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
     } else {
         // An addition whose answer was lost is held until the subjects have been read again.
         // The subject read among the class's: booked.
-        const QPointer<RecordEditor> editor(editor_);
         QString adding;
         if (subjects_ && chosen_)
             for (const auto& [id, name] : subjects_->available)
                 if (id == *chosen_)
                     adding = name;
         RowAction adds{.send = action, .notDone = QStringLiteral("The subject was not added."), .on = editor_};
-        adds.recheck = [editor, shown, adding]() -> QCoro::Task<SaveCheck> {
-            if (editor)
-                co_await editor->recheck();
+        adds.booked = [shown, adding](const Json*) {
             if (!shown || !shown->subjects_ || adding.isEmpty())
-                co_return SaveCheck::CannotTell;
+                return SaveCheck::CannotTell;
             for (const auto& [linkId, name] : shown->subjects_->existing)
                 if (name == adding)
-                    co_return SaveCheck::Booked;
-            co_return SaveCheck::NotBooked;
+                    return SaveCheck::Booked;
+            return SaveCheck::NotBooked;
         };
         done = co_await actOnRow(this, std::move(adds));
     }

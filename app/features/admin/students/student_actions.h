@@ -18,7 +18,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -229,8 +228,6 @@ private:
     std::optional<PickedFile> file_;
     std::optional<QString> result_;
     std::optional<QString> error_;
-    // What the import under way failed with, for the error line once it is held.
-    std::shared_ptr<std::optional<QString>> heldFailure_;
     bool answered_ = false;
     // The page the dialog was opened over, whose list shows what an import added.
     QPointer<QWidget> opener_;

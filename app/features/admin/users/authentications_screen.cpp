@@ -197,7 +197,7 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     editor_ = new RecordEditor(this, sections_, sign, std::move(options));
     editor_->setSaveButton(save_);
     // A role is chosen for the save it goes to: not while one runs or is held.
-    connect(editor_, &RecordEditor::busyChanged, this, [this](bool busy) { roleBox_->setEnabled(!busy); });
+    editor_->lockWhileBusy([this] { return QList<QWidget*>{roleBox_}; });
     refresh();
 }
 

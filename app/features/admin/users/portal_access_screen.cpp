@@ -266,9 +266,7 @@ QWidget* PortalAccessScreen::pendingActions()
             if (self)
                 self->setStatus(self->pending_ ? std::optional<QString>(kPortalNotSaved) : std::nullopt, message);
         };
-        runDetached([](QWidget* context, RowAction action) -> QCoro::Task<void> {
-            co_await actOnRow(context, std::move(action));
-        }(this, std::move(writing)));
+        runDetached(actOnRow(this, std::move(writing)).then([](bool) {}));
     });
     connect(discard_, &QPushButton::clicked, this, [this] { runDetached(discard()); });
     return pendingRow_;

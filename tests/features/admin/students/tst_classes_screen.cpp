@@ -647,6 +647,52 @@ private slots:
         QCOMPARE(classLoads(), 1);  // the page does not reload for subjects
     }
 
+    // An addition whose answer was lost holds the dialog on its campus until "Reload and check"
+    // has read that campus's subjects: another campus chosen meanwhile would be read instead,
+    // and its subjects say nothing of the addition.
+    void aLostAdditionHoldsTheCampusUntilChecked_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("added") << true;
+        QTest::newRow("not added") << false;
+    }
+    void aLostAdditionHoldsTheCampusUntilChecked()
+    {
+        QFETCH(bool, booked);
+        const Json before = subjects(Json::array({Json{{"id", 11}, {"name", "English"}}}));
+        server->onAdmin("GET", "classes/1/subjects", FakeReply::json(200, before));
+        server->onAdmin("POST", "classes/1/subjects", FakeReply::drop());
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        choose(subjectsDialog->addDropdown(), "Computer");
+        QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = host->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QVERIFY(!subjectsDialog->campusDropdown()->isEnabled());
+
+        // What the check finds is said in the dialog, over the window.
+        QStringList said;
+        for (QWidget* window : {static_cast<QWidget*>(host.get()), static_cast<QWidget*>(subjectsDialog)})
+            connect(SnackHost::of(window), &SnackHost::shown, subjectsDialog,
+                    [&said](const QString& message, bool) { said << message; });
+        server->onAdmin("GET", "classes/1/subjects",
+                        booked ? FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}},
+                                                                            Json{{"id", 16}, {"name", "Computer"}}})))
+                               : FakeReply::json(200, before));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        if (booked)
+            QTRY_COMPARE(subjectsDialog->chips().size(), 2);
+        else
+            QTRY_VERIFY2(said.contains("The subject was not added."), qPrintable(said.join(" / ")));
+        QTRY_VERIFY(subjectsDialog->campusDropdown()->isEnabled());
+        QCOMPARE(subjectsDialog->campusId(), 1);
+        const auto reads = server->requestsTo("GET", kSubjectsPath);
+        QCOMPARE(reads.last().queryValue("campusId"), std::optional<QString>("1"));
+        QCOMPARE(server->requestsTo("POST", kSubjectsPath).size(), 1);
+    }
+
     void aRefusedAdditionShowsTheErrorAndKeepsTheLists()
     {
         server->onAdmin("GET", "classes/1/subjects",
