@@ -14,6 +14,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -930,11 +931,12 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
         }
         co_return false;
     };
-    const bool saved = co_await showFormDialog(context, request.title, std::move(initial), std::move(fields),
-                                               std::move(save),
-                                               {.savedMessage = QStringLiteral("Saved"),
-                                                .reread = std::move(reread),
-                                                .recheck = recheck});
+    const bool saved = co_await RecordForm::inDialog(context, request.title, std::move(initial),
+                                                     {.fields = std::move(fields),
+                                                      .save = std::move(save),
+                                                      .reread = std::move(reread),
+                                                      .savedMessage = QStringLiteral("Saved"),
+                                                      .recheck = recheck});
     co_return saved;
 }
 
