@@ -10,6 +10,8 @@ Run from the top of the clone. What it counts:
   * options: the fields of the kit's option structs (and FormDialog's setters while pages could
     reach the dialog), and which of them one page only sets, or none at all (no file of app/
     but the struct's own header);
+  * a door that is another's face (the record form opened in a dialog) is listed under that
+    door with the page files that name it, not counted as a door of its own;
   * the files outside the confirm dialog that fill a ConfirmRequest by hand;
   * the kit's save flows: its functions that read a record again and merge what the user typed
     over it before they send it (a call of mergedForSave), and the functions of app/ that call
@@ -38,6 +40,7 @@ DOORS = {
         ("FormDialog", "form_dialog.h", None),
         ("showFormDialog", "form_dialog.h", None),
         ("RecordForm", "record_form.h", None),
+        ("inDialog", "record_form.h", "RecordForm"),
         ("addFormOverList", "record_form.h", None),
         ("saveRecordForm", "form_dialog.h", None),
         ("guarded", "save.h", None),
@@ -59,6 +62,9 @@ DOORS = {
         ("runDelete", "save.h", None),
     ],
 }
+# Doors that are another door's face (the same class and options, shown another way): listed
+# under that door, not counted as a door of their own.
+FACES = {"RecordForm::inDialog": "RecordForm"}
 # confirmSlipDelete lived in a page's header; it is looked for across app/.
 PAGE_DOORS = {"delete after asking": ["confirmSlipDelete"]}
 
@@ -71,7 +77,7 @@ OPTIONS = [
     ("SearchedRecord::Options", "searched_record.h", ["SearchedRecord", "Options"]),
     ("GuardOptions", "save.h", ["GuardOptions"]),
     ("FieldSpec", "record_fields.h", ["FieldSpec"]),
-    ("FormDialogOptions", "form_dialog.h", ["FormDialogOptions"]),
+    ("DialogLook", "record_form.h", ["DialogLook"]),
 ]
 
 
@@ -150,12 +156,14 @@ def public_methods(body, prefix=""):
 
 
 # How a page names the object whose member door it calls (its editor, its searched record).
-RECEIVERS = {"RecordEditor": r"[Ee]ditor\w*(\(\))?",
-             "SearchedRecord": r"(sheet|searched|record|Sheet)\w*(\(\))?"}
+RECEIVERS = {"RecordEditor": r"[Ee]ditor\w*(\(\))?", "SearchedRecord": r"(sheet|searched|record|Sheet)\w*(\(\))?",
+             "RecordForm": r"RecordForm::"}
 
 
 def page_files_calling(name, cls=None):
-    pattern = re.compile((RECEIVERS[cls] + r"(\.|->)" if cls else r"(?<![\w.>:])") + name + r"\s*\(")
+    receiver = RECEIVERS.get(cls, "")
+    pattern = re.compile((receiver + ("" if receiver.endswith("::") else r"(\.|->)") if cls else r"(?<![\w.>:])")
+                         + name + r"\s*\(")
     hits = []
     for p in sources(PAGES):
         if pattern.search(strip_comments(p.read_text())):
@@ -181,12 +189,14 @@ def count_doors(listing):
     total = {}
     for job, doors in DOORS.items():
         present = []
+        faces = []
         for name, header, cls in doors:
             if declared(name, header, cls):
                 users = page_files_calling(name, cls) if cls or name[0].islower() else [
                     p.relative_to(ROOT).as_posix() for p in sources(PAGES)
                     if re.search(r"\b" + name + r"\b", strip_comments(p.read_text()))]
-                present.append(((cls + "::" if cls else "") + name, len(users)))
+                door = (cls + "::" if cls else "") + name
+                (faces if door in FACES else present).append((door, len(users)))
         for name in PAGE_DOORS.get(job, []):
             users = [p for p in sources(APP) if re.search(r"\b" + name + r"\s*\(", p.read_text())]
             if users:
@@ -196,6 +206,9 @@ def count_doors(listing):
         if listing:
             for name, n in present:
                 print(f"    {name}: named in {n} page files")
+                for face, m in faces:
+                    if FACES[face] == name:
+                        print(f"        of which {face}: named in {m} page files")
     return total
 
 
@@ -207,7 +220,7 @@ def count_options(listing):
         body = body_of(strip_comments((KIT / header).read_text()), path)
         groups.append((label, header, fields_of(body) if body else [], r"(\.|->)"))
     # The dialog's setters, while pages can reach the dialog (form_dialog.h); once it is the
-    # kit's own (form_dialog_widget.h) pages set FormDialogOptions instead.
+    # kit's own (form_dialog_widget.h) pages give DialogLook instead.
     dialog = body_of(strip_comments((KIT / "form_dialog.h").read_text()), ["FormDialog"])
     if dialog is not None:
         groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))

@@ -1,5 +1,4 @@
 #include "shared/admin_ui/form_dialog.h"
-#include "shared/admin_ui/form_dialog_widget.h"
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -167,34 +166,6 @@ FreshValues freshRecord(std::shared_ptr<ReadRecord> read, std::function<QCoro::T
             *read = ReadRecord{*record, values};
         co_return values;
     };
-}
-
-QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json values, FieldsBuilder fields, FormSave save,
-                                 FormDialogOptions options)
-{
-    const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
-    auto* dialog = new FormDialog(std::move(title), std::move(options.savedMessage), form, std::move(fields),
-                                  std::move(values), std::move(save), context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!options.name.isEmpty())
-        dialog->setObjectName(options.name);
-    dialog->setFreshValues(std::move(options.reread));
-    if (options.check)
-        dialog->setCheck(std::move(options.check));
-    if (options.recheck)
-        dialog->setRecheck(std::move(options.recheck));
-    if (options.follow.ask)
-        dialog->setFollowUp(options.follow.key, std::move(options.follow.ask));
-    if (!options.choices.key.isEmpty())
-        dialog->setChoiceList(options.choices.key, std::move(options.choices.read),
-                              std::move(options.choices.failurePrefix));
-    dialog->cancelButton()->setText(options.cancelLabel);
-    dialog->saveButton()->setText(options.saveLabel);
-    closeWithOpener(dialog, context);
-    dialog->open();
-    const QPointer<FormDialog> shown(dialog);
-    const std::function<bool()> held = [shown] { return shown && shown->mayHaveSaved(); };
-    co_return co_await savedOrHeld(dialog, held);
 }
 
 QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held)

@@ -1,7 +1,7 @@
 #pragma once
-// A record form in a dialog (a bottom sheet on phone-width windows), opened by showFormDialog,
-// and the filled save buttons of the record forms. The dialog itself is the kit's own
-// (form_dialog_widget.h).
+// What the record forms share, on a page or in a dialog (RecordForm, record_form.h): the filled
+// save buttons, the types of their fields' builder, save, fresh read and follow-ups, and waiting on
+// a dialog. The dialog itself is the kit's own (form_dialog_widget.h).
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -90,47 +90,6 @@ private:
 // answered true (a save whose outcome is unknown, which may have been booked: the caller reads
 // again what it touched, so that nothing is offered to be saved twice).
 QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held);
-
-// What a record form in a dialog does besides its fields and its save (see FormDialog).
-struct FormDialogOptions {
-    // The success snack, said on the window the dialog stands over; empty: none (the page's
-    // reload says it).
-    QString savedMessage{};
-    // Reads the record again before a save: what the user left alone goes back as the school
-    // holds it now, with the question where another user changed the same field.
-    FreshValues reread{};
-    // The form's own refusal of its values, shown under the fields before anything is read or
-    // sent.
-    std::function<FieldErrors(const Json& values)> check{};
-    // After a save whose answer was lost: whether the school holds the values sent (a failed
-    // read fails, and the save stays held). None: the record read again (`reread`) and
-    // compared with what was sent.
-    std::function<QCoro::Task<bool>(Json sent)> recheck{};
-    // Values that follow from the field `key` when the user changes it (FieldFollower); none
-    // without an ask.
-    struct Follow {
-        QString key{};
-        FollowUp ask{};
-    } follow{};
-    // A choice field whose options are read from the school as the dialog opens (what failed
-    // said under it after `failurePrefix`, with "Try again"); none without a key.
-    struct Choices {
-        QString key{};
-        ChoicesRead read{};
-        QString failurePrefix{};
-    } choices{};
-    QString cancelLabel = QStringLiteral("Cancel");
-    QString saveLabel = QStringLiteral("Save");
-    // The dialog's object name; none: unnamed.
-    QString name{};
-};
-
-// Opens a record form in a dialog for `context`'s window (a sheet below 640 pixels of window
-// width): the fields of `fields` over `values`, saved through `save`. Answers true when the form
-// was saved or may have been (a save whose outcome is unknown, the dialog closed while held):
-// the caller reads its list again. The dialog closes when `context` is destroyed.
-QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json values, FieldsBuilder fields, FormSave save,
-                                 FormDialogOptions options = {});
 
 // Completes with the dialog's result once it has finished (rejected when it is destroyed
 // first). The caller opens the dialog.

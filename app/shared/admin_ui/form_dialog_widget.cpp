@@ -4,9 +4,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
-#include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "theme/theme.h"
 #include "theme/keyboard.h"
 
 #include <QHBoxLayout>
@@ -32,35 +32,18 @@ constexpr int kSheetTitleBottom = 16;
 constexpr int kSheetActionsGap = 12;
 constexpr int kSheetActionsVertical = 16;
 
-// Whether a record form shows a field for `key`, under which it shows the key's error: a field
-// of `specs` that is neither hidden, kept nor a note.
-bool formShowsField(const QList<FieldSpec>& specs, const QString& key)
-{
-    return std::any_of(specs.begin(), specs.end(), [&key](const FieldSpec& spec) {
-        return spec.key == key && !spec.hidden && spec.kind != FieldKind::Kept && spec.kind != FieldKind::Note;
-    });
-}
-
-// The caption of `key`'s field in `specs`, shown or not; "" when none has the key.
-QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
-{
-    for (const FieldSpec& spec : specs)
-        if (spec.key == key)
-            return spec.label;
-    return {};
-}
-
 }  // namespace
 
 // ---- The form dialog ---------------------------------------------------------------------------------
 
-FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsBuilder fields, Json initialValues,
-                       FormSave save, QWidget* parent)
-    : QDialog(parent), successMessage_(std::move(successMessage)), form_(form), builder_(std::move(fields)),
-      saveFn_(std::move(save)), initial_(initialValues), values_(makeValues(std::move(initialValues)))
+FormDialog::FormDialog(QString title, Form form, Json values, RecordFormOptions options, DialogLook look,
+                       QWidget* parent)
+    : QDialog(parent), form_(form), initial_(values)
 {
     setWindowTitle(title);
     setModal(true);
+    if (!look.name.isEmpty())
+        setObjectName(look.name);
     const bool sheet = form_ == Form::Sheet;
     if (sheet) {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -81,21 +64,26 @@ FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsB
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
     scroll->setWidget(content);
-    fields_ = new RecordFields(specsFor(*values_), values_, errors_,
-                               [this](const QString& key) {
-                                   rebuild();
-                                   if (follower_)
-                                       follower_->edited(key);
-                               },
-                               content);
-    contentColumn->addWidget(fields_);
+    if (!look.choices.key.isEmpty()) {
+        choices_.emplace();
+        choices_->key = look.choices.key;
+        choices_->read = std::move(look.choices.read);
+        choices_->prefix = std::move(look.choices.failurePrefix);
+    }
+    // The form is built over the values it opens with, its choice list laid into its field.
+    const FieldsBuilder pageFields = std::move(options.fields);
+    options.fields = [this, pageFields](const Json& typed) {
+        return withChoices(pageFields ? pageFields(typed) : QList<FieldSpec>{});
+    };
+    options.emptyValues = [values] { return values; };
+    record_ = new RecordForm(std::move(options), content);
+    contentColumn->addWidget(record_);
     contentColumn->addStretch();
 
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(look.cancelLabel, this);
     cancel_->setAutoDefault(false);
-    save_ = filledSaveButton(QStringLiteral("Save"), this);
+    save_ = filledSaveButton(look.saveLabel, this);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
 
     auto* actions = new QHBoxLayout;
     if (sheet) {
@@ -124,6 +112,40 @@ FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsB
     column->addWidget(scroll, 1);
     column->addWidget(errorLine_);
     column->addLayout(actions);
+
+    // The messages go to the window the dialog stands over: the success message outlives the
+    // dialog, which closes at once. The hold stays in the dialog.
+    const QPointer<FormDialog> self(this);
+    record_->dialog_ = RecordForm::InDialog{.saysOn = parent ? parent : this,
+                                            .holdIn = this,
+                                            .errorLine = errorLine_,
+                                            .onState = [self](bool busy, bool held) {
+                                                if (self)
+                                                    self->saveState(busy, held);
+                                            }};
+    record_->editAsBuilt();
+    record_->setSaveButton(save_);
+    connect(record_, &RecordForm::saved, this, [this] {
+        if (isVisible())
+            accept();
+    });
+    if (choices_)
+        runDetached(readChoices());
+}
+
+RecordFields* FormDialog::fields() const
+{
+    return record_->fields();
+}
+
+const RecordValues& FormDialog::values() const
+{
+    return record_->values();
+}
+
+const FieldErrors& FormDialog::errors() const
+{
+    return record_->errors();
 }
 
 void FormDialog::showEvent(QShowEvent* event)
@@ -152,48 +174,22 @@ void FormDialog::placeSheet()
     setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
 }
 
-void FormDialog::setFollowUp(const QString& key, FollowUp ask)
+QList<FieldSpec> FormDialog::withChoices(QList<FieldSpec> specs)
 {
-    delete follower_;
-    follower_ = new FieldFollower(key, std::move(ask), [this] { return values_; },
-                                  [this](const Json& answer) {
-                                      values_->update(answer);
-                                      rebuild();
-                                  },
-                                  this);
-}
-
-void FormDialog::rebuild()
-{
-    fields_->update(specsFor(*values_), values_, errors_);
-}
-
-QList<FieldSpec> FormDialog::specsFor(const Json& values)
-{
-    QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
-    if (choices_) {
-        for (FieldSpec& spec : specs) {
-            if (spec.key != choices_->key)
-                continue;
-            spec.options = choices_->options;
-            spec.optionsFailure = choices_->failure;
-            const QPointer<FormDialog> self(this);
-            spec.retryOptions = [self] {
-                if (self)
-                    runDetached(self->readChoices());
-            };
-        }
+    if (!choices_)
+        return specs;
+    for (FieldSpec& spec : specs) {
+        if (spec.key != choices_->key)
+            continue;
+        spec.options = choices_->options;
+        spec.optionsFailure = choices_->failure;
+        const QPointer<FormDialog> self(this);
+        spec.retryOptions = [self] {
+            if (self)
+                runDetached(self->readChoices());
+        };
     }
     return specs;
-}
-
-void FormDialog::setChoiceList(const QString& key, ChoicesRead read, QString prefix)
-{
-    choices_.emplace();
-    choices_->key = key;
-    choices_->read = std::move(read);
-    choices_->prefix = std::move(prefix);
-    runDetached(readChoices());
 }
 
 QCoro::Task<void> FormDialog::readChoices()
@@ -204,7 +200,7 @@ QCoro::Task<void> FormDialog::readChoices()
     QPointer<FormDialog> self(this);
     const ChoicesRead read = choices_->read;
     choices_->failure.clear();
-    rebuild();
+    record_->rebuild();
     showSaveState();
     QList<std::pair<qint64, QString>> options;
     std::optional<QString> failure;
@@ -221,7 +217,7 @@ QCoro::Task<void> FormDialog::readChoices()
         choices_->failure = choices_->prefix + *failure;
     else
         choices_->options = options;
-    rebuild();
+    record_->rebuild();
     showSaveState();
 }
 
@@ -263,42 +259,21 @@ bool sameFieldValue(const Json& a, const Json& b)
 
 bool FormDialog::hasTypedChanges() const
 {
-    if (!values_ || !values_->is_object() || !initial_.is_object())
-        return values_ && *values_ != initial_;
-    for (const auto& [key, value] : values_->items())
+    const RecordValues& values = record_->values();
+    if (!values || !values->is_object() || !initial_.is_object())
+        return values && *values != initial_;
+    for (const auto& [key, value] : values->items())
         if (!sameFieldValue(value, member(initial_, key)))
             return true;
     for (const auto& [key, value] : initial_.items())
-        if (!values_->contains(key) && !sameFieldValue(value, Json()))
+        if (!values->contains(key) && !sameFieldValue(value, Json()))
             return true;
     return false;
 }
 
-void FormDialog::setBusy(bool busy)
+void FormDialog::saveState(bool busy, bool held)
 {
     busy_ = busy;
-    cancel_->setEnabled(!busy || held_);
-    showSaveState();
-    lockFields();
-}
-
-void FormDialog::lockFields()
-{
-    // Nothing is typed that the running save does not carry; a held save sends nothing more.
-    if (busy_ && !held_)
-        lock_.lock({fields_});
-    else
-        lock_.unlock();
-}
-
-void FormDialog::showSaveState()
-{
-    // Without the choices its list was for, the form has nothing to send.
-    save_->setEnabled(!busy_ && !(choices_ && !choices_->failure.isEmpty()));
-}
-
-void FormDialog::setHeld(bool held)
-{
     held_ = held;
     if (held)
         mayHaveSaved_ = true;
@@ -306,89 +281,37 @@ void FormDialog::setHeld(bool held)
     lockFields();
 }
 
-
-QCoro::Task<void> FormDialog::save()
+void FormDialog::lockFields()
 {
-    if (busy_)
-        co_return;
-    QPointer<FormDialog> self(this);
-    errors_.clear();
-    errorLine_->clear();
-    rebuild();
+    // Nothing is typed that the running save does not carry; a held save sends nothing more.
+    if (busy_ && !held_)
+        lock_.lock({record_->fields()});
+    else
+        lock_.unlock();
+}
 
-    const Json values = *values_;
-    const QList<FieldSpec> specs = specsFor(values);
-    const QPointer<FormDialog> guard(this);
-    RecordSave save;
-    // The messages go to the window the dialog stands over: the success message outlives the
-    // dialog, which closes at once.
-    save.context = parentWidget() ? parentWidget() : this;
-    save.busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    // Without the choices a list was for, nothing is read or sent; a number that does not read
-    // is refused before the record is read again; then the form's own check.
-    if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty()) {
-        save.refused = std::move(refused);
-        save.refusedMessage = kChoicesNotLoaded;
-    } else if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
-        save.refused = std::move(refused);
-        save.refusedMessage = Validators::kNotANumber;
-    } else if (check_) {
-        save.refused = check_(values);
-    }
-    save.values = values;
-    save.loaded = initial_;
-    save.reread = reread_;
-    // A dialog closed meanwhile (its page was left) still saves what has no conflict; a
-    // conflict it cannot ask about is said on the window, unsent.
-    save.asking = guard;
-    save.texts = recordConflictTexts(specs);
-    save.send = [saveFn = saveFn_](Json body, std::optional<Json>) -> QCoro::Task<void> { co_await saveFn(body); };
-    // After an unknown outcome the record is read again: when the school holds what was sent,
-    // the save was booked and the dialog closes as saved (guarded then answers true); else the
-    // read values become the base of the next save, and the typed values stay. A dialog with
-    // neither a check of its own nor a record to read again cannot tell.
-    save.recheck = [guard, reread = reread_, lookFor = recheck_](Json sent) -> QCoro::Task<SaveCheck> {
-        if (lookFor) {
-            const bool found = co_await lookFor(sent);
-            co_return found ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
-        if (!reread)
-            co_return SaveCheck::CannotTell;
-        const std::optional<Json> fresh = co_await reread();
-        if (!fresh)
-            co_return SaveCheck::CannotTell;
-        if (holdsAllSent(*fresh, sent))
-            co_return SaveCheck::Booked;
-        if (guard)
-            guard->initial_ = *fresh;
-        co_return SaveCheck::NotBooked;
-    };
-    // Without a success message the page's reload says it.
-    if (!successMessage_.isEmpty())
-        save.says.done = successMessage_;
-    save.says.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->rebuild();
-        // What has no field here is said on the form's error line, by the field's name where
-        // the form knows one.
-        const QList<FieldSpec> specs = guard->fields_->fields();
-        guard->errorLine_->say(
-            errors, [specs](const QString& key) { return formShowsField(specs, key); },
-            [specs](const QString& key) { return formFieldLabel(specs, key); });
-    };
-    save.says.holdIn = this;
-    save.says.onHeld = [guard](bool held) {
-        if (guard)
-            guard->setHeld(held);
-    };
-    const bool saved = co_await saveRecord(std::move(save));
-    if (saved && self && self->isVisible())
-        self->accept();
+void FormDialog::showSaveState()
+{
+    // Without the choices its list was for, the form has nothing to send.
+    record_->setCanSave(!(choices_ && !choices_->failure.isEmpty()));
+}
+
+}  // namespace zorvane
+
+namespace zorvane {
+
+QCoro::Task<bool> RecordForm::inDialog(QWidget* context, QString title, Json values, RecordFormOptions options,
+                                       DialogLook look)
+{
+    const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
+    auto* dialog = new FormDialog(std::move(title), form, std::move(values), std::move(options), std::move(look),
+                                  context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, context);
+    dialog->open();
+    const QPointer<FormDialog> shown(dialog);
+    const std::function<bool()> held = [shown] { return shown && shown->mayHaveSaved(); };
+    co_return co_await savedOrHeld(dialog, held);
 }
 
 }  // namespace zorvane

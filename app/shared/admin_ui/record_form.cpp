@@ -1,19 +1,72 @@
 #include "shared/admin_ui/record_form.h"
 
 #include "core/support/async.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
 namespace zorvane {
+
+namespace {
+
+// Whether a record form shows a field for `key`, under which it shows the key's error: a field
+// of `specs` that is neither hidden, kept nor a note.
+bool formShowsField(const QList<FieldSpec>& specs, const QString& key)
+{
+    return std::any_of(specs.begin(), specs.end(), [&key](const FieldSpec& spec) {
+        return spec.key == key && !spec.hidden && spec.kind != FieldKind::Kept && spec.kind != FieldKind::Note;
+    });
+}
+
+// The caption of `key`'s field in `specs`, shown or not; "" when none has the key.
+QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
+{
+    for (const FieldSpec& spec : specs)
+        if (spec.key == key)
+            return spec.label;
+    return {};
+}
+
+// Whether the school holds a save whose answer was lost: the page's check against what went out;
+// a new record looked for in the list it joins; an edited one read again and compared.
+std::function<QCoro::Task<SaveCheck>(Json sent)> lostSaveCheck(const RecordFormOptions& options,
+                                                               std::shared_ptr<RecordListHandle> listed,
+                                                               const Json& values, FreshValues reread)
+{
+    const auto recheck = options.recheck;
+    const auto findHeld = options.findHeld;
+    const auto asListed = options.asListed ? options.asListed : [](const Json& sent) { return sent; };
+    const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
+    return [findHeld, recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
+        if (findHeld)
+            co_return co_await findHeld(sent);
+        if (recheck) {
+            const bool booked = co_await recheck(sent);
+            co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
+        }
+        if (listed)
+            co_return co_await listed->checkAdded(asListed(sent), before);
+        if (!reread)
+            co_return SaveCheck::CannotTell;
+        const std::optional<Json> fresh = co_await reread();
+        if (!fresh)
+            co_return SaveCheck::CannotTell;
+        co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+    };
+}
+
+}  // namespace
 
 RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)),
@@ -26,7 +79,8 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
                                    rebuild();
                                    if (follower_)
                                        follower_->edited(key);
-                               });
+                               },
+                               this);
     column->addWidget(fields_);
     edits_ = UnsavedEdits::comparing(this, [this] { return *values_; });
     edits_->settle();
@@ -35,6 +89,14 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
                                       [this](const Json& answer) { takeValues(answer); }, this);
         followChosen();
     }
+}
+
+void RecordForm::editAsBuilt()
+{
+    editing_ = true;
+    loaded_ = *values_;
+    reread_ = options_.reread;
+    edits_->settle();
 }
 
 void RecordForm::setSaveButton(QPushButton* button)
@@ -79,7 +141,7 @@ void RecordForm::edit(Json loaded, FreshValues reread)
 {
     editing_ = true;
     loaded_ = loaded;
-    reread_ = std::move(reread);
+    reread_ = reread ? std::move(reread) : options_.reread;
     fill(std::move(loaded));
 }
 
@@ -120,8 +182,44 @@ void RecordForm::setBusy(bool busy)
     busy_ = busy;
     if (save_)
         save_->setEnabled(canSave_ && !busy);
+    if (dialog_ && dialog_->onState) {
+        dialog_->onState(busy_, held_);
+        return;
+    }
     // Nothing may be typed while the save runs: a new record's form starts again when it ends.
     fields_->setEnabled(!busy);
+}
+
+void RecordForm::setHeld(bool held)
+{
+    held_ = held;
+    if (dialog_ && dialog_->onState)
+        dialog_->onState(busy_, held_);
+}
+
+bool RecordForm::refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values)
+{
+    // On a page, the page's own check is said under the fields, and nothing more.
+    if (!dialog_) {
+        FieldErrors refused = options_.check ? options_.check(values) : FieldErrors{};
+        if (refused.isEmpty())
+            return true;
+        showErrors(std::move(refused));
+        return false;
+    }
+    // In a dialog, as the school's refusal would be: without the choices a list was for, nothing
+    // is read or sent; a number that does not read is refused before the record is read again;
+    // then the page's own check.
+    if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty()) {
+        save.refused = std::move(refused);
+        save.refusedMessage = kChoicesNotLoaded;
+    } else if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
+        save.refused = std::move(refused);
+        save.refusedMessage = Validators::kNotANumber;
+    } else if (options_.check) {
+        save.refused = options_.check(values);
+    }
+    return true;
 }
 
 QCoro::Task<bool> RecordForm::save()
@@ -130,21 +228,19 @@ QCoro::Task<bool> RecordForm::save()
         co_return false;
     QPointer<RecordForm> self(this);
     const Json values = *values_;
-    if (options_.check) {
-        FieldErrors refused = options_.check(values);
-        if (!refused.isEmpty()) {
-            showErrors(std::move(refused));
-            co_return false;
-        }
-    }
+    const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
+    FormErrorLine* errorLine = dialog_ ? dialog_->errorLine : nullptr;
+    if (errorLine)
+        errorLine->clear();
+    RecordSave save;
+    if (!refuse(save, specs, values))
+        co_return false;
     errors_.clear();
     rebuild();
 
-    const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
     const QPointer<RecordForm> guard(this);
     const FreshValues reread = editing_ ? reread_ : FreshValues{};
-    RecordSave save;
-    save.context = this;
+    save.context = dialog_ && dialog_->saysOn ? dialog_->saysOn.data() : this;
     save.busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
@@ -152,42 +248,43 @@ QCoro::Task<bool> RecordForm::save()
     save.values = values;
     save.loaded = loaded_;
     save.reread = reread;
+    // A form left meanwhile (its page, or its dialog, closed) still saves what has no conflict; a
+    // conflict it cannot ask about is said on the window, unsent.
     save.asking = guard;
     save.texts = recordConflictTexts(specs);
     save.send = [saveFn = options_.save](Json body, std::optional<Json>) -> QCoro::Task<void> {
         co_await saveFn(body);
     };
-    save.says.done = options_.savedMessage;
-    save.says.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (guard)
-            guard->showErrors(errors);
+    if (options_.savedMessage && !options_.savedMessage->isEmpty())
+        save.says.done = options_.savedMessage;
+    save.says.onFieldErrors = [guard, errorLine](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->showErrors(errors);
+        // What has no field here is said on the form's error line, by the field's name where
+        // the form knows one.
+        if (!errorLine)
+            return;
+        const QList<FieldSpec> shown = guard->fields_->fields();
+        errorLine->say(
+            errors, [shown](const QString& key) { return formShowsField(shown, key); },
+            [shown](const QString& key) { return formFieldLabel(shown, key); });
     };
     save.says.onRefusal = options_.onRefusal;
+    // "Reload and check" stands before the form's Save, which stands outside the form on a page.
+    if (dialog_)
+        save.says.holdIn = dialog_->holdIn;
+    else if (save_ && save_->parentWidget())
+        save.says.holdIn = save_->parentWidget();
+    save.says.onHeld = [guard](bool held) {
+        if (guard)
+            guard->setHeld(held);
+    };
     // After an answer that was lost: the page's check against what went out, or, for a record
     // that can be read again, whether the school holds it. Booked, the form goes on as after a
-    // save.
+    // save; not booked, what was typed stays for the next save, over the record as loaded.
     save.says.notDone = options_.notSavedMessage;
-    const auto recheck = options_.recheck;
-    const auto findHeld = options_.findHeld;
-    const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
-    const auto asListed = options_.asListed ? options_.asListed : [](const Json& sent) { return sent; };
-    const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
-    save.recheck = [findHeld, recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
-        if (findHeld)
-            co_return co_await findHeld(sent);
-        if (recheck) {
-            const bool booked = co_await recheck(sent);
-            co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
-        if (listed)
-            co_return co_await listed->checkAdded(asListed(sent), before);
-        if (!reread)
-            co_return SaveCheck::CannotTell;
-        const std::optional<Json> fresh = co_await reread();
-        if (!fresh)
-            co_return SaveCheck::CannotTell;
-        co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-    };
+    save.recheck = lostSaveCheck(options_, editing_ ? nullptr : options_.listed, values, reread);
     save.edits = edits_;
     save.form = values;
     const bool done = co_await saveRecord(std::move(save));

@@ -1,7 +1,8 @@
 #pragma once
-// A record form standing on a page rather than in a dialog (a create form above a list, an edit
-// form of its own page): the fields over a values map, the page's save button, and all that a
-// save needs around it, so that a page declares its fields and its endpoint and nothing else.
+// A record form: the fields over a values map, a save button, and all that a save needs around
+// it, so that a page declares its fields and its endpoint and nothing else. It stands on a page
+// (a create form above a list, an edit form of its own page) or in a dialog (RecordForm::inDialog),
+// with the same options either way.
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -22,7 +23,11 @@ class QPushButton;
 
 namespace zorvane {
 
+class FieldFollower;
+class FormDialog;
+class FormErrorLine;
 class RecordListHandle;
+struct RecordSave;
 class SectionPage;
 class UnsavedEdits;
 
@@ -32,12 +37,23 @@ struct RecordFormOptions {
     // The values of an empty form: at the start and again after a save of a new record.
     std::function<Json()> emptyValues{};
     // The page's own check before anything is sent; the errors it answers show under their
-    // fields and nothing is sent. None: no check.
+    // fields and nothing is sent (in a dialog with the error snack too, as the school's refusal
+    // would be). None: no check.
     std::function<FieldErrors(const Json& values)> check{};
     // Sends the values (the form's, or after an edit's re-read the merged ones).
     FormSave save{};
-    // The success snack; none shows nothing. Also said when a save whose answer was lost is
-    // found booked.
+    // Reads the record again before a save of an edit: what the user left alone goes back as
+    // the school holds it now, with the question where another user changed the same field.
+    // None: the values go as they stand (edit() may give one for the record it loads).
+    FreshValues reread{};
+    // Values that follow from the field `key` when the user changes it (FieldFollower); none
+    // without an ask.
+    struct Follow {
+        QString key{};
+        FollowUp ask{};
+    } follow{};
+    // The success snack (a dialog's on the window behind it); none or empty shows nothing. Also
+    // said when a save whose answer was lost is found booked.
     std::optional<QString> savedMessage{};
     // After a save whose answer was lost: reads what the save touched and answers whether the
     // school holds the values sent (a failed read fails, and the save stays held). Booked, the
@@ -70,6 +86,22 @@ struct RecordFormOptions {
     std::function<QCoro::Task<SaveCheck>(Json sent)> findHeld{};
 };
 
+// How a record form in a dialog looks besides its fields (see RecordForm::inDialog).
+struct DialogLook {
+    // A choice field whose options are read from the school as the dialog opens (what failed
+    // said under it after `failurePrefix`, with "Try again"; Save disabled meanwhile); none
+    // without a key.
+    struct Choices {
+        QString key{};
+        ChoicesRead read{};
+        QString failurePrefix{};
+    } choices{};
+    QString cancelLabel = QStringLiteral("Cancel");
+    QString saveLabel = QStringLiteral("Save");
+    // The dialog's object name; none: unnamed.
+    QString name{};
+};
+
 // The form: a RecordFields over its values, and the save button it is given (disabled while a
 // save runs, pressing it saves). Typed values count as unsaved edits of the page until saved,
 // so every way out of the page asks first. A new record's form starts again empty after its
@@ -78,6 +110,16 @@ class RecordForm : public QWidget {
     Q_OBJECT
 public:
     explicit RecordForm(RecordFormOptions options, QWidget* parent = nullptr);
+
+    // Opens the form of `options` in a dialog titled `title` for `context`'s window (a sheet
+    // below 640 pixels of window width), over `values` as loaded (`options.reread` reads them
+    // again before the save), with "Cancel" and "Save". A save that goes through says
+    // `savedMessage` on the window behind and closes the dialog; a held one stays in the dialog.
+    // Answers true when the form was saved or may have been (a save whose outcome is unknown,
+    // the dialog closed while held): the caller reads its list again. The dialog closes when
+    // `context` is destroyed.
+    static QCoro::Task<bool> inDialog(QWidget* context, QString title, Json values, RecordFormOptions options,
+                                      DialogLook look = {});
 
     // The button that saves the form; the form enables it and connects it.
     void setSaveButton(QPushButton* button);
@@ -114,12 +156,28 @@ Q_SIGNALS:
     void saved();
 
 private:
+    friend class FormDialog;
+    // What a dialog that holds the form sets (FormDialog): where its messages and hold show, the
+    // line for what no field of it shows, and what the dialog does as a save starts, ends or is
+    // held. A form in a dialog refuses its own check as the school would (the error snack too).
+    struct InDialog {
+        QPointer<QWidget> saysOn;
+        QPointer<QWidget> holdIn;
+        FormErrorLine* errorLine = nullptr;
+        std::function<void(bool busy, bool held)> onState;
+    };
+    // The values the form was built over are a loaded record's (a dialog's form).
+    void editAsBuilt();
+    // The form's own refusal of `values`: on a page the page's check, said under the fields
+    // (false: nothing is sent); in a dialog set into `save`, said as the school's would be.
+    bool refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values);
     QCoro::Task<void> press();
     // Goes on from a save that went through: an edited record's values become the loaded ones,
     // a new record's form starts again empty.
     void afterSave();
     void rebuild();
     void setBusy(bool busy);
+    void setHeld(bool held);
     void fill(Json values);
     // Asks the follow-up when a new record's form stands with its field chosen.
     void followChosen();
@@ -131,6 +189,9 @@ private:
     FreshValues reread_;
     bool editing_ = false;
     bool busy_ = false;
+    bool held_ = false;
+    std::optional<InDialog> dialog_;
+    FieldFollower* follower_ = nullptr;
     bool canSave_ = true;
     RecordFields* fields_;
     QPointer<QPushButton> save_;

@@ -410,13 +410,14 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
     *read = ReadRecord{record, initial};
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    FormDialogOptions options{.savedMessage = updated,
+    RecordFormOptions options{.fields = std::move(fields),
+                              .save = std::move(saveFn),
                               .reread = std::move(reread),
-                              .cancelLabel = config_.editCancelLabel};
+                              .savedMessage = updated};
     if (config_.follow)
         options.follow = {config_.follow->key, followUp()};
-    const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), std::move(options));
+    const bool saved = co_await RecordForm::inDialog(this, config_.editDialogTitle, std::move(initial),
+                                                     std::move(options), {.cancelLabel = config_.editCancelLabel});
     if (!saved || !self)
         co_return;
     // The list reloads on its own: this task holds the row's Edit and Delete while it runs, and

@@ -2,8 +2,8 @@
 // What a save or delete request of the kit's says of its outcome (GuardOptions, the check of a
 // save whose answer was lost), and the small widgets that show it beside the form: a field's
 // server error and the yes/no tick of tables. A page saves through the kit's record editor,
-// form dialog, record form or record screen, acts through actOnRow and deletes through
-// deleteAfterAsking; the guard they share is the kit's own (save_flow.h).
+// record form (on the page or in a dialog) or record screen, acts through actOnRow and deletes
+// through deleteAfterAsking; the guard they share is the kit's own (save_flow.h).
 
 #include "core/http/errors.h"
 #include "core/models/json.h"

@@ -6,9 +6,11 @@
 // meanwhile. A refusal's errors without a field of the form: on its error line.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -36,6 +38,16 @@ class Gate : public QObject {
 Q_SIGNALS:
     void opened();
 };
+
+// Opens a record form in a dialog over `window`, as a page does, and answers the dialog.
+FormDialog* openForm(QWidget* window, QString title, Json values, RecordFormOptions options, DialogLook look = {})
+{
+    runDetached([](QWidget* window, QString title, Json values, RecordFormOptions options,
+                   DialogLook look) -> QCoro::Task<void> {
+        co_await RecordForm::inDialog(window, std::move(title), std::move(values), std::move(options), std::move(look));
+    }(window, std::move(title), std::move(values), std::move(options), std::move(look)));
+    return window->findChild<FormDialog*>();
+}
 
 }  // namespace
 
@@ -74,10 +86,10 @@ private slots:
             sent << values;
             co_return;
         };
-        auto* dialog = new FormDialog(QStringLiteral("Section"), message, FormDialog::Form::Dialog, fields,
-                                      Json{{"name", "Blue"}}, save, &window);
+        auto* dialog =
+            openForm(&window, QStringLiteral("Section"), Json{{"name", "Blue"}},
+                     {.fields = fields, .save = save, .savedMessage = message});
         const QPointer<FormDialog> shown(dialog);
-        dialog->open();
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!shown || !shown->isVisible());
         QCOMPARE(sent, QList<Json>{(Json{{"name", "Blue"}})});
@@ -103,9 +115,7 @@ private slots:
             co_await qCoro(&gate, &Gate::opened);
             throw ApiException(QStringLiteral("The hostel is closed."));
         };
-        auto* dialog = new FormDialog(QStringLiteral("Hostel"), QString(), FormDialog::Form::Dialog, fields,
-                                      Json{{"name", "Blue"}}, save, &window);
-        dialog->open();
+        auto* dialog = openForm(&window, QStringLiteral("Hostel"), Json{{"name", "Blue"}}, {.fields = fields, .save = save});
         QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
         name->setFocus();
         QTest::keyClicks(name, " Hall");
@@ -161,10 +171,9 @@ private slots:
                 throw ApiException(QStringLiteral("Please correct the form."), *std::exchange(refusal, std::nullopt));
             co_return;
         };
-        auto* dialog = new FormDialog(QStringLiteral("Fee"), QString(), FormDialog::Form::Dialog, fields,
-                                      Json{{"name", "Bus"}, {"feeTypeId", 3}}, save, &window);
+        auto* dialog = openForm(&window, QStringLiteral("Fee"), Json{{"name", "Bus"}, {"feeTypeId", 3}},
+                                {.fields = fields, .save = save});
         const QPointer<FormDialog> shown(dialog);
-        dialog->open();
         QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
         name->selectAll();
         QTest::keyClicks(name, "Transport");
@@ -208,21 +217,19 @@ private slots:
             sent << values;
             co_return;
         };
-        auto* dialog = new FormDialog(QStringLiteral("Add user"), QString(), FormDialog::Form::Dialog, fields,
-                                      Json::object(), save, &window);
         const qsizetype failures = reads.count("fails");
         int asked = 0;
-        dialog->setChoiceList(
-            QStringLiteral("userId"),
-            [&reads, &asked]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
-                ++asked;
-                if (reads.takeFirst() == "fails")
-                    throw ApiException(QStringLiteral("Users are being moved."));
-                co_return QList<std::pair<qint64, QString>>{{7, QStringLiteral("Kamran")}, {9, QStringLiteral("Sara")}};
-            },
-            QStringLiteral("The users could not be loaded. "));
+        ChoicesRead users = [&reads, &asked]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
+            ++asked;
+            if (reads.takeFirst() == "fails")
+                throw ApiException(QStringLiteral("Users are being moved."));
+            co_return QList<std::pair<qint64, QString>>{{7, QStringLiteral("Kamran")}, {9, QStringLiteral("Sara")}};
+        };
+        auto* dialog = openForm(&window, QStringLiteral("Add user"), Json::object(), {.fields = fields, .save = save},
+                                {.choices = {.key = QStringLiteral("userId"),
+                                             .read = users,
+                                             .failurePrefix = QStringLiteral("The users could not be loaded. ")}});
         const QPointer<FormDialog> shown(dialog);
-        dialog->open();
         PickDropdown* drop = dialog->fields()->choiceBox("userId");
         QVERIFY(drop);
         for (qsizetype failed = 0; failed < failures; ++failed) {
@@ -276,17 +283,16 @@ private slots:
             throw outcomeUnknown(QStringLiteral("The connection broke: it may or may not have been saved."));
             co_return;
         };
-        auto* dialog = new FormDialog(QStringLiteral("New section"), QStringLiteral("Saved"), FormDialog::Form::Dialog,
-                                      fields, Json{{"name", ""}}, save, &window);
-        dialog->setRecheck([&looks, &lookedFor](Json sent) -> QCoro::Task<bool> {
+        auto lookFor = [&looks, &lookedFor](Json sent) -> QCoro::Task<bool> {
             lookedFor << sent;
             const QString look = looks.takeFirst();
             if (look == "fails")
                 throw ApiException(QStringLiteral("The classes could not be read."));
             co_return look == "found";
-        });
+        };
+        auto* dialog = openForm(&window, QStringLiteral("New section"), Json{{"name", ""}},
+                                {.fields = fields, .save = save, .savedMessage = QStringLiteral("Saved"), .recheck = lookFor});
         const QPointer<FormDialog> shown(dialog);
-        dialog->open();
         // The outcome of a check shows in the dialog's window.
         connect(SnackHost::of(dialog), &SnackHost::shown, &window,
                 [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
@@ -314,6 +320,49 @@ private slots:
         }
         QCOMPARE(lookedFor.last(), (Json{{"name", "Green"}}));
         QCOMPARE(sends, 1);
+    }
+
+    // A held edit found not booked goes out again over the record as it was loaded: what another
+    // user changed meanwhile, and this user left alone, goes back as the school holds it, not as
+    // the dialog opened with it.
+    void aSaveFoundNotBookedKeepsAnotherUsersChange()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")},
+                                    FieldSpec{.key = QStringLiteral("phone"), .label = QStringLiteral("Phone")}};
+        };
+        // The school's record: another user changed the phone after the dialog opened.
+        Json school{{"name", "Blue"}, {"phone", "222"}};
+        QList<Json> sent;
+        bool loseAnswer = true;
+        FormSave save = [&](Json values) -> QCoro::Task<void> {
+            sent << values;
+            if (std::exchange(loseAnswer, false))
+                throw outcomeUnknown(QStringLiteral("The connection broke: it may or may not have been saved."));
+            school = values;
+            co_return;
+        };
+        FreshValues reread = [&school]() -> QCoro::Task<std::optional<Json>> { co_return Json(school); };
+        auto* dialog = openForm(&window, QStringLiteral("Hostel"), Json{{"name", "Blue"}, {"phone", "111"}},
+                                {.fields = fields, .save = save, .reread = reread});
+        const QPointer<FormDialog> shown(dialog);
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        QTest::keyClicks(name, " Hall");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(dialog)) && reload->isVisible());
+        QCOMPARE(sent.last(), (Json{{"name", "Blue Hall"}, {"phone", "222"}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(name->text(), QString("Blue Hall"));
+
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(school, (Json{{"name", "Blue Hall"}, {"phone", "222"}}));
     }
 };
 

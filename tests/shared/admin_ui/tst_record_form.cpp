@@ -28,15 +28,24 @@ private slots:
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
     }
 
+    // A refusal keeps what was typed and reads nothing: the school's under its field with the
+    // error snack, the page's own check under its field alone, before anything is sent.
     void aSaveReloadsTheListCard_data()
     {
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("filed") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<bool>("schoolRefuses");
+        QTest::addColumn<bool>("checkRefuses");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("underName");
+        QTest::newRow("filed") << false << false << QStringList{"Saved."} << "";
+        QTest::newRow("refused by the school") << true << false << QStringList{"error: Taken."} << "Taken.";
+        QTest::newRow("the page's own check") << false << true << QStringList{} << "Not a role here.";
     }
     void aSaveReloadsTheListCard()
     {
-        QFETCH(bool, refused);
+        QFETCH(bool, schoolRefuses);
+        QFETCH(bool, checkRefuses);
+        QFETCH(QStringList, said);
+        QFETCH(QString, underName);
         QWidget window;
         window.resize(800, 600);
         auto* page = new SectionPage(QStringLiteral("Roles"));
@@ -45,16 +54,22 @@ private slots:
         connect(SnackHost::of(&window), &SnackHost::shown, &window,
                 [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
 
-        // The school's side: the names filed, and how often the list was read.
+        // The school's side: the names filed, how often a save came and how often the list was read.
         auto names = std::make_shared<QStringList>(QStringList{"Admin"});
+        auto sends = std::make_shared<int>(0);
         auto reads = std::make_shared<int>(0);
         RecordFormOptions options;
         options.fields = [](const Json&) {
             return QList<FieldSpec>{{.key = QStringLiteral("name"), .label = QStringLiteral("Role")}};
         };
         options.emptyValues = [] { return Json{{"name", ""}}; };
-        options.save = [names, refused](Json values) -> QCoro::Task<void> {
-            if (refused)
+        if (checkRefuses)
+            options.check = [](const Json&) {
+                return FieldErrors{{QStringLiteral("name"), QStringLiteral("Not a role here.")}};
+            };
+        options.save = [names, sends, schoolRefuses](Json values) -> QCoro::Task<void> {
+            ++*sends;
+            if (schoolRefuses)
                 throw ApiException(QStringLiteral("Taken."), FieldErrors{{QStringLiteral("name"), QStringLiteral("Taken.")}});
             *names << asText(member(values, "name"));
             co_return;
@@ -83,17 +98,24 @@ private slots:
         QLineEdit* name = made.form->fields()->textField(QStringLiteral("name"))->lineEdit();
         QTest::keyClicks(name, "Clerk");
         QTest::mouseClick(made.save, Qt::LeftButton);
-        if (refused) {
-            QTRY_COMPARE(snacks, QStringList{"error: Taken."});
-            QCOMPARE(name->text(), QString("Clerk"));
-            QVERIFY(made.save->isEnabled());
-            QCOMPARE(*reads, 1);
-        } else {
-            QTRY_COMPARE(snacks, QStringList{"Saved."});
+        if (said == QStringList{"Saved."}) {
+            QTRY_COMPARE(snacks, said);
             QTRY_COMPARE(*reads, 2);
             QTRY_COMPARE(list->grid()->rows()->size(), std::size_t(2));
             QCOMPARE(made.form->fields()->textField(QStringLiteral("name"))->text(), QString());
+            return;
         }
+        if (said.isEmpty())
+            QTRY_COMPARE(made.form->errors().size(), qsizetype(1));
+        else
+            QTRY_COMPARE(snacks, said);
+        QVERIFY(made.save->isEnabled());
+        QCOMPARE(made.form->fields()->textField(QStringLiteral("name"))->lineEdit()->accessibleDescription(), underName);
+        QCOMPARE(name->text(), QString("Clerk"));
+        QCOMPARE(*sends, schoolRefuses ? 1 : 0);
+        QCOMPARE(*reads, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(snacks, said);
     }
 };
 

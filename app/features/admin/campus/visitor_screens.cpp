@@ -238,9 +238,9 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     };
     FreshValues reread = freshRecord(read, readVisitor, valuesOf);
     Json initial = read->values;
-    const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
-                                               std::move(fields), std::move(save),
-                                               {.savedMessage = kVisitorSaved, .reread = std::move(reread)});
+    const bool saved = co_await RecordForm::inDialog(
+        this, QStringLiteral("Edit Visitor"), std::move(initial),
+        {.fields = std::move(fields), .save = std::move(save), .reread = std::move(reread), .savedMessage = kVisitorSaved});
     if (!saved || !self)
         co_return;
     const auto controller = controller_;

@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/month_field.h"
@@ -348,11 +349,10 @@ QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBu
         const std::optional<Json> fresh = co_await read();
         co_return fresh && holds(*fresh, sent);
     };
-    const bool saved = co_await showFormDialog(this, std::move(title), std::move(values), std::move(fields), std::move(save),
-                                               {.reread = std::move(reread),
-                                                .recheck = recheck,
-                                                .cancelLabel = QStringLiteral("Close"),
-                                                .name = QStringLiteral("SlipEditDialog")});
+    const bool saved = co_await RecordForm::inDialog(
+        this, std::move(title), std::move(values),
+        {.fields = std::move(fields), .save = std::move(save), .reread = std::move(reread), .recheck = recheck},
+        {.cancelLabel = QStringLiteral("Close"), .name = QStringLiteral("SlipEditDialog")});
     if (saved && self)
         co_await sheet_->reload();
 }

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -201,13 +202,13 @@ QCoro::Task<void> GroupStructureScreen::edit(Json line)
                 co_return revisionValues(Revision::of(row, FieldClock::today()));
         co_return std::nullopt;
     };
-    const bool saved = co_await showFormDialog(
+    const bool saved = co_await RecordForm::inDialog(
         this, QStringLiteral("Edit Fee Structures"), revisionValues(Revision::of(line, FieldClock::today())),
-        std::move(fields), std::move(save),
-        {.reread = std::move(reread),
+        {.fields = std::move(fields),
          .check = [](const Json& values) { return revisionOf(values).refusal(); },
-         .cancelLabel = QStringLiteral("Close"),
-         .name = QStringLiteral("EditStructureDialog")});
+         .save = std::move(save),
+         .reread = std::move(reread)},
+        {.cancelLabel = QStringLiteral("Close"), .name = QStringLiteral("EditStructureDialog")});
     // Saved, or closed while its save was held (it may have been booked): the lines are read again.
     if (saved && self)
         co_await list->reload();

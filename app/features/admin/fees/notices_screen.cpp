@@ -4,6 +4,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/class_picker.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -324,7 +325,8 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
         co_return row;
     };
     const FreshValues reread = freshRecord(read, readNotice, valuesOf);
-    const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, {.savedMessage = done, .reread = reread});
+    const bool saved = co_await RecordForm::inDialog(
+        this, dialogTitle, values, {.fields = fields, .save = save, .reread = reread, .savedMessage = done});
     if (saved && alive)
         runDetached(list_->reload());
 }

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -371,11 +372,9 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
         co_return std::nullopt;
     };
     FreshValues reread = freshRecord(read, readLine, se::lineValues);
-    const bool saved = co_await showFormDialog(
-        this, QStringLiteral("Salary Amount Edit"), read->values, [](const Json&) { return se::lineFields(); },
-        save,
-        {.savedMessage = QStringLiteral("Salary line updated."),
-         .reread = reread,
+    const bool saved = co_await RecordForm::inDialog(
+        this, QStringLiteral("Salary Amount Edit"), read->values,
+        {.fields = [](const Json&) { return se::lineFields(); },
          // A typed amount that does not read as a number would be saved as 0; thousands
          // separators read.
          .check =
@@ -384,7 +383,10 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
                             ? FieldErrors{{QStringLiteral("amount"), Validators::kNotANumber}}
                             : FieldErrors{};
              },
-         .name = QStringLiteral("LineDialog")});
+         .save = save,
+         .reread = reread,
+         .savedMessage = QStringLiteral("Salary line updated.")},
+        {.name = QStringLiteral("LineDialog")});
     if (saved && self)
         co_await reload();
 }

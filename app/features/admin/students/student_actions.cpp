@@ -15,6 +15,7 @@
 #include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -926,11 +927,12 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
         }
         co_return false;
     };
-    const bool saved = co_await showFormDialog(context, request.title, std::move(initial), std::move(fields),
-                                               std::move(save),
-                                               {.savedMessage = QStringLiteral("Saved"),
-                                                .reread = std::move(reread),
-                                                .recheck = recheck});
+    const bool saved = co_await RecordForm::inDialog(context, request.title, std::move(initial),
+                                                     {.fields = std::move(fields),
+                                                      .save = std::move(save),
+                                                      .reread = std::move(reread),
+                                                      .savedMessage = QStringLiteral("Saved"),
+                                                      .recheck = recheck});
     co_return saved;
 }
 

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -326,12 +327,10 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
         const StudentDetail student = co_await call.students().student(studentId);
         co_return student.cnic == asText(member(sent, "cnic")).trimmed();
     };
-    co_return co_await showFormDialog(context, QStringLiteral("Link to parent"), Json{{"cnic", cnic.toStdString()}},
-                                      fields, save,
-                                      {.savedMessage = QStringLiteral("Linked to parent"),
-                                       .recheck = recheck,
-                                       .saveLabel = QStringLiteral("Link"),
-                                       .name = QStringLiteral("LinkParentDialog")});
+    co_return co_await RecordForm::inDialog(
+        context, QStringLiteral("Link to parent"), Json{{"cnic", cnic.toStdString()}},
+        {.fields = fields, .save = save, .savedMessage = QStringLiteral("Linked to parent"), .recheck = recheck},
+        {.saveLabel = QStringLiteral("Link"), .name = QStringLiteral("LinkParentDialog")});
 }
 
 QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student, ActingRecords acting)

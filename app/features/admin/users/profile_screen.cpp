@@ -11,6 +11,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/save.h"
@@ -386,11 +387,10 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
             co_return member(profile, "phoneConfirmed") == Json(true);
         co_return member(profile, "twoFactorEnabled") == Json(twoFa);
     };
-    const bool taken = co_await showFormDialog(this, QStringLiteral("TWO-FACTOR AUTHENTICATION"), Json::object(), fields,
-                                               save,
-                                               {.recheck = recheck,
-                                                .cancelLabel = QStringLiteral("Close"),
-                                                .name = QStringLiteral("ProfileCodeDialog")});
+    const bool taken = co_await RecordForm::inDialog(
+        this, QStringLiteral("TWO-FACTOR AUTHENTICATION"), Json::object(),
+        {.fields = fields, .save = save, .recheck = recheck},
+        {.cancelLabel = QStringLiteral("Close"), .name = QStringLiteral("ProfileCodeDialog")});
     if (!taken || !self)
         co_return;
     if (!answer->isEmpty())

@@ -253,7 +253,8 @@ QCoro::Task<void> RolesScreen::rename(Json row)
     };
     const QString title = QStringLiteral("Edit Role");
     const auto list = list_;
-    const bool saved = co_await showFormDialog(this, title, values, fields, save, {.savedMessage = kRoleSaved, .reread = reread});
+    const bool saved = co_await RecordForm::inDialog(
+        this, title, values, {.fields = fields, .save = save, .reread = reread, .savedMessage = kRoleSaved});
     if (saved)
         co_await list->reload();
 }
@@ -342,15 +343,17 @@ QCoro::Task<void> RolesScreen::assign(Json row)
         co_return false;
     };
     const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
-    co_await showFormDialog(this, title, Json::object(), fields, save,
-                            {.savedMessage = kRoleSaved,
-                             .reread = reread,
-                             .check = check,
-                             .recheck = recheck,
-                             .choices = {.key = kAssignedUserKey,
-                                         .read = users,
-                                         .failurePrefix = QStringLiteral("The users could not be loaded. ")},
-                             .cancelLabel = QStringLiteral("Back")});
+    co_await RecordForm::inDialog(this, title, Json::object(),
+                                  {.fields = fields,
+                                   .check = check,
+                                   .save = save,
+                                   .reread = reread,
+                                   .savedMessage = kRoleSaved,
+                                   .recheck = recheck},
+                                  {.choices = {.key = kAssignedUserKey,
+                                               .read = users,
+                                               .failurePrefix = QStringLiteral("The users could not be loaded. ")},
+                                   .cancelLabel = QStringLiteral("Back")});
 }
 
 }  // namespace zorvane

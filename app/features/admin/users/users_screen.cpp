@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -468,11 +469,12 @@ QCoro::Task<void> UsersScreen::edit(Json row)
         co_return co_await local.users().user(id);
     };
     FreshValues reread = freshRecord(read, readUser, userEditValues);
-    const bool saved = co_await showFormDialog(this, QStringLiteral("Users Management"), read->values, userEditFields,
-                                               std::move(save),
-                                               {.savedMessage = QStringLiteral("Profile Updated Successfully!!"),
-                                                .reread = std::move(reread),
-                                                .cancelLabel = QStringLiteral("Close")});
+    const bool saved = co_await RecordForm::inDialog(this, QStringLiteral("Users Management"), read->values,
+                                                     {.fields = userEditFields,
+                                                      .save = std::move(save),
+                                                      .reread = std::move(reread),
+                                                      .savedMessage = QStringLiteral("Profile Updated Successfully!!")},
+                                                     {.cancelLabel = QStringLiteral("Close")});
     if (self && saved)
         co_await controller_->reload();
 }
