@@ -87,7 +87,6 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
     if (options_.follow.ask) {
         follower_ = new FieldFollower(options_.follow.key, options_.follow.ask, [this] { return values_; },
                                       [this](const Json& answer) { takeValues(answer); }, this);
-        followChosen();
     }
 }
 

@@ -46,12 +46,6 @@ struct RecordFormOptions {
     // the school holds it now, with the question where another user changed the same field.
     // None: the values go as they stand (edit() may give one for the record it loads).
     FreshValues reread{};
-    // Values that follow from the field `key` when the user changes it (FieldFollower); none
-    // without an ask.
-    struct Follow {
-        QString key{};
-        FollowUp ask{};
-    } follow{};
     // The success snack (a dialog's on the window behind it); none or empty shows nothing. Also
     // said when a save whose answer was lost is found booked.
     std::optional<QString> savedMessage{};
@@ -74,8 +68,9 @@ struct RecordFormOptions {
     // either way.
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
     // Values that follow from the field `key`, asked of the server (FieldFollower): when the user
-    // changes it, and when a new record's form starts with it chosen. What follows is laid over
-    // the values as the page's own (takeValues). None without an ask.
+    // changes it, and when a new record's form starts again with it chosen (startAgain, and
+    // after a save). What follows is laid over the values as the page's own (takeValues). None
+    // without an ask.
     struct Follow {
         QString key{};
         FollowUp ask{};
@@ -191,7 +186,6 @@ private:
     bool busy_ = false;
     bool held_ = false;
     std::optional<InDialog> dialog_;
-    FieldFollower* follower_ = nullptr;
     bool canSave_ = true;
     RecordFields* fields_;
     QPointer<QPushButton> save_;

@@ -217,6 +217,8 @@ QCoro::Task<void> RecordScreen::loadLookups()
         co_return;
     }
     form_ = new RecordForm(formOptions());
+    // A new record's form: what follows from a field it starts with chosen is asked.
+    form_->startAgain();
     form_->setSaveButton(save_);
     // Every save reloads the list (and the lookups, where the records are choices of the form).
     connect(form_, &RecordForm::saved, this, [this] { runDetached(reloadAfterChange()); });
