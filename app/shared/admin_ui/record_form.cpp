@@ -45,16 +45,11 @@ std::function<QCoro::Task<SaveCheck>(Json sent)> lostSaveCheck(const RecordFormO
                                                                const Json& values, FreshValues reread)
 {
     const auto recheck = options.recheck;
-    const auto findHeld = options.findHeld;
     const auto asListed = options.asListed ? options.asListed : [](const Json& sent) { return sent; };
     const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
-    return [findHeld, recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
-        if (findHeld)
-            co_return co_await findHeld(sent);
-        if (recheck) {
-            const bool booked = co_await recheck(sent);
-            co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
+    return [recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
+        if (recheck)
+            co_return co_await recheck(sent);
         if (listed)
             co_return co_await listed->checkAdded(asListed(sent), before);
         if (!reread)
@@ -198,17 +193,22 @@ void RecordForm::setHeld(bool held)
 
 bool RecordForm::refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values)
 {
-    // On a page, the page's own check is said under the fields, and nothing more.
+    // On a page, the page's own check is said under the fields, and nothing more; then a number
+    // that does not read is refused as the school's refusal would be, before the record is read
+    // again.
     if (!dialog_) {
-        FieldErrors refused = options_.check ? options_.check(values) : FieldErrors{};
-        if (refused.isEmpty())
-            return true;
-        showErrors(std::move(refused));
-        return false;
+        if (FieldErrors refused = options_.check ? options_.check(values) : FieldErrors{}; !refused.isEmpty()) {
+            showErrors(std::move(refused));
+            return false;
+        }
+        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
+            save.refused = std::move(refused);
+            save.refusedMessage = Validators::kNotANumber;
+        }
+        return true;
     }
     // In a dialog, as the school's refusal would be: without the choices a list was for, nothing
-    // is read or sent; a number that does not read is refused before the record is read again;
-    // then the page's own check.
+    // is read or sent; then a number that does not read; then the page's own check.
     if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty()) {
         save.refused = std::move(refused);
         save.refusedMessage = kChoicesNotLoaded;

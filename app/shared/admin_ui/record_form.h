@@ -50,11 +50,11 @@ struct RecordFormOptions {
     // said when a save whose answer was lost is found booked.
     std::optional<QString> savedMessage{};
     // After a save whose answer was lost: reads what the save touched and answers whether the
-    // school holds the values sent (a failed read fails, and the save stays held). Booked, the
-    // form goes on as after a save; not booked, what was typed stays and notSavedMessage is said.
-    // None: an edited record is read again and compared, a new one looked for in `listed`;
-    // without either the form cannot tell, and the save stays held.
-    std::function<QCoro::Task<bool>(Json sent)> recheck{};
+    // school holds the values sent, or that it cannot tell (a failed read fails; either way the
+    // save stays held and says so). Booked, the form goes on as after a save; not booked, what
+    // was typed stays and notSavedMessage is said. None: an edited record is read again and
+    // compared, a new one looked for in `listed`; without either the form cannot tell.
+    std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
     std::optional<QString> notSavedMessage{};
     // The list a new record joins (addFormOverList gives it): without a recheck, a new record
     // whose answer was lost is looked for there (RecordListHandle::checkAdded).
@@ -75,10 +75,6 @@ struct RecordFormOptions {
         QString key{};
         FollowUp ask{};
     } follow{};
-    // After a save whose answer was lost: whether the school holds what went out, where the
-    // answer may also be that it cannot tell (the save then stays held and says so). Given, it
-    // is asked in place of recheck and listed.
-    std::function<QCoro::Task<SaveCheck>(Json sent)> findHeld{};
 };
 
 // How a record form in a dialog looks besides its fields (see RecordForm::inDialog).

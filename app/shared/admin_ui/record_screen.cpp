@@ -248,8 +248,6 @@ RecordFormOptions RecordScreen::formOptions()
         const Lookups lookups = self->lookups_;
         const RecordScreenConfig& config = self->config_;
         const QList<FieldSpec> specs = config.createSpecs ? config.createSpecs(values, lookups) : QList<FieldSpec>{};
-        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
-            throw ApiException(Validators::kNotANumber, std::move(refused));
         const Json body = formBody(specs, values);
         PageApi api = self->api();
         const auto store = config.save;
@@ -260,7 +258,7 @@ RecordFormOptions RecordScreen::formOptions()
         co_await store(api, body, std::nullopt);
     };
     options.savedMessage = config_.savedMessage;
-    options.findHeld = savedCheck(controller_, listedSent, before, config_);
+    options.recheck = savedCheck(controller_, listedSent, before, config_);
     if (config_.follow)
         options.follow = {config_.follow->key, followUp()};
     return options;

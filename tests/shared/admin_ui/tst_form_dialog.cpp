@@ -283,12 +283,12 @@ private slots:
             throw outcomeUnknown(QStringLiteral("The connection broke: it may or may not have been saved."));
             co_return;
         };
-        auto lookFor = [&looks, &lookedFor](Json sent) -> QCoro::Task<bool> {
+        auto lookFor = [&looks, &lookedFor](Json sent) -> QCoro::Task<SaveCheck> {
             lookedFor << sent;
             const QString look = looks.takeFirst();
             if (look == "fails")
                 throw ApiException(QStringLiteral("The classes could not be read."));
-            co_return look == "found";
+            co_return look == "found" ? SaveCheck::Booked : SaveCheck::NotBooked;
         };
         auto* dialog = openForm(&window, QStringLiteral("New section"), Json{{"name", ""}},
                                 {.fields = fields, .save = save, .savedMessage = QStringLiteral("Saved"), .recheck = lookFor});

@@ -29,16 +29,20 @@ private slots:
     }
 
     // A refusal keeps what was typed and reads nothing: the school's under its field with the
-    // error snack, the page's own check under its field alone, before anything is sent.
+    // error snack, the page's own check under its field alone, before anything is sent; a number
+    // that does not read as the school's refusal would be, also before anything is sent.
     void aSaveReloadsTheListCard_data()
     {
         QTest::addColumn<bool>("schoolRefuses");
         QTest::addColumn<bool>("checkRefuses");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QString>("underName");
-        QTest::newRow("filed") << false << false << QStringList{"Saved."} << "";
-        QTest::newRow("refused by the school") << true << false << QStringList{"error: Taken."} << "Taken.";
-        QTest::newRow("the page's own check") << false << true << QStringList{} << "Not a role here.";
+        QTest::addColumn<QString>("seats");  // typed in the number field
+        QTest::newRow("filed") << false << false << QStringList{"Saved."} << "" << "12";
+        QTest::newRow("refused by the school") << true << false << QStringList{"error: Taken."} << "Taken." << "12";
+        QTest::newRow("the page's own check") << false << true << QStringList{} << "Not a role here." << "12";
+        QTest::newRow("a number that does not read") << false << false << QStringList{"error: Enter a number"} << ""
+                                                     << "12A";
     }
     void aSaveReloadsTheListCard()
     {
@@ -46,6 +50,7 @@ private slots:
         QFETCH(bool, checkRefuses);
         QFETCH(QStringList, said);
         QFETCH(QString, underName);
+        QFETCH(QString, seats);
         QWidget window;
         window.resize(800, 600);
         auto* page = new SectionPage(QStringLiteral("Roles"));
@@ -60,9 +65,10 @@ private slots:
         auto reads = std::make_shared<int>(0);
         RecordFormOptions options;
         options.fields = [](const Json&) {
-            return QList<FieldSpec>{{.key = QStringLiteral("name"), .label = QStringLiteral("Role")}};
+            return QList<FieldSpec>{{.key = QStringLiteral("name"), .label = QStringLiteral("Role")},
+                                    {.key = QStringLiteral("seats"), .label = QStringLiteral("Seats"), .kind = FieldKind::Number}};
         };
-        options.emptyValues = [] { return Json{{"name", ""}}; };
+        options.emptyValues = [] { return Json{{"name", ""}, {"seats", ""}}; };
         if (checkRefuses)
             options.check = [](const Json&) {
                 return FieldErrors{{QStringLiteral("name"), QStringLiteral("Not a role here.")}};
@@ -97,6 +103,8 @@ private slots:
 
         QLineEdit* name = made.form->fields()->textField(QStringLiteral("name"))->lineEdit();
         QTest::keyClicks(name, "Clerk");
+        QLineEdit* seatsField = made.form->fields()->textField(QStringLiteral("seats"))->lineEdit();
+        QTest::keyClicks(seatsField, seats);
         QTest::mouseClick(made.save, Qt::LeftButton);
         if (said == QStringList{"Saved."}) {
             QTRY_COMPARE(snacks, said);
@@ -112,6 +120,9 @@ private slots:
         QVERIFY(made.save->isEnabled());
         QCOMPARE(made.form->fields()->textField(QStringLiteral("name"))->lineEdit()->accessibleDescription(), underName);
         QCOMPARE(name->text(), QString("Clerk"));
+        QCOMPARE(seatsField->text(), seats);
+        QCOMPARE(made.form->fields()->textField(QStringLiteral("seats"))->errorText(),
+                 seats == "12" ? std::nullopt : std::optional<QString>("Enter a number"));
         QCOMPARE(*sends, schoolRefuses ? 1 : 0);
         QCOMPARE(*reads, 1);
         QCoreApplication::processEvents();

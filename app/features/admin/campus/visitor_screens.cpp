@@ -294,7 +294,7 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
     };
     options.savedMessage = kVisitorSaved;
     // A visitor whose save lost its answer is looked for among the visitors of that name.
-    options.recheck = [self](Json sent) -> QCoro::Task<bool> {
+    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
         PageApi api = self ? self->api() : PageApi();
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -310,9 +310,9 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
                                                             : asText(held) == asText(entry.value());
             });
             if (same)
-                co_return true;
+                co_return SaveCheck::Booked;
         }
-        co_return false;
+        co_return SaveCheck::NotBooked;
     };
     options.notSavedMessage = QStringLiteral("The visitor was not saved.");
     form_ = new RecordForm(std::move(options));

@@ -912,20 +912,20 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
     }
     // After an answer that was lost the classes are read again: a class or section name the
     // school now holds as sent was saved.
-    const auto recheck = [api, path, id](Json sent) -> QCoro::Task<bool> {
+    const auto recheck = [api, path, id](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi call = api;
         const ClassesData data = co_await call.students().classes();
         const QString name = asText(member(sent, "name")).trimmed();
         if (path == kClassNamesPath) {
             for (const ClassInfo& item : data.items)
                 if ((!id || item.id == *id) && item.name == name)
-                    co_return true;
+                    co_return SaveCheck::Booked;
         } else if (path == kSectionNamesPath) {
             for (const auto& [sectionId, sectionName] : data.allSections)
                 if ((!id || sectionId == *id) && sectionName == name)
-                    co_return true;
+                    co_return SaveCheck::Booked;
         }
-        co_return false;
+        co_return SaveCheck::NotBooked;
     };
     const bool saved = co_await RecordForm::inDialog(context, request.title, std::move(initial),
                                                      {.fields = std::move(fields),

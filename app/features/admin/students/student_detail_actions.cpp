@@ -322,10 +322,10 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
     };
     // After an answer that was lost the student is read again: linked when it carries the CNIC
     // sent.
-    const auto recheck = [api, studentId](Json sent) -> QCoro::Task<bool> {
+    const auto recheck = [api, studentId](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi call = api;
         const StudentDetail student = co_await call.students().student(studentId);
-        co_return student.cnic == asText(member(sent, "cnic")).trimmed();
+        co_return student.cnic == asText(member(sent, "cnic")).trimmed() ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     co_return co_await RecordForm::inDialog(
         context, QStringLiteral("Link to parent"), Json{{"cnic", cnic.toStdString()}},

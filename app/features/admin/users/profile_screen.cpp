@@ -380,12 +380,12 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         const QString token = asText(member(values, "code")).trimmed();
         *answer = co_await local.users().verifyCode(type, token, twoFa);
     };
-    const auto recheck = [api, type, twoFa](Json) -> QCoro::Task<bool> {
+    const auto recheck = [api, type, twoFa](Json) -> QCoro::Task<SaveCheck> {
         AdminApi local = api;
         const Json profile = co_await local.users().myProfile();
-        if (type == QLatin1String("Phone"))
-            co_return member(profile, "phoneConfirmed") == Json(true);
-        co_return member(profile, "twoFactorEnabled") == Json(twoFa);
+        const bool taken = type == QLatin1String("Phone") ? member(profile, "phoneConfirmed") == Json(true)
+                                                          : member(profile, "twoFactorEnabled") == Json(twoFa);
+        co_return taken ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     const bool taken = co_await RecordForm::inDialog(
         this, QStringLiteral("TWO-FACTOR AUTHENTICATION"), Json::object(),

@@ -333,14 +333,14 @@ QCoro::Task<void> RolesScreen::assign(Json row)
         co_return std::nullopt;
     };
     // After an answer that was lost: the user sent among the role's users was added.
-    const auto recheck = [api, roleId, chosenId](Json sent) -> QCoro::Task<bool> {
+    const auto recheck = [api, roleId, chosenId](Json sent) -> QCoro::Task<SaveCheck> {
         const std::optional<QString> userId = chosenId(sent);
         AdminApi local = apiIn(api);
         const Json reply = co_await local.users().roleUsers(roleId);
         for (const Json& user : rowsOf(reply))
             if (userId && asText(member(user, "id")) == *userId)
-                co_return true;
-        co_return false;
+                co_return SaveCheck::Booked;
+        co_return SaveCheck::NotBooked;
     };
     const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
     co_await RecordForm::inDialog(this, title, Json::object(),
