@@ -41,6 +41,7 @@ DOORS = {
         ("showFormDialog", "form_dialog.h", None),
         ("RecordForm", "record_form.h", None),
         ("inDialog", "record_form.h", "RecordForm"),
+        ("overList", "record_form.h", "RecordForm"),
         ("addFormOverList", "record_form.h", None),
         ("saveRecordForm", "form_dialog.h", None),
         ("guarded", "save.h", None),
@@ -64,7 +65,10 @@ DOORS = {
 }
 # Doors that are another door's face (the same class and options, shown another way): listed
 # under that door, not counted as a door of their own.
-FACES = {"RecordForm::inDialog": "RecordForm"}
+FACES = {"RecordForm::inDialog": "RecordForm", "RecordForm::overList": "RecordForm"}
+# Doors that are a whole kind of page built on other doors: still counted, and said so.
+BUILT_ON = {"RecordScreen": "a list page: its create form is a RecordForm, its edit a RecordForm::inDialog",
+            "SearchedRecord": "a search page: what it shows is a RecordEditor, declared with its options"}
 # confirmSlipDelete lived in a page's header; it is looked for across app/.
 PAGE_DOORS = {"delete after asking": ["confirmSlipDelete"]}
 
@@ -205,7 +209,7 @@ def count_doors(listing):
         print(f"doors to {job}: {len(present)}")
         if listing:
             for name, n in present:
-                print(f"    {name}: named in {n} page files")
+                print(f"    {name}: named in {n} page files" + (f" ({BUILT_ON[name]})" if name in BUILT_ON else ""))
                 for face, m in faces:
                     if FACES[face] == name:
                         print(f"        of which {face}: named in {m} page files")

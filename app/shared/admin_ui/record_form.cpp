@@ -305,7 +305,7 @@ void RecordForm::afterSave()
     Q_EMIT saved();
 }
 
-FormOverList addFormOverList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
+FormOverList RecordForm::overList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
                              const QString& saveLabel, const QString& listTitle,
                              std::shared_ptr<RecordListHandle> list)
 {

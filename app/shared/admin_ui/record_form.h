@@ -56,7 +56,7 @@ struct RecordFormOptions {
     // compared, a new one looked for in `listed`; without either the form cannot tell.
     std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
     std::optional<QString> notSavedMessage{};
-    // The list a new record joins (addFormOverList gives it): without a recheck, a new record
+    // The list a new record joins (overList gives it): without a recheck, a new record
     // whose answer was lost is looked for there (RecordListHandle::checkAdded).
     std::shared_ptr<RecordListHandle> listed{};
     // How the values sent read in the rows of `listed` (the keys the list names them by);
@@ -93,6 +93,16 @@ struct DialogLook {
     QString name{};
 };
 
+class RecordForm;
+
+// A page of a form card over a list card (a new role over the roles): what RecordForm::overList made.
+struct FormOverList {
+    RecordForm* form = nullptr;
+    QPushButton* save = nullptr;
+    // The list card's body, empty: the page puts its list there once shown (showOwnList).
+    QWidget* listHolder = nullptr;
+};
+
 // The form: a RecordFields over its values, and the save button it is given (disabled while a
 // save runs, pressing it saves). Typed values count as unsaved edits of the page until saved,
 // so every way out of the page asks first. A new record's form starts again empty after its
@@ -111,6 +121,13 @@ public:
     // `context` is destroyed.
     static QCoro::Task<bool> inDialog(QWidget* context, QString title, Json values, RecordFormOptions options,
                                       DialogLook look = {});
+    // Adds to `page` a card titled `formTitle` holding the form of `options` with a filled save
+    // button labelled `saveLabel`, and under it a card titled `listTitle` for the list that `list`
+    // reloads, which every save of the form reloads (and where a new record whose answer was lost
+    // is looked for).
+    static FormOverList overList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
+                                 const QString& saveLabel, const QString& listTitle,
+                                 std::shared_ptr<RecordListHandle> list);
 
     // The button that saves the form; the form enables it and connects it.
     void setSaveButton(QPushButton* button);
@@ -188,20 +205,5 @@ private:
     UnsavedEdits* edits_;
     FieldFollower* follower_ = nullptr;
 };
-
-// A page of a form card over a list card (a new role over the roles): what addFormOverList made.
-struct FormOverList {
-    RecordForm* form = nullptr;
-    QPushButton* save = nullptr;
-    // The list card's body, empty: the page puts its list there once shown (showOwnList).
-    QWidget* listHolder = nullptr;
-};
-
-// Adds to `page` a card titled `formTitle` holding a record form of `options` with a filled save
-// button labelled `saveLabel`, and under it a card titled `listTitle` for the list that `list`
-// reloads, which every save of the form reloads.
-FormOverList addFormOverList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
-                             const QString& saveLabel, const QString& listTitle,
-                             std::shared_ptr<RecordListHandle> list);
 
 }  // namespace zorvane

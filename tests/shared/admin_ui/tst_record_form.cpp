@@ -82,8 +82,8 @@ private slots:
         };
         options.savedMessage = QStringLiteral("Saved.");
         auto list = std::make_shared<RecordListHandle>();
-        const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Add New Role"),
-                                                  QStringLiteral("Save"), QStringLiteral("Role List"), list);
+        const FormOverList made = RecordForm::overList(page, std::move(options), QStringLiteral("Add New Role"),
+                                                       QStringLiteral("Save"), QStringLiteral("Role List"), list);
         RecordList::Options listOptions;
         listOptions.controller = list;
         listOptions.headers = {QStringLiteral("Role")};

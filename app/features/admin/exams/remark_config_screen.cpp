@@ -87,8 +87,9 @@ RemarkConfigScreen::RemarkConfigScreen(QWidget* parent)
                                                        .withUnplacedUnder(kRemarkTextKey));
     };
     // The list is made once the screen stands in the shell, since it loads at once.
-    const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Remark Configuration"),
-                                              QStringLiteral("Create"), QStringLiteral("Remark Configuration"), list_);
+    const FormOverList made = RecordForm::overList(page, std::move(options), QStringLiteral("Remark Configuration"),
+                                                   QStringLiteral("Create"),
+                                                   QStringLiteral("Remark Configuration"), list_);
     form_ = made.form;
     listHolder_ = made.listHolder;
 }

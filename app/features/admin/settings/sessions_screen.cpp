@@ -70,8 +70,9 @@ SessionsScreen::SessionsScreen(QWidget* parent)
     };
     options.savedMessage = kSessionSaved;
     // The list is made once the screen stands in the shell, since it loads at once.
-    const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("New Academic Session"),
-                                              QStringLiteral("Save"), QStringLiteral("Change Financial Year"), list_);
+    const FormOverList made = RecordForm::overList(page, std::move(options), QStringLiteral("New Academic Session"),
+                                                   QStringLiteral("Save"),
+                                                   QStringLiteral("Change Financial Year"), list_);
     form_ = made.form;
     made.save->setObjectName(QStringLiteral("save"));
     listHolder_ = made.listHolder;

@@ -155,8 +155,8 @@ RolesScreen::RolesScreen(QWidget* parent)
     // A new role whose answer was lost is looked for by its name in the list.
     options.asListed = [](const Json& values) { return Json{{"name", asText(member(values, "roleName")).trimmed().toStdString()}}; };
     // The list is made once the screen stands in the shell, since it loads at once.
-    const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Add New Role"),
-                                              QStringLiteral("Save"), QStringLiteral("Role List"), list_);
+    const FormOverList made = RecordForm::overList(page, std::move(options), QStringLiteral("Add New Role"),
+                                                   QStringLiteral("Save"), QStringLiteral("Role List"), list_);
     form_ = made.form;
     made.save->setObjectName(QStringLiteral("rolesSave"));
     listHolder_ = made.listHolder;
