@@ -249,8 +249,12 @@ QCoro::Task<SaveCheck> RecordListHandle::findAdded(Json sent, Before before, QSt
     // read one by one.
     if (found == SaveCheck::CannotTell && !name.isEmpty())
         found = co_await addedBySearch(sent, name) == SaveCheck::Booked ? SaveCheck::Booked : SaveCheck::CannotTell;
-    if (!whole)
+    if (!whole) {
         co_await recheck();
+        // The record may show on the page read again.
+        if (found == SaveCheck::CannotTell && addedInRows(sent, before) == SaveCheck::Booked)
+            found = SaveCheck::Booked;
+    }
     if (found == SaveCheck::CannotTell && pages)
         found = co_await addedOnEveryPage(sent, before);
     co_return found;

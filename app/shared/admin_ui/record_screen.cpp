@@ -212,10 +212,6 @@ QCoro::Task<void> RecordScreen::loadLookups()
         co_return;
     }
     lookups_ = Lookups(std::move(lookups));
-    if (form_) {
-        form_->startAgain();
-        co_return;
-    }
     form_ = new RecordForm(formOptions());
     // A new record's form: what follows from a field it starts with chosen is asked.
     form_->startAgain();

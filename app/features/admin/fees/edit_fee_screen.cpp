@@ -343,11 +343,14 @@ QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBu
 {
     QPointer<EditFeeScreen> self(this);
     // Held after a lost answer, the dialog reads the row again: holding what was sent, it was
-    // saved and the dialog closes as saved; otherwise what was typed stays.
+    // saved and the dialog closes as saved; otherwise what was typed stays. A row that has gone
+    // tells nothing.
     const auto recheck = [reread, holds](Json sent) -> QCoro::Task<SaveCheck> {
         const auto read = reread;
         const std::optional<Json> fresh = co_await read();
-        co_return fresh && holds(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        if (!fresh)
+            co_return SaveCheck::CannotTell;
+        co_return holds(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     const bool saved = co_await RecordForm::inDialog(
         this, std::move(title), std::move(values),

@@ -138,7 +138,11 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Send Result"), body, send_));
     send_->hide();
     extras_->hide();
+    wireSending();
+}
 
+void SendResultScreen::wireSending()
+{
     const QPointer<SendResultScreen> self(this);
     MessageSendOptions sending;
     sending.body = [self] { return self ? self->body() : Json::object(); };

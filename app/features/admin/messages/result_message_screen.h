@@ -54,6 +54,8 @@ protected:
     void start();
 
 private:
+    // Send Result through the kit's message sender, and the rows a View shows.
+    void wireSending();
     // What the shown rows were viewed for; the send of their ticks uses it.
     struct Viewed {
         qint64 campusId = 0;

@@ -916,16 +916,22 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
         AdminApi call = api;
         const ClassesData data = co_await call.students().classes();
         const QString name = asText(member(sent, "name")).trimmed();
+        // A renamed class or section that has gone tells nothing.
+        bool there = !id;
         if (path == kClassNamesPath) {
-            for (const ClassInfo& item : data.items)
+            for (const ClassInfo& item : data.items) {
+                there = there || item.id == *id;
                 if ((!id || item.id == *id) && item.name == name)
                     co_return SaveCheck::Booked;
+            }
         } else if (path == kSectionNamesPath) {
-            for (const auto& [sectionId, sectionName] : data.allSections)
+            for (const auto& [sectionId, sectionName] : data.allSections) {
+                there = there || sectionId == *id;
                 if ((!id || sectionId == *id) && sectionName == name)
                     co_return SaveCheck::Booked;
+            }
         }
-        co_return SaveCheck::NotBooked;
+        co_return there ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
     const bool saved = co_await RecordForm::inDialog(context, request.title, std::move(initial),
                                                      {.fields = std::move(fields),
@@ -1162,9 +1168,11 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
                 if (id == *chosen_)
                     adding = name;
         RowAction adds{.send = action, .notDone = QStringLiteral("The subject was not added."), .on = editor_};
-        adds.booked = [shown, adding](const Json*) {
+        // The check has read the subjects again: an addition found booked needs no other read.
+        adds.booked = [shown, adding, readAgain](const Json*) {
             if (!shown || !shown->subjects_ || adding.isEmpty())
                 return SaveCheck::CannotTell;
+            *readAgain = true;
             for (const auto& [linkId, name] : shown->subjects_->existing)
                 if (name == adding)
                     return SaveCheck::Booked;

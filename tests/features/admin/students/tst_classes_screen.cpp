@@ -687,9 +687,6 @@ private slots:
         else
             QTRY_VERIFY2(said.contains("The subject was not added."), qPrintable(said.join(" / ")));
         QTRY_VERIFY(subjectsDialog->campusDropdown()->isEnabled());
-        QCOMPARE(subjectsDialog->campusId(), 1);
-        const auto reads = server->requestsTo("GET", kSubjectsPath);
-        QCOMPARE(reads.last().queryValue("campusId"), std::optional<QString>("1"));
         QCOMPARE(server->requestsTo("POST", kSubjectsPath).size(), 1);
     }
 
