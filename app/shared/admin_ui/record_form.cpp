@@ -225,7 +225,6 @@ QCoro::Task<bool> RecordForm::save()
 {
     if (busy_ || !canSave_)
         co_return false;
-    QPointer<RecordForm> self(this);
     const Json values = *values_;
     const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
     FormErrorLine* errorLine = dialog_ ? dialog_->errorLine : nullptr;
@@ -287,7 +286,7 @@ QCoro::Task<bool> RecordForm::save()
     save.edits = edits_;
     save.form = values;
     const bool done = co_await saveRecord(std::move(save));
-    if (!done || !self)
+    if (!done || !guard)
         co_return done;
     afterSave();
     co_return true;
@@ -306,8 +305,8 @@ void RecordForm::afterSave()
 }
 
 FormOverList RecordForm::overList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
-                             const QString& saveLabel, const QString& listTitle,
-                             std::shared_ptr<RecordListHandle> list)
+                                  const QString& saveLabel, const QString& listTitle,
+                                  std::shared_ptr<RecordListHandle> list)
 {
     FormOverList made;
     if (!options.listed)

@@ -78,6 +78,18 @@ class AccountGroupScreenTest : public QObject {
     AppTextField* field(QWidget* in, const QString& key) { return formOf(in) ? formOf(in)->textField(key) : nullptr; }
     PickDropdown* drop(QWidget* in, const QString& key) { return formOf(in) ? formOf(in)->choiceBox(key) : nullptr; }
     PickDropdown* under(QWidget* in) { return drop(in, "groupUnder"); }
+    // Deletes "Utilities", the parent chosen in the form: the groups read again leave it out, and
+    // the choice goes with it.
+    void deleteTheChosenParent()
+    {
+        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, twoGroups()));
+        pressAction(table(), 1, 3, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(under(screen)->items().size(), 2);
+        QCOMPARE(under(screen)->shownValue(), std::nullopt);
+    }
     GridTable* table() { return screen->findChild<GridTable*>(); }
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
     FormDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
@@ -207,13 +219,7 @@ private slots:
         open();
         QTRY_COMPARE(under(screen)->items().size(), 3);
         choose(under(screen), "Utilities");
-        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, twoGroups()));
-        pressAction(table(), 1, 3, 1);
-        ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
-        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(under(screen)->items().size(), 2);
-        QCOMPARE(under(screen)->shownValue(), std::nullopt);
+        deleteTheChosenParent();
         QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Water");
         pressSave();
         QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), 1);
@@ -269,13 +275,7 @@ private slots:
             QVERIFY(!UnsavedEdits::in(screen));
             return;
         }
-        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, twoGroups()));
-        pressAction(table(), 1, 3, 1);
-        ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
-        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(under(screen)->items().size(), 2);
-        QCOMPARE(under(screen)->shownValue(), std::nullopt);
+        deleteTheChosenParent();
         QCOMPARE(field(screen, "accountGroupName")->text(), typed);
         QCOMPARE(UnsavedEdits::in(screen), !typed.isEmpty());
     }
