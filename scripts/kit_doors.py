@@ -68,7 +68,8 @@ DOORS = {
 FACES = {"RecordForm::inDialog": "RecordForm", "RecordForm::overList": "RecordForm"}
 # Doors that are a whole kind of page built on other doors: still counted, and said so.
 BUILT_ON = {"RecordScreen": "a list page: its create form is a RecordForm, its edit a RecordForm::inDialog",
-            "SearchedRecord": "a search page: what it shows is a RecordEditor, declared with its options"}
+            "SearchedRecord": "a search page: what it shows is a RecordEditor, declared with its options",
+            "RecordForm": "a RecordEditor whose fields the kit draws from their FieldSpecs"}
 # confirmSlipDelete lived in a page's header; it is looked for across app/.
 PAGE_DOORS = {"delete after asking": ["confirmSlipDelete"]}
 
@@ -206,7 +207,9 @@ def count_doors(listing):
             if users:
                 present.append((name + " (page)", len(users)))
         total[job] = present
-        print(f"doors to {job}: {len(present)}")
+        own = [name for name, _ in present if name not in BUILT_ON]
+        built = len(present) - len(own)
+        print(f"doors to {job}: {len(present)}" + (f" ({len(own)} of its own, {built} built on it)" if built else ""))
         if listing:
             for name, n in present:
                 print(f"    {name}: named in {n} page files" + (f" ({BUILT_ON[name]})" if name in BUILT_ON else ""))

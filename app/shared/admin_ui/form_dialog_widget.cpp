@@ -116,14 +116,13 @@ FormDialog::FormDialog(QString title, Form form, Json values, RecordFormOptions 
     // The messages go to the window the dialog stands over: the success message outlives the
     // dialog, which closes at once. The hold stays in the dialog.
     const QPointer<FormDialog> self(this);
-    record_->dialog_ = RecordForm::InDialog{.saysOn = parent ? parent : this,
-                                            .holdIn = this,
-                                            .errorLine = errorLine_,
-                                            .onState = [self](bool busy, bool held) {
-                                                if (self)
-                                                    self->saveState(busy, held);
-                                            }};
-    record_->editAsBuilt();
+    record_->placeInDialog(RecordForm::InDialog{.saysOn = parent ? parent : this,
+                                                 .holdIn = this,
+                                                 .errorLine = errorLine_,
+                                                 .onState = [self] {
+                                                     if (self)
+                                                         self->saveState();
+                                                 }});
     record_->setSaveButton(save_);
     connect(record_, &RecordForm::saved, this, [this] {
         if (isVisible())
@@ -226,11 +225,13 @@ void FormDialog::reject()
     // Escape and the window's close end here: a save under way must finish and report its
     // outcome (closing with true, so the list reloads) rather than be cut off from it.
     // A held save (its outcome unknown) may be left: the page behind reads its list again.
-    if (busy_ && !held_)
+    const bool busy = record_->isBusy();
+    const bool held = record_->isHeld();
+    if (busy && !held)
         return;
     // Cancel, Escape and the window's close ask before typed changes are dropped; an untouched
     // form (or one whose save is held: its page reads again) closes at once.
-    if (held_ || !hasTypedChanges()) {
+    if (held || !hasTypedChanges()) {
         QDialog::reject();
         return;
     }
@@ -241,7 +242,7 @@ void FormDialog::reject()
             return;
     runDetached([](QPointer<FormDialog> self) -> QCoro::Task<void> {
         const bool discard = co_await confirmDialog(self, discardChangesRequest());
-        if (self && discard && !(self->busy_ && !self->held_))
+        if (self && discard && !(self->isBusy() && !self->record_->isHeld()))
             self->QDialog::reject();
     }(QPointer<FormDialog>(this)));
 }
@@ -271,20 +272,15 @@ bool FormDialog::hasTypedChanges() const
     return false;
 }
 
-void FormDialog::saveState(bool busy, bool held)
+void FormDialog::saveState()
 {
-    busy_ = busy;
-    held_ = held;
+    const bool busy = record_->isBusy();
+    const bool held = record_->isHeld();
     if (held)
         mayHaveSaved_ = true;
-    cancel_->setEnabled(!busy_ || held_);
-    lockFields();
-}
-
-void FormDialog::lockFields()
-{
+    cancel_->setEnabled(!busy || held);
     // Nothing is typed that the running save does not carry; a held save sends nothing more.
-    if (busy_ && !held_)
+    if (busy && !held)
         lock_.lock({record_->fields()});
     else
         lock_.unlock();

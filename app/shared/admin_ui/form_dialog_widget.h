@@ -49,7 +49,7 @@ public:
     RecordFields* fields() const;
     const RecordValues& values() const;
     const FieldErrors& errors() const;
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return record_->isBusy(); }
     // A save of this dialog went out without a readable answer: it may have been booked.
     bool mayHaveSaved() const { return mayHaveSaved_; }
     QLabel* titleLabel() const { return title_; }
@@ -71,10 +71,9 @@ private:
     QCoro::Task<void> readChoices();
     // The page's fields with the choice list laid into its field.
     QList<FieldSpec> withChoices(QList<FieldSpec> specs);
-    // The record form's save started or ended (busy), or was held or its hold ended.
-    void saveState(bool busy, bool held);
+    // The record form's save started or ended, or was held or its hold ended.
+    void saveState();
     void showSaveState();
-    void lockFields();
     void placeSheet();
 
     Form form_;
@@ -88,8 +87,6 @@ private:
     };
     std::optional<ChoiceList> choices_;
     Json initial_;
-    bool busy_ = false;
-    bool held_ = false;
     bool mayHaveSaved_ = false;
     SaveLock lock_;
     QLabel* title_;

@@ -120,14 +120,13 @@ bool RecordEditor::listMissing() const
 
 void RecordEditor::showState()
 {
-    if (idle_)
+    // A record form's editor has nothing to load, and no sign.
+    if (sign_ && (idle_ || (loaded_ && !failure_)))
         sign_->setDone();
-    else if (!loaded_)
+    else if (sign_ && !loaded_)
         sign_->setLoading();
-    else if (failure_)
+    else if (sign_)
         sign_->setFailed(*failure_);
-    else
-        sign_->setDone();
     for (const QPointer<QWidget>& part : content_)
         if (part)
             part->setVisible(!idle_ && loaded_ && !failure_);
@@ -342,6 +341,11 @@ QCoro::Task<void> RecordEditor::pressed()
 
 QCoro::Task<bool> RecordEditor::save()
 {
+    co_return co_await save({});
+}
+
+QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
+{
     if (busy_ || !canSave_ || !isLoaded() || !page_ || listMissing())
         co_return false;
     QPointer<RecordEditor> self(this);
@@ -378,7 +382,7 @@ QCoro::Task<bool> RecordEditor::save()
     save.asking = asking;
     save.texts = options_.texts;
     save.lists = options_.lists;
-    save.stopsWhenLeft = true;
+    save.stopsWhenLeft = stopsWhenLeft_;
     save.send = [options, formSent, base = loadedBody_, loadedRecord, guard, asking, filed,
                  sent](Json body, std::optional<Json> theirs) -> QCoro::Task<void> {
         // An edit of a loaded record sends the record, with only what the user changed written
@@ -427,6 +431,8 @@ QCoro::Task<bool> RecordEditor::save()
     };
     save.edits = edits_;
     save.form = formSent;
+    if (reshape)
+        reshape(save);
     const bool done = co_await saveRecord(std::move(save));
     if (!done || !self)
         co_return done;

@@ -8,6 +8,7 @@
 // entry; the question only where both changed the same), and after an answer that was lost the
 // save is held until the record has been read again. Another action of the page on the record
 // (a line removed, an import under the form) goes through actOnRow with the editor as its `on`.
+// A RecordForm is an editor too, over the values of fields the kit draws (record_form.h).
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -35,6 +36,8 @@ namespace zorvane {
 class ChoiceFailure;
 struct Deletion;
 class FormErrorLine;
+class RecordForm;
+struct RecordSave;
 class RecordListHandle;
 struct RowAction;
 class LoadSign;
@@ -213,6 +216,14 @@ private:
     // their action here.
     friend QCoro::Task<bool> actOnRow(QWidget* context, RowAction action);
     friend QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion);
+    // A record form is an editor whose fields the kit draws from its field specs: it saves
+    // through save(reshape), which lays what the form knows of its fields over the editor's save
+    // (its number and choice refusals, the question's field names, where a refusal shows) and
+    // says where it stands in a dialog (options_.saysOn).
+    friend class RecordForm;
+
+    // Saves as save() does, `reshape` laid over the save just before it goes.
+    QCoro::Task<bool> save(std::function<void(RecordSave&)> reshape);
 
     // Another action of the page on its record (a line's delete) under the same busy flag and
     // hold as a save.
@@ -252,6 +263,9 @@ private:
     bool busy_ = false;
     bool canSave_ = true;
     bool held_ = false;
+    // When the page has gone once the record was read again, nothing is sent (a record form,
+    // whose send needs no page, still sends what has no conflict).
+    bool stopsWhenLeft_ = true;
     Json loadedBody_ = Json::object();
     // The rows of `listed` that held what the last save sent when it went out.
     RecordListHandle::Before listedBefore_;

@@ -2,12 +2,12 @@
 
 #include "core/support/async.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
-#include "shared/admin_ui/snack.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,12 +64,11 @@ std::function<QCoro::Task<SaveCheck>(Json sent)> lostSaveCheck(const RecordFormO
 }  // namespace
 
 RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)),
-      values_(makeValues(options_.emptyValues ? options_.emptyValues() : Json::object()))
+    : QWidget(parent), options_(std::move(options)), values_(makeValues(emptyValues()))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    fields_ = new RecordFields(options_.fields ? options_.fields(*values_) : QList<FieldSpec>{}, values_, errors_,
+    fields_ = new RecordFields(fieldsFor(*values_), values_, errors_,
                                [this](const QString& key) {
                                    rebuild();
                                    if (follower_)
@@ -77,29 +76,69 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
                                },
                                this);
     column->addWidget(fields_);
-    edits_ = UnsavedEdits::comparing(this, [this] { return *values_; });
-    edits_->settle();
+
+    // The editor saves the values as they stand; the form says what it knows of its fields as
+    // each save starts (save()).
+    const QPointer<RecordForm> self(this);
+    RecordEditorOptions editing;
+    editing.body = [self] { return self ? *self->values_ : Json::object(); };
+    editing.send = [send = options_.save](Json body) -> QCoro::Task<QString> {
+        co_await send(body);
+        co_return QString();
+    };
+    // None or empty: nothing is said.
+    editing.savedMessage = options_.savedMessage.value_or(QString());
+    editing.notSavedMessage = options_.notSavedMessage;
+    editing.onRefusal = options_.onRefusal;
+    editing.showErrors = [self](const FieldErrors& errors) {
+        if (self)
+            self->showErrors(errors);
+    };
+    // The form goes on by itself after a save (afterSave): nothing to read again.
+    editing.reloadAfterSave = false;
+    const auto state = [self](bool) {
+        if (self)
+            self->showSaveState();
+    };
+    editing.onBusy = state;
+    editing.onHeld = state;
+    editor_ = new RecordEditor(this, fields_, nullptr, std::move(editing));
+    // Nothing to load: no sign stands in for the fields.
+    delete editor_->sign_;
+    editor_->sign_ = nullptr;
+    editor_->stopsWhenLeft_ = false;
     if (options_.follow.ask) {
         follower_ = new FieldFollower(options_.follow.key, options_.follow.ask, [this] { return values_; },
                                       [this](const Json& answer) { takeValues(answer); }, this);
     }
 }
 
-void RecordForm::editAsBuilt()
+Json RecordForm::emptyValues() const
 {
+    return options_.emptyValues ? options_.emptyValues() : Json::object();
+}
+
+QList<FieldSpec> RecordForm::fieldsFor(const Json& values) const
+{
+    return options_.fields ? options_.fields(values) : QList<FieldSpec>{};
+}
+
+void RecordForm::placeInDialog(InDialog dialog)
+{
+    dialog_ = std::move(dialog);
+    editor_->options_.saysOn = dialog_->saysOn;
+    // The values the form was built over are a loaded record's.
     editing_ = true;
-    loaded_ = *values_;
     reread_ = options_.reread;
-    edits_->settle();
+    editor_->startAgain();
 }
 
 void RecordForm::setSaveButton(QPushButton* button)
 {
     save_ = button;
-    if (!button)
-        return;
-    button->setEnabled(canSave_ && !busy_);
-    connect(button, &QPushButton::clicked, this, [this] { runDetached(press()); });
+    editor_->setSaveButton(button, false);
+    if (button)
+        connect(button, &QPushButton::clicked, this, [this] { runDetached(press()); });
 }
 
 QCoro::Task<void> RecordForm::press()
@@ -113,7 +152,7 @@ void RecordForm::fill(Json values)
     values_ = makeValues(std::move(values));
     errors_.clear();
     rebuild();
-    edits_->settle();
+    editor_->startAgain();
 }
 
 void RecordForm::followChosen()
@@ -125,16 +164,14 @@ void RecordForm::followChosen()
 void RecordForm::startAgain()
 {
     editing_ = false;
-    loaded_ = Json();
     reread_ = {};
-    fill(options_.emptyValues ? options_.emptyValues() : Json::object());
+    fill(emptyValues());
     followChosen();
 }
 
 void RecordForm::edit(Json loaded, FreshValues reread)
 {
     editing_ = true;
-    loaded_ = loaded;
     reread_ = reread ? std::move(reread) : options_.reread;
     fill(std::move(loaded));
 }
@@ -147,145 +184,112 @@ void RecordForm::showErrors(FieldErrors errors)
 
 void RecordForm::takeValues(const Json& values)
 {
-    const bool typed = edits_->pending();
+    const bool typed = hasUnsavedEdits();
     values_->update(values);
     rebuild();
     if (!typed)
-        edits_->settle();
+        editor_->edits()->settle();
+}
+
+bool RecordForm::isBusy() const
+{
+    return editor_->isBusy();
+}
+
+bool RecordForm::isHeld() const
+{
+    return editor_->isHeld();
 }
 
 bool RecordForm::hasUnsavedEdits() const
 {
-    return edits_->pending();
+    return editor_->edits()->pending();
 }
 
 void RecordForm::rebuild()
 {
-    fields_->update(options_.fields ? options_.fields(*values_) : QList<FieldSpec>{}, values_, errors_);
+    fields_->update(fieldsFor(*values_), values_, errors_);
 }
 
 void RecordForm::setCanSave(bool can)
 {
-    canSave_ = can;
-    if (save_)
-        save_->setEnabled(canSave_ && !busy_);
+    editor_->setCanSave(can);
 }
 
-void RecordForm::setBusy(bool busy)
+void RecordForm::showSaveState()
 {
-    busy_ = busy;
-    if (save_)
-        save_->setEnabled(canSave_ && !busy);
-    if (dialog_ && dialog_->onState) {
-        dialog_->onState(busy_, held_);
+    if (dialog_) {
+        if (dialog_->onState)
+            dialog_->onState();
         return;
     }
     // Nothing may be typed while the save runs: a new record's form starts again when it ends.
-    fields_->setEnabled(!busy);
+    fields_->setEnabled(!editor_->isBusy());
 }
 
-void RecordForm::setHeld(bool held)
+void RecordForm::refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values) const
 {
-    held_ = held;
-    if (dialog_ && dialog_->onState)
-        dialog_->onState(busy_, held_);
-}
-
-bool RecordForm::refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values)
-{
-    // On a page, the page's own check is said under the fields, and nothing more; then a number
-    // that does not read is refused as the school's refusal would be, before the record is read
-    // again.
-    if (!dialog_) {
-        if (FieldErrors refused = options_.check ? options_.check(values) : FieldErrors{}; !refused.isEmpty()) {
-            showErrors(std::move(refused));
-            return false;
-        }
-        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
-            save.refused = std::move(refused);
-            save.refusedMessage = Validators::kNotANumber;
-        }
-        return true;
-    }
-    // In a dialog, as the school's refusal would be: without the choices a list was for, nothing
-    // is read or sent; then a number that does not read; then the page's own check.
-    if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty()) {
+    // In a dialog, without the choices a list was for, nothing is read or sent; then a number
+    // that does not read; then the page's own check. On a page, a number that does not read.
+    if (FieldErrors refused = dialog_ ? choiceListErrors(specs) : FieldErrors{}; !refused.isEmpty()) {
         save.refused = std::move(refused);
         save.refusedMessage = kChoicesNotLoaded;
     } else if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty()) {
         save.refused = std::move(refused);
         save.refusedMessage = Validators::kNotANumber;
-    } else if (options_.check) {
+    } else if (dialog_ && options_.check) {
         save.refused = options_.check(values);
+        save.refusedMessage.clear();
     }
-    return true;
 }
 
 QCoro::Task<bool> RecordForm::save()
 {
-    if (busy_ || !canSave_)
+    if (editor_->isBusy() || !editor_->canSave_)
         co_return false;
     const Json values = *values_;
-    const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
+    const QList<FieldSpec> specs = fieldsFor(values);
     FormErrorLine* errorLine = dialog_ ? dialog_->errorLine : nullptr;
     if (errorLine)
         errorLine->clear();
-    RecordSave save;
-    if (!refuse(save, specs, values))
-        co_return false;
-    errors_.clear();
-    rebuild();
+    // On a page, the page's own check is said under the fields, and nothing more.
+    if (!dialog_ && options_.check) {
+        if (FieldErrors refused = options_.check(values); !refused.isEmpty()) {
+            showErrors(std::move(refused));
+            co_return false;
+        }
+    }
 
     const QPointer<RecordForm> guard(this);
     const FreshValues reread = editing_ ? reread_ : FreshValues{};
-    save.context = dialog_ && dialog_->saysOn ? dialog_->saysOn.data() : this;
-    save.busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    save.values = values;
-    save.loaded = loaded_;
-    save.reread = reread;
-    // A form left meanwhile (its page, or its dialog, closed) still saves what has no conflict; a
-    // conflict it cannot ask about is said on the window, unsent.
-    save.asking = guard;
-    save.texts = recordConflictTexts(specs);
-    save.send = [saveFn = options_.save](Json body, std::optional<Json>) -> QCoro::Task<void> {
-        co_await saveFn(body);
-    };
-    if (options_.savedMessage && !options_.savedMessage->isEmpty())
-        save.says.done = options_.savedMessage;
-    save.says.onFieldErrors = [guard, errorLine](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->showErrors(errors);
-        // What has no field here is said on the form's error line, by the field's name where
-        // the form knows one.
-        if (!errorLine)
-            return;
-        const QList<FieldSpec> shown = guard->fields_->fields();
-        errorLine->say(
-            errors, [shown](const QString& key) { return formShowsField(shown, key); },
-            [shown](const QString& key) { return formFieldLabel(shown, key); });
-    };
-    save.says.onRefusal = options_.onRefusal;
-    // "Reload and check" stands before the form's Save, which stands outside the form on a page.
-    if (dialog_)
-        save.says.holdIn = dialog_->holdIn;
-    else if (save_ && save_->parentWidget())
-        save.says.holdIn = save_->parentWidget();
-    save.says.onHeld = [guard](bool held) {
-        if (guard)
-            guard->setHeld(held);
-    };
     // After an answer that was lost: the page's check against what went out, or, for a record
     // that can be read again, whether the school holds it. Booked, the form goes on as after a
     // save; not booked, what was typed stays for the next save, over the record as loaded.
-    save.says.notDone = options_.notSavedMessage;
-    save.recheck = lostSaveCheck(options_, editing_ ? nullptr : options_.listed, values, reread);
-    save.edits = edits_;
-    save.form = values;
-    const bool done = co_await saveRecord(std::move(save));
+    auto recheck = lostSaveCheck(options_, editing_ ? nullptr : options_.listed, values, reread);
+    // "Reload and check" stands before the form's Save, which stands outside the form on a page.
+    QPointer<QWidget> holdIn = dialog_ ? dialog_->holdIn : nullptr;
+    if (!dialog_ && save_ && save_->parentWidget())
+        holdIn = save_->parentWidget();
+    const bool done = co_await editor_->save([&](RecordSave& save) {
+        refuse(save, specs, values);
+        save.reread = reread;
+        save.texts = recordConflictTexts(specs);
+        save.recheck = std::move(recheck);
+        save.says.holdIn = holdIn;
+        save.says.onFieldErrors = [guard, errorLine](const FieldErrors& errors) {
+            if (!guard)
+                return;
+            guard->showErrors(errors);
+            // What has no field here is said on the form's error line, by the field's name where
+            // the form knows one.
+            if (!errorLine)
+                return;
+            const QList<FieldSpec> shown = guard->fields_->fields();
+            errorLine->say(
+                errors, [shown](const QString& key) { return formShowsField(shown, key); },
+                [shown](const QString& key) { return formFieldLabel(shown, key); });
+        };
+    });
     if (!done || !guard)
         co_return done;
     afterSave();
@@ -294,11 +298,8 @@ QCoro::Task<bool> RecordForm::save()
 
 void RecordForm::afterSave()
 {
-    if (editing_) {
-        loaded_ = *values_;
-        edits_->settle();
-    } else {
-        fill(options_.emptyValues ? options_.emptyValues() : Json::object());
+    if (!editing_) {
+        fill(emptyValues());
         followChosen();
     }
     Q_EMIT saved();

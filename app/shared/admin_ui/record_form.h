@@ -26,10 +26,10 @@ namespace zorvane {
 class FieldFollower;
 class FormDialog;
 class FormErrorLine;
+class RecordEditor;
 class RecordListHandle;
 struct RecordSave;
 class SectionPage;
-class UnsavedEdits;
 
 struct RecordFormOptions {
     // The fields for the values typed so far.
@@ -103,10 +103,10 @@ struct FormOverList {
     QWidget* listHolder = nullptr;
 };
 
-// The form: a RecordFields over its values, and the save button it is given (disabled while a
-// save runs, pressing it saves). Typed values count as unsaved edits of the page until saved,
-// so every way out of the page asks first. A new record's form starts again empty after its
-// save; an edited record's form keeps what was saved.
+// The form: a RecordFields over its values and a RecordEditor that saves them, with the save
+// button it is given (disabled while a save runs, pressing it saves). Typed values count as
+// unsaved edits of the page until saved, so every way out of the page asks first. A new record's
+// form starts again empty after its save; an edited record's form keeps what was saved.
 class RecordForm : public QWidget {
     Q_OBJECT
 public:
@@ -155,7 +155,10 @@ public:
     RecordFields* fields() const { return fields_; }
     const RecordValues& values() const { return values_; }
     const FieldErrors& errors() const { return errors_; }
-    bool isBusy() const { return busy_; }
+    // A save runs, or is held after an answer that was lost.
+    bool isBusy() const;
+    // A save is held after an answer that was lost, until "Reload and check" tells.
+    bool isHeld() const;
     // Whether the form holds what the user typed and has not saved.
     bool hasUnsavedEdits() const;
 
@@ -172,37 +175,35 @@ private:
         QPointer<QWidget> saysOn;
         QPointer<QWidget> holdIn;
         FormErrorLine* errorLine = nullptr;
-        std::function<void(bool busy, bool held)> onState;
+        std::function<void()> onState;
     };
-    // The values the form was built over are a loaded record's (a dialog's form).
-    void editAsBuilt();
-    // The form's own refusal of `values`: on a page the page's check, said under the fields
-    // (false: nothing is sent); in a dialog set into `save`, said as the school's would be.
-    bool refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values);
+    // The form stands in a dialog, over the values it was built with as a loaded record's.
+    void placeInDialog(InDialog dialog);
+    // The form's own refusal of `values`, set into `save` as the school's would be: in a dialog
+    // the choices a list was for, a number that does not read, then the page's check; on a page
+    // a number that does not read (its check has been said under the fields before).
+    void refuse(RecordSave& save, const QList<FieldSpec>& specs, const Json& values) const;
     QCoro::Task<void> press();
-    // Goes on from a save that went through: an edited record's values become the loaded ones,
-    // a new record's form starts again empty.
+    // Goes on from a save that went through: a new record's form starts again empty.
     void afterSave();
     void rebuild();
-    void setBusy(bool busy);
-    void setHeld(bool held);
+    // The save started, ended or was held: the fields stand still meanwhile.
+    void showSaveState();
     void fill(Json values);
+    Json emptyValues() const;
+    QList<FieldSpec> fieldsFor(const Json& values) const;
     // Asks the follow-up when a new record's form stands with its field chosen.
     void followChosen();
 
     RecordFormOptions options_;
     RecordValues values_;
     FieldErrors errors_;
-    Json loaded_;
     FreshValues reread_;
     bool editing_ = false;
-    bool busy_ = false;
-    bool held_ = false;
     std::optional<InDialog> dialog_;
-    bool canSave_ = true;
     RecordFields* fields_;
+    RecordEditor* editor_;
     QPointer<QPushButton> save_;
-    UnsavedEdits* edits_;
     FieldFollower* follower_ = nullptr;
 };
 

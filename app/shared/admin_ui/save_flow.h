@@ -1,8 +1,8 @@
 #pragma once
 // Inside the kit only (no page includes this): the guard every save, action and delete of the
-// kit runs through, and the one way a record form is saved, which the record editor, the record
-// form (on a page or in a dialog) and the record screen's form all run through. Pages save through
-// those (see record_editor.h), act through actOnRow (record_act.h) and delete through
+// kit runs through, and the one way a record is saved, which the record editor runs (the record
+// form, on a page or in a dialog, and the record screen's form are record editors). Pages save
+// through those (see record_editor.h), act through actOnRow (record_act.h) and delete through
 // deleteAfterAsking (record_delete.h).
 
 #include "core/http/errors.h"
