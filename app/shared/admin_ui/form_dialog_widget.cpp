@@ -38,7 +38,7 @@ constexpr int kSheetActionsVertical = 16;
 
 FormDialog::FormDialog(QString title, Form form, Json values, RecordFormOptions options, DialogLook look,
                        QWidget* parent)
-    : QDialog(parent), form_(form), initial_(values)
+    : QDialog(parent), form_(form)
 {
     setWindowTitle(title);
     setModal(true);
@@ -231,7 +231,7 @@ void FormDialog::reject()
         return;
     // Cancel, Escape and the window's close ask before typed changes are dropped; an untouched
     // form (or one whose save is held: its page reads again) closes at once.
-    if (held || !hasTypedChanges()) {
+    if (held || !record_->hasUnsavedEdits()) {
         QDialog::reject();
         return;
     }
@@ -245,31 +245,6 @@ void FormDialog::reject()
         if (self && discard && !(self->isBusy() && !self->record_->isHeld()))
             self->QDialog::reject();
     }(QPointer<FormDialog>(this)));
-}
-
-namespace {
-// A field cleared again after typing holds "" where the record had nothing: no change.
-bool sameFieldValue(const Json& a, const Json& b)
-{
-    const auto blank = [](const Json& value) {
-        return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
-    };
-    return a == b || (blank(a) && blank(b));
-}
-}  // namespace
-
-bool FormDialog::hasTypedChanges() const
-{
-    const RecordValues& values = record_->values();
-    if (!values || !values->is_object() || !initial_.is_object())
-        return values && *values != initial_;
-    for (const auto& [key, value] : values->items())
-        if (!sameFieldValue(value, member(initial_, key)))
-            return true;
-    for (const auto& [key, value] : initial_.items())
-        if (!values->contains(key) && !sameFieldValue(value, Json()))
-            return true;
-    return false;
 }
 
 void FormDialog::saveState()

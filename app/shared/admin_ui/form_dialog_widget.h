@@ -57,8 +57,6 @@ public:
     FormErrorLine* errorLine() const { return errorLine_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
-    // Whether the form holds values the user changed since it opened.
-    bool hasTypedChanges() const;
 
 public Q_SLOTS:
     void reject() override;
@@ -86,7 +84,6 @@ private:
         RequestSerial serial;
     };
     std::optional<ChoiceList> choices_;
-    Json initial_;
     bool mayHaveSaved_ = false;
     SaveLock lock_;
     QLabel* title_;

@@ -61,6 +61,19 @@ std::function<QCoro::Task<SaveCheck>(Json sent)> lostSaveCheck(const RecordFormO
     };
 }
 
+// The values without what holds nothing (an empty text, null), as the question on leaving
+// compares them: a field typed into and cleared again is no change.
+Json blanksAsNothing(const Json& values)
+{
+    if (!values.is_object())
+        return values;
+    Json kept = Json::object();
+    for (const auto& [key, value] : values.items())
+        if (!value.is_null() && !(value.is_string() && value.get_ref<const std::string&>().empty()))
+            kept[key] = value;
+    return kept;
+}
+
 }  // namespace
 
 RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
@@ -82,6 +95,7 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
     const QPointer<RecordForm> self(this);
     RecordEditorOptions editing;
     editing.body = [self] { return self ? *self->values_ : Json::object(); };
+    editing.unsaved = [self] { return self ? blanksAsNothing(*self->values_) : Json::object(); };
     editing.send = [send = options_.save](Json body) -> QCoro::Task<QString> {
         co_await send(body);
         co_return QString();

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
@@ -989,6 +990,32 @@ private slots:
         QCOMPARE(form->textField("name")->text(), QString());
         QTest::keyClicks(form->textField("name")->lineEdit(), "South");
         QCOMPARE(form->textField("name")->text(), QString("South"));
+    }
+
+    // A field typed into and cleared again where the record had nothing is no change: the edit
+    // dialog closes at Cancel without asking, and the page can be left without the question.
+    void aFieldTypedIntoAndClearedAgainIsNoChange()
+    {
+        store.records.front()["location"] = nullptr;
+        open();
+        waitForList();
+        QLineEdit* createName = screen->createFields()->textField("name")->lineEdit();
+        QTest::keyClicks(createName, "N");
+        QVERIFY(UnsavedEdits::in(screen));
+        QTest::keyClick(createName, Qt::Key_Backspace);
+        QVERIFY(!UnsavedEdits::in(screen));
+
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QPlainTextEdit* location = dialog->fields()->textField("location")->textEdit();
+        QVERIFY(location->toPlainText().isEmpty());
+        QTest::keyClicks(location, "Go");
+        QTest::keyClick(location, Qt::Key_Backspace);
+        QTest::keyClick(location, Qt::Key_Backspace);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QVERIFY(!window->findChild<ConfirmPrompt*>());
     }
 
     // A row without a usable "id" is neither edited nor deleted: nothing goes to ".../0".
