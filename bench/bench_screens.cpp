@@ -1145,18 +1145,16 @@ double loadNow()
 }
 
 // An edit dialog and its save against bare Qt's dialog of the same drop-downs: a ratio, and
-// under kEditMs where bare Qt's floor is well inside it. Skipped when --only names other checks.
+// under kEditMs where bare Qt's floor is well inside it (the machine's load shown beside it).
+// Skipped when --only names other checks.
 void editSaved(const char* what, const Measure& kit, const Measure& bare)
 {
     if (!only.empty() && std::string(what).find(only) == std::string::npos)
         return;
     const Rounds r = rounds({kit, bare});
-    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), kBareLimit);
-    // The time itself is shown against kEditMs but not judged: on a machine busy with other
-    // builds the window thread's CPU time of the same work grows by half and more (cache and
-    // core sharing), where the ratio to bare Qt in the same rounds holds.
-    std::printf("  %-58s %9.2f ms (goal under %.0f ms on an idle machine; load %.1f)\n", "", r.medianOf(0), kEditMs,
-                loadNow());
+    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), kBareLimit,
+                      bench::Cap{kEditMs, r.medianOf(1)});
+    std::printf("  %-58s (load %.1f)\n", "", loadNow());
     std::fflush(stdout);
 }
 
@@ -1259,6 +1257,12 @@ int main(int argc, char** argv)
     editSaved("Books Issued To Staff: Edit and its Save at 3,000 books vs bare",
               themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(3000); }),
               bare([] { return bareEditDialog(3000, 2); }));
+    compare("Books Record: Edit and its Save at 3,000 vs 375 books",
+            themed([] { return libraryEditSave<BooksRecordScreen>(3000); }),
+            themed([] { return libraryEditSave<BooksRecordScreen>(375); }), kSameRowsLimit);
+    compare("Books Issued To Students: Edit and its Save at 3,000 vs 375 books",
+            themed([] { return libraryEditSave<BooksIssuedScreen>(3000); }),
+            themed([] { return libraryEditSave<BooksIssuedScreen>(375); }), kSameRowsLimit);
     compare("Books Issued To Staff: Edit and its Save at 3,000 vs 375 books",
             themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(3000); }),
             themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(375); }), kSameRowsLimit);
