@@ -41,13 +41,22 @@ GuardOptions savesSay(const RecordEditorOptions& options)
 }  // namespace
 
 RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
+    : RecordEditor(page, content, sign, std::move(options), false)
+{
+}
+
+RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options, bool ofForm)
     : QObject(page), page_(page), options_(std::move(options))
 {
     if (content)
         content_.append(content);
-    // A sign of the page's own, never a window of its own, until the page places it.
-    sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
-    errorLine_ = new FormErrorLine(page);
+    // A sign of the page's own, never a window of its own, until the page places it. A record
+    // form's editor has nothing to load and says what no field shows on the form's own line.
+    if (!ofForm) {
+        sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
+        errorLine_ = new FormErrorLine(page);
+    }
+    stopsWhenLeft_ = !ofForm;
     edits_ = UnsavedEdits::comparing(page, [this] { return form(); });
     if (!options_.load) {
         loaded_ = true;
@@ -55,6 +64,12 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
         edits_->settle();
     }
     showState();
+}
+
+RecordEditor* RecordEditor::forForm(QWidget* form, RecordEditorOptions options)
+{
+    options.load = {};
+    return new RecordEditor(form, nullptr, nullptr, std::move(options), true);
 }
 
 Json RecordEditor::form() const
@@ -351,7 +366,8 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     QPointer<RecordEditor> self(this);
     if (options_.showErrors)
         options_.showErrors({});
-    errorLine_->clear();
+    if (errorLine_)
+        errorLine_->clear();
     const Json sent = options_.body ? options_.body() : Json::object();
     // What the question on leaving compares with once the save has gone through: the form as
     // sent, so that nothing done meanwhile counts as saved.
@@ -470,6 +486,8 @@ bool RecordEditor::showsError(const QString& /*key*/, const QString& message) co
 
 void RecordEditor::sayUnplaced(const FieldErrors& errors)
 {
+    if (!errorLine_)
+        return;
     FieldErrors unplaced;
     for (const auto& [key, message] : errors)
         if (!showsError(key, message))

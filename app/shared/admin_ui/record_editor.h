@@ -216,12 +216,19 @@ private:
     // their action here.
     friend QCoro::Task<bool> actOnRow(QWidget* context, RowAction action);
     friend QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion);
-    // A record form is an editor whose fields the kit draws from its field specs: it saves
-    // through save(reshape), which lays what the form knows of its fields over the editor's save
-    // (its number and choice refusals, the question's field names, where a refusal shows) and
-    // says where it stands in a dialog (options_.saysOn).
+    // A record form is an editor whose fields the kit draws from its field specs (forForm): it
+    // saves through save(reshape), which lays what the form knows of its fields over the
+    // editor's save (its number and choice refusals, the question's field names, where a refusal
+    // shows), and says on the window behind when it stands in a dialog (setSaysOn).
     friend class RecordForm;
 
+    // The editor of a record form: nothing to load, so no sign, and no error line of its own;
+    // and a save whose form has gone once the record was read again still sends what has no
+    // conflict (the form's send needs no page).
+    static RecordEditor* forForm(QWidget* form, RecordEditorOptions options);
+    RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options, bool ofForm);
+    void setSaysOn(QWidget* window) { options_.saysOn = window; }
+    bool canSave() const { return canSave_; }
     // Saves as save() does, `reshape` laid over the save just before it goes.
     QCoro::Task<bool> save(std::function<void(RecordSave&)> reshape);
 
@@ -245,7 +252,7 @@ private:
 
     QPointer<QWidget> page_;
     QList<QPointer<QWidget>> content_;
-    LoadSign* sign_;
+    LoadSign* sign_ = nullptr;
     FormErrorLine* errorLine_ = nullptr;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;

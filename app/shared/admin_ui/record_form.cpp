@@ -100,8 +100,8 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
         co_await send(body);
         co_return QString();
     };
-    // None or empty: nothing is said.
-    editing.savedMessage = options_.savedMessage.value_or(QString());
+    // Said once the save is through (save()), where the form's messages show.
+    editing.savedMessage = QString();
     editing.notSavedMessage = options_.notSavedMessage;
     editing.onRefusal = options_.onRefusal;
     editing.showErrors = [self](const FieldErrors& errors) {
@@ -116,11 +116,7 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
     };
     editing.onBusy = state;
     editing.onHeld = state;
-    editor_ = new RecordEditor(this, fields_, nullptr, std::move(editing));
-    // Nothing to load: no sign stands in for the fields.
-    delete editor_->sign_;
-    editor_->sign_ = nullptr;
-    editor_->stopsWhenLeft_ = false;
+    editor_ = RecordEditor::forForm(this, std::move(editing));
     if (options_.follow.ask) {
         follower_ = new FieldFollower(options_.follow.key, options_.follow.ask, [this] { return values_; },
                                       [this](const Json& answer) { takeValues(answer); }, this);
@@ -140,7 +136,7 @@ QList<FieldSpec> RecordForm::fieldsFor(const Json& values) const
 void RecordForm::placeInDialog(InDialog dialog)
 {
     dialog_ = std::move(dialog);
-    editor_->options_.saysOn = dialog_->saysOn;
+    editor_->setSaysOn(dialog_->saysOn);
     // The values the form was built over are a loaded record's.
     editing_ = true;
     reread_ = options_.reread;
@@ -259,7 +255,7 @@ void RecordForm::refuse(RecordSave& save, const QList<FieldSpec>& specs, const J
 
 QCoro::Task<bool> RecordForm::save()
 {
-    if (editor_->isBusy() || !editor_->canSave_)
+    if (editor_->isBusy() || !editor_->canSave())
         co_return false;
     const Json values = *values_;
     const QList<FieldSpec> specs = fieldsFor(values);
@@ -290,6 +286,9 @@ QCoro::Task<bool> RecordForm::save()
         save.texts = recordConflictTexts(specs);
         save.recheck = std::move(recheck);
         save.says.holdIn = holdIn;
+        // Said on the window behind a dialog even when the dialog has gone with its page.
+        if (options_.savedMessage && !options_.savedMessage->isEmpty())
+            save.says.done = *options_.savedMessage;
         save.says.onFieldErrors = [guard, errorLine](const FieldErrors& errors) {
             if (!guard)
                 return;

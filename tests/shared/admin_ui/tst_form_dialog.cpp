@@ -97,6 +97,40 @@ private slots:
         QCOMPARE(snacks, said);
     }
 
+    // The page that opened the dialog goes while the save runs (the user moved on): the dialog
+    // goes with it, the save goes through, and its success message is said on the window.
+    void aSaveOutlivingItsPageSaysItsSuccessOnTheWindow()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* page = new QWidget(&window);
+        window.show();
+        QStringList snacks;
+        connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [&snacks](const QString& text, bool error) { snacks << (error ? "error: " : "") + text; });
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
+        };
+        Gate gate;
+        QList<Json> sent;
+        FormSave save = [&sent, &gate](Json values) -> QCoro::Task<void> {
+            sent << values;
+            co_await qCoro(&gate, &Gate::opened);
+        };
+        openForm(page, QStringLiteral("Section"), Json{{"name", "Blue"}},
+                 {.fields = fields, .save = save, .savedMessage = QStringLiteral("Saved")});
+        // The dialog stands over the page's window.
+        auto* dialog = window.findChild<FormDialog*>();
+        QVERIFY(dialog);
+        const QPointer<FormDialog> shown(dialog);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent.size(), 1);
+        delete page;
+        QTRY_VERIFY(!shown);
+        Q_EMIT gate.opened();
+        QTRY_COMPARE(snacks, QStringList{"Saved"});
+    }
+
     // While a save runs its fields take no typing, which that save would not carry; once it has
     // been refused they take it again, what was typed before stays, and the keyboard is back in
     // the field it was in.
