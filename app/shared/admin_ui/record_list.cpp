@@ -228,13 +228,6 @@ QCoro::Task<SaveCheck> RecordListHandle::addedOnEveryPage(Json sent, Before befo
                                                                               : SaveCheck::CannotTell;
 }
 
-QCoro::Task<SaveCheck> RecordListHandle::checkAddedOnEveryPage(Json sent, Before before)
-{
-    const SaveCheck found = co_await addedOnEveryPage(std::move(sent), before);
-    co_await recheck();
-    co_return found;
-}
-
 QCoro::Task<SaveCheck> RecordListHandle::findAdded(Json sent, Before before, QString name, bool pages)
 {
     const RecordList* list = grid_;

@@ -107,18 +107,15 @@ public:
     // again. Booked when one of them holds `sent` (one equal to it filed before is taken for
     // it), not booked when none does and the search found all it matched.
     QCoro::Task<SaveCheck> checkAddedBySearch(Json sent, QString search);
-    // The same for a list that shows a page of its records and cannot search: every page is
-    // read through the list's own loader, at the list's page size, and the list is read again.
-    // Booked when more rows on all the pages hold `sent` than did on screen `before` and the list
-    // has more records than it had (without more records, an equal one filed on another page
-    // before leaves it unknown); not booked when none does, every page was read and the list
-    // has no more records than it had; cannot tell otherwise (the rows show nothing of what was
-    // sent, or the pages run past kPagesLookedAt).
-    QCoro::Task<SaveCheck> checkAddedOnEveryPage(Json sent, Before before);
     // The three in turn, each as the one before cannot tell, over one read of the list again:
     // checkAdded where the list showed every record; then, with a `name`, the records that name
     // finds (booked when one holds `sent`; finding none tells nothing, as the server may search
-    // other keys); then, with `pages`, every page.
+    // other keys); then, with `pages`, every page, read through the list's own loader at its page
+    // size: booked when more rows on all the pages hold `sent` than did on screen `before` and
+    // the list has more records than it had (without more records, an equal one filed on another
+    // page before leaves it unknown); not booked when none does, every page was read and the list
+    // has no more records than it had; cannot tell otherwise (the rows show nothing of what was
+    // sent, or the pages run past kPagesLookedAt).
     QCoro::Task<SaveCheck> findAdded(Json sent, Before before, QString name, bool pages);
     static constexpr int kPagesLookedAt = 200;
     RecordList* grid() const { return grid_; }

@@ -620,7 +620,7 @@ private slots:
         QTest::newRow("every page, booked on the second") << true << 20 << "" << "" << "Zara" << int(SaveCheck::Booked) << 3;
         QTest::newRow("every page, not booked") << true << 20 << "" << "" << "" << int(SaveCheck::NotBooked) << 3;
         QTest::newRow("every page, filed otherwise") << true << 20 << "" << "" << "zara" << int(SaveCheck::CannotTell) << 3;
-        QTest::newRow("every page, one page") << true << 3 << "" << "" << "Zara" << int(SaveCheck::Booked) << 2;
+        QTest::newRow("every page, one page") << true << 3 << "" << "" << "Zara" << int(SaveCheck::Booked) << 1;
         QTest::newRow("page shown, booked") << false << 3 << "" << "" << "Zara" << int(SaveCheck::Booked) << 1;
         QTest::newRow("page shown, not booked") << false << 3 << "" << "" << "" << int(SaveCheck::NotBooked) << 1;
         QTest::newRow("page shown, filed otherwise") << false << 3 << "" << "" << "zara" << int(SaveCheck::CannotTell) << 1;
@@ -682,7 +682,7 @@ private slots:
         if (!filed.isEmpty())
             names->append(filed);
         *read = 0;
-        const auto check = runTask(everyPage ? handle->checkAddedOnEveryPage(sent, before) : handle->checkAdded(sent, before));
+        const auto check = runTask(everyPage ? handle->findAdded(sent, before, QString(), true) : handle->checkAdded(sent, before));
         QVERIFY(check.ok());
         QCOMPARE(int(*check.value), found);
         // The pages looked at, and the page shown read again.
