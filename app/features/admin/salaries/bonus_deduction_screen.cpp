@@ -3,7 +3,6 @@
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/employee_selector.h"
 #include "shared/admin_ui/row_helpers.h"
