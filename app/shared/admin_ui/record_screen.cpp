@@ -103,7 +103,7 @@ FollowUp RecordScreen::followUp()
     const QPointer<RecordScreen> self(this);
     const auto ask = config_.follow ? config_.follow->ask : nullptr;
     return [self, ask](Json values) -> QCoro::Task<Json> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api || !ask)
             co_return Json::object();
         Json answer = co_await ask(api, std::move(values));
@@ -131,17 +131,6 @@ QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->
 
 QProgressBar* RecordScreen::formProgress() const { return formSign_->bar(); }
 
-PageApi RecordScreen::api()
-{
-    // A copy, never a pointer into the shell: the shell and its state go with a sign-out while
-    // a save or a dialog of this screen may still be under way.
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    }
-    return api_;
-}
-
 void RecordScreen::start()
 {
     RecordList::Options options;
@@ -149,7 +138,7 @@ void RecordScreen::start()
     const QPointer<RecordScreen> self(this);
     const auto pageLoader = config_.pageLoader;
     options.loader = [self, pageLoader](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api || !pageLoader)
             throw ClientError("the screen is not inside a shell");
         Json answer = co_await pageLoader(api, search, page, pageSize);
@@ -194,7 +183,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
-        PageApi api = this->api();
+        PageApi api = api_;
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
@@ -245,7 +234,7 @@ RecordFormOptions RecordScreen::formOptions()
         const RecordScreenConfig& config = self->config_;
         const QList<FieldSpec> specs = config.createSpecs ? config.createSpecs(values, lookups) : QList<FieldSpec>{};
         const Json body = formBody(specs, values);
-        PageApi api = self->api();
+        PageApi api = self->api_;
         const auto store = config.save;
         if (!api || !store)
             throw ClientError("the screen is not inside a shell");
@@ -266,7 +255,7 @@ QCoro::Task<void> RecordScreen::refreshLookups()
         co_return;
     QPointer<RecordScreen> self(this);
     const auto loader = config_.lookupsLoader;
-    PageApi api = this->api();
+    PageApi api = api_;
     Json lookups;
     try {
         if (!api)
@@ -368,7 +357,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const qint64 id = *recordId;
     const Lookups lookups = lookups_;
     const auto save = config_.save;
-    const PageApi shellApi = this->api();
+    const PageApi shellApi = api_;
 
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
@@ -432,7 +421,7 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     }
     const qint64 id = *recordId;
     const auto del = config_.del;
-    const PageApi shellApi = this->api();
+    const PageApi shellApi = api_;
     ServerAction action = [del, shellApi, id]() -> QCoro::Task<void> {
         PageApi api = shellApi;
         if (!api || !del)

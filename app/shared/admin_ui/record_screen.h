@@ -150,7 +150,6 @@ public:
 
 private:
     void start();
-    PageApi api();
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> refreshLookups();
     QCoro::Task<void> reloadAfterChange();
