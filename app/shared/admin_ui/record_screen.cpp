@@ -178,6 +178,9 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
 
 QCoro::Task<void> RecordScreen::loadLookups()
 {
+    // Read again once the form is there: without a loader there is nothing to read.
+    if (form_ && !config_.lookupsLoader)
+        co_return;
     QPointer<RecordScreen> self(this);
     Json lookups = Json::object();
     std::optional<QString> failure;
@@ -196,6 +199,12 @@ QCoro::Task<void> RecordScreen::loadLookups()
         if (!self)
             co_return;
     }
+    if (form_) {
+        // A failed read keeps the choices the form has.
+        if (!failure)
+            takeLookupsAgain(std::move(lookups));
+        co_return;
+    }
     if (failure) {
         formSign_->setFailed(*failure);
         co_return;
@@ -205,7 +214,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     // A new record's form: what follows from a field it starts with chosen is asked.
     form_->startAgain();
     form_->setSaveButton(save_);
-    // Every save reloads the list (and the lookups, where the records are choices of the form).
+    // Every save reloads the list.
     connect(form_, &RecordForm::saved, this, [this] { runDetached(reloadAfterChange()); });
     formSign_->setDone();
     formColumn_->addWidget(form_);
@@ -249,23 +258,8 @@ RecordFormOptions RecordScreen::formOptions()
     return options;
 }
 
-QCoro::Task<void> RecordScreen::refreshLookups()
+void RecordScreen::takeLookupsAgain(Json lookups)
 {
-    if (!config_.lookupsLoader || !form_)
-        co_return;
-    QPointer<RecordScreen> self(this);
-    const auto loader = config_.lookupsLoader;
-    PageApi api = api_;
-    Json lookups;
-    try {
-        if (!api)
-            co_return;
-        lookups = co_await loader(api);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (!self || !form_)
-        co_return;
     lookups_ = Lookups(std::move(lookups));
     // A choice that has left its list is no longer chosen: nothing the form does not show goes
     // out.
@@ -286,8 +280,6 @@ QCoro::Task<void> RecordScreen::refreshLookups()
 
 QCoro::Task<void> RecordScreen::reloadAfterChange()
 {
-    if (config_.reloadLookups)
-        runDetached(refreshLookups());
     const auto controller = controller_;
     co_await controller->reload();
 }
