@@ -146,7 +146,7 @@ void SendStaffMessageScreen::showList()
 {
     const PageApi api = api_;
     const auto asked = asked_;
-    showOwnListFor(this, api_, listHolder_, list_, [api, asked] {
+    showOwnListFor(listHolder_, list_, [api, asked] {
         RecordList::Options options;
         options.headers = {QStringLiteral("Code"), QStringLiteral("Title"), QStringLiteral("Name"),
                            QStringLiteral("Father Name"), QStringLiteral("Mobile")};
@@ -280,7 +280,7 @@ void SendPublicMessageScreen::start()
         return {contactText(row, "name"),      contactText(row, "mobileNo"), contactText(row, "address"),
                 contactText(row, "groupType"), contactText(row, "remarks"),  TableCell::actionsOf({removeAction})};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("contactList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("contactList"));
 }
 
 SendPublicMessageScreen::Asked SendPublicMessageScreen::typed() const

@@ -249,7 +249,7 @@ void BonusDeductionScreen::showMonth()
         };
         return options;
     };
-    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("lines"));
+    showOwnListFor(listHolder_, list_, make, QStringLiteral("lines"));
 }
 
 std::optional<JsonRows> BonusDeductionScreen::lines() const
