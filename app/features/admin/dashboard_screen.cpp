@@ -461,15 +461,11 @@ DashboardView* DashboardScreen::dashboard() const
     return view_ ? qobject_cast<DashboardView*>(view_->content()) : nullptr;
 }
 
-void DashboardScreen::showEvent(QShowEvent* event)
+void DashboardScreen::start()
 {
-    QWidget::showEvent(event);
-    if (attached_)
-        return;
     AdminContext* context = AdminContext::of(this);
     if (!context)
-        return;  // not inside a shell (yet)
-    attached_ = true;
+        return;
     connect(context, &AdminContext::changed, this, &DashboardScreen::sync);
 
     auto* scroller = new QScrollArea(this);
@@ -495,7 +491,7 @@ void DashboardScreen::sync()
     const std::optional<AdminMe>& me = context->me();
     const QString name = me ? me->fullName : QString();
     const QList<QuickAction> actions = quickActionsFor(me);
-    const AdminApi api = context->api();
+    const AdminApi api = *api_;
     const DashboardClock clock = clock_;
 
     const bool sameKey = key == view_->key();

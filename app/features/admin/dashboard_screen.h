@@ -7,6 +7,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/admin_models.h"
 #include "features/admin/dashboard_extras.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -138,8 +139,8 @@ private:
     QLabel* updated_ = nullptr;
 };
 
-// The page. It finds the shell's context once it is shown inside the shell, loads for the
-// selected campus, and loads again when the campus changes.
+// The page. It starts on its first show inside the shell, loads for the selected campus, and
+// loads again when the campus changes.
 class DashboardScreen : public QWidget {
     Q_OBJECT
 public:
@@ -152,17 +153,17 @@ public:
     // The dashboard shown now; nullptr while loading, after a failure or before the first show.
     DashboardView* dashboard() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    // Puts the loading view in and follows the shell's campus.
+    void start();
     // Reads the context again: a new campus loads afresh, the same one redraws the header.
     void sync();
 
     DashboardClock clock_;
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
-    bool attached_ = false;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

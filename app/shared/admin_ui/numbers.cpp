@@ -86,8 +86,6 @@ double heldAmount(const Json& value)
 
 double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100; }
 
-double inCents(double amount) { return fromCents(centsOf(amount)); }
-
 void CentsTotal::add(std::int64_t cents)
 {
     constexpr auto most = static_cast<std::int64_t>(kMostCents);

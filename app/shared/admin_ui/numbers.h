@@ -51,9 +51,6 @@ double heldAmount(const Json& value);
 // Cents as an amount: 155020 gives 1550.2.
 double fromCents(std::int64_t cents);
 
-// The amount rounded to two places: fromCents(centsOf(amount)).
-double inCents(double amount);
-
 // A total of whole cents that refuses to pass what money can be (2^53 cents): once an addend
 // or the sum is beyond it, the total is none, never a wrapped or rounded figure.
 class CentsTotal {

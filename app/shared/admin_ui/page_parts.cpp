@@ -246,12 +246,6 @@ void PageHeader::setTitle(const QString& title)
     rebuild();
 }
 
-void PageHeader::setActions(QList<HeaderAction> actions)
-{
-    actions_ = std::move(actions);
-    rebuild();
-}
-
 bool PageHeader::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)

@@ -74,7 +74,6 @@ public:
 
     const QString& title() const { return title_; }
     void setTitle(const QString& title);
-    void setActions(QList<HeaderAction> actions);
 
     bool isTitleHidden() const { return titleHidden_; }
     QLabel* titleLabel() const { return titleLabel_; }

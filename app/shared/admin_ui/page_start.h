@@ -45,8 +45,6 @@ public:
 
     // Whether the start has run.
     bool started() const { return started_; }
-    // The page's API, taken at the start.
-    const PageApi& api() const { return api_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -570,11 +570,8 @@ RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> 
     };
 }
 
-RecordList* showOwnList(QWidget* page, const PageApi& api, QWidget* holder, RecordList::Options options,
-                        const QString& objectName)
+RecordList* showOwnList(QWidget* holder, RecordList::Options options, const QString& objectName)
 {
-    if (AdminApi* shellApi = apiOf(page); shellApi)
-        api.take(*shellApi);
     options.searchable = false;
     options.paged = false;
     auto* list = new RecordList(std::move(options));
@@ -585,7 +582,7 @@ RecordList* showOwnList(QWidget* page, const PageApi& api, QWidget* holder, Reco
     return list;
 }
 
-void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
+void showOwnListFor(QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
                     const std::function<RecordList::Options()>& make, const QString& objectName)
 {
     if (RecordList* list = handle->grid()) {
@@ -594,7 +591,7 @@ void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const st
     }
     RecordList::Options options = make();
     options.controller = handle;
-    showOwnList(page, api, holder, std::move(options), objectName);
+    showOwnList(holder, std::move(options), objectName);
 }
 
 Json wholeList(const JsonRows& rows)

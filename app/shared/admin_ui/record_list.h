@@ -276,15 +276,14 @@ private:
 // under "total".
 Json wholeList(const JsonRows& rows);
 
-// The first show of a page that keeps its own list of records under its form: copies the shell's
-// API into `api` and puts a list without pages or search into `holder`, named `objectName`, with
-// the columns, loader, rows and handle of `options`.
-RecordList* showOwnList(QWidget* page, const PageApi& api, QWidget* holder, RecordList::Options options,
-                        const QString& objectName);
+// The list of a page that keeps its own list of records under its form, made once the page has
+// started: a list without pages or search in `holder`, named `objectName`, with the columns,
+// loader, rows and handle of `options`.
+RecordList* showOwnList(QWidget* holder, RecordList::Options options, const QString& objectName);
 // The list a page shows for the criteria it has just chosen, held by `handle`: the first time
 // made by showOwnList with the options `make` gives, after that started over (its loading sign
 // in place of the rows of the criteria before).
-void showOwnListFor(QWidget* page, const PageApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
+void showOwnListFor(QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
                     const std::function<RecordList::Options()>& make, const QString& objectName);
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or

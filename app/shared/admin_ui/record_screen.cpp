@@ -103,7 +103,7 @@ FollowUp RecordScreen::followUp()
     const QPointer<RecordScreen> self(this);
     const auto ask = config_.follow ? config_.follow->ask : nullptr;
     return [self, ask](Json values) -> QCoro::Task<Json> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api || !ask)
             co_return Json::object();
         Json answer = co_await ask(api, std::move(values));
@@ -131,17 +131,6 @@ QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->
 
 QProgressBar* RecordScreen::formProgress() const { return formSign_->bar(); }
 
-PageApi RecordScreen::api()
-{
-    // A copy, never a pointer into the shell: the shell and its state go with a sign-out while
-    // a save or a dialog of this screen may still be under way.
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    }
-    return api_;
-}
-
 void RecordScreen::start()
 {
     RecordList::Options options;
@@ -149,7 +138,7 @@ void RecordScreen::start()
     const QPointer<RecordScreen> self(this);
     const auto pageLoader = config_.pageLoader;
     options.loader = [self, pageLoader](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api || !pageLoader)
             throw ClientError("the screen is not inside a shell");
         Json answer = co_await pageLoader(api, search, page, pageSize);
@@ -189,12 +178,15 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
 
 QCoro::Task<void> RecordScreen::loadLookups()
 {
+    // Read again once the form is there: without a loader there is nothing to read.
+    if (form_ && !config_.lookupsLoader)
+        co_return;
     QPointer<RecordScreen> self(this);
     Json lookups = Json::object();
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
-        PageApi api = this->api();
+        PageApi api = api_;
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
@@ -207,6 +199,12 @@ QCoro::Task<void> RecordScreen::loadLookups()
         if (!self)
             co_return;
     }
+    if (form_) {
+        // A failed read keeps the choices the form has.
+        if (!failure)
+            takeLookupsAgain(std::move(lookups));
+        co_return;
+    }
     if (failure) {
         formSign_->setFailed(*failure);
         co_return;
@@ -216,7 +214,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     // A new record's form: what follows from a field it starts with chosen is asked.
     form_->startAgain();
     form_->setSaveButton(save_);
-    // Every save reloads the list (and the lookups, where the records are choices of the form).
+    // Every save reloads the list.
     connect(form_, &RecordForm::saved, this, [this] { runDetached(reloadAfterChange()); });
     formSign_->setDone();
     formColumn_->addWidget(form_);
@@ -245,7 +243,7 @@ RecordFormOptions RecordScreen::formOptions()
         const RecordScreenConfig& config = self->config_;
         const QList<FieldSpec> specs = config.createSpecs ? config.createSpecs(values, lookups) : QList<FieldSpec>{};
         const Json body = formBody(specs, values);
-        PageApi api = self->api();
+        PageApi api = self->api_;
         const auto store = config.save;
         if (!api || !store)
             throw ClientError("the screen is not inside a shell");
@@ -260,23 +258,8 @@ RecordFormOptions RecordScreen::formOptions()
     return options;
 }
 
-QCoro::Task<void> RecordScreen::refreshLookups()
+void RecordScreen::takeLookupsAgain(Json lookups)
 {
-    if (!config_.lookupsLoader || !form_)
-        co_return;
-    QPointer<RecordScreen> self(this);
-    const auto loader = config_.lookupsLoader;
-    PageApi api = this->api();
-    Json lookups;
-    try {
-        if (!api)
-            co_return;
-        lookups = co_await loader(api);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (!self || !form_)
-        co_return;
     lookups_ = Lookups(std::move(lookups));
     // A choice that has left its list is no longer chosen: nothing the form does not show goes
     // out.
@@ -297,8 +280,6 @@ QCoro::Task<void> RecordScreen::refreshLookups()
 
 QCoro::Task<void> RecordScreen::reloadAfterChange()
 {
-    if (config_.reloadLookups)
-        runDetached(refreshLookups());
     const auto controller = controller_;
     co_await controller->reload();
 }
@@ -368,7 +349,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const qint64 id = *recordId;
     const Lookups lookups = lookups_;
     const auto save = config_.save;
-    const PageApi shellApi = this->api();
+    const PageApi shellApi = api_;
 
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
@@ -432,7 +413,7 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     }
     const qint64 id = *recordId;
     const auto del = config_.del;
-    const PageApi shellApi = this->api();
+    const PageApi shellApi = api_;
     ServerAction action = [del, shellApi, id]() -> QCoro::Task<void> {
         PageApi api = shellApi;
         if (!api || !del)

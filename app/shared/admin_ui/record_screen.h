@@ -71,10 +71,6 @@ struct RecordScreenConfig {
     bool paged = true;
     // A paged list without the search field (its server does not search).
     bool searchable = true;
-    // The lookups are read again after every save and delete (the records themselves are
-    // choices of the form, as groups under which a group is put): the form keeps what was
-    // typed; a failed read keeps the choices it had.
-    bool reloadLookups = false;
     // A first cell counting the rows from 1 across the pages, under the first header ("S.No").
     bool numbered = false;
     // The cells of one row; `action` (the edit and delete buttons) goes where "Action" stands.
@@ -148,12 +144,18 @@ public:
     const FieldErrors& errors() const;
     bool isBusy() const;
 
+protected:
+    // Reads the lookups. The first time (and on "Try again") the create form comes with them,
+    // or what failed shows in its place; once the form is there it takes the lookups read again
+    // and keeps what was typed, and a failed read keeps the choices it had.
+    QCoro::Task<void> loadLookups();
+    // After every save and delete: reads the list again.
+    virtual QCoro::Task<void> reloadAfterChange();
+
 private:
     void start();
-    PageApi api();
-    QCoro::Task<void> loadLookups();
-    QCoro::Task<void> refreshLookups();
-    QCoro::Task<void> reloadAfterChange();
+    // The lookups read again for the form that is there: a choice no longer offered is cleared.
+    void takeLookupsAgain(Json lookups);
     RecordFormOptions formOptions();
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);

@@ -128,12 +128,6 @@ QList<AdminCampus> campusesOf(const QWidget* context)
     return shell->me()->campuses;
 }
 
-AdminApi* apiOf(const QWidget* context)
-{
-    ShellContext* shell = ShellContext::of(context);
-    return shell ? &shell->api() : nullptr;
-}
-
 AdminApi apiIn(const PageApi& api)
 {
     if (!api)
@@ -156,7 +150,8 @@ bool PageStart::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != page_ || event->type() != QEvent::Show || started_)
         return false;
-    AdminApi* shellApi = apiOf(page_);
+    ShellContext* shell = ShellContext::of(page_);
+    AdminApi* shellApi = shell ? &shell->api() : nullptr;
     if (!shellApi && inShellOnly_)
         return false;
     started_ = true;

@@ -18,8 +18,6 @@ class QVBoxLayout;
 
 namespace zorvane {
 
-class AdminApi;
-
 // A vertically scrolling page: the page header with the title (and no actions), then the
 // children in order; 24 pixels from the page edges from 600 pixels of window width, 16 below.
 class SectionPage : public QScrollArea {
@@ -58,8 +56,5 @@ QWidget* withCardGap(QWidget* child);
 // The campuses of the signed-in user, in the order of the user's record; empty outside a
 // shell and before the user has loaded (or when that load failed). Read once.
 QList<AdminCampus> campusesOf(const QWidget* context);
-
-// The shell's API facade, or nullptr outside a shell.
-AdminApi* apiOf(const QWidget* context);
 
 }  // namespace zorvane

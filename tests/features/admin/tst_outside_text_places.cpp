@@ -119,9 +119,10 @@ private slots:
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         int pressed = 0;
-        auto* header = new PageHeader(QStringLiteral("Page"), {}, &window);
-        header->setActions({HeaderAction{QStringLiteral("First")}, HeaderAction{QStringLiteral("Second")},
-                            HeaderAction{text, QString(), [&pressed] { ++pressed; }}});
+        auto* header = new PageHeader(QStringLiteral("Page"),
+                                      {.actions = {HeaderAction{QStringLiteral("First")}, HeaderAction{QStringLiteral("Second")},
+                                                   HeaderAction{text, QString(), [&pressed] { ++pressed; }}}},
+                                      &window);
         column->addWidget(header);
         auto* tabs = new QTabWidget(&window);
         tabs->addTab(new QWidget, QStringLiteral("Main"));

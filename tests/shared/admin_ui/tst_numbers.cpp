@@ -204,7 +204,8 @@ private slots:
         QFETCH(double, amount);
         QFETCH(qint64, cents);
         QCOMPARE(centsOf(amount), cents);
-        QCOMPARE(inCents(amount), fromCents(cents));
+        // The rounded amount reads back as the same cents.
+        QCOMPARE(centsOf(fromCents(cents)), cents);
     }
 
     void numOfReadsBackAmountText_data()

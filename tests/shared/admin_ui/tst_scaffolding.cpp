@@ -1,11 +1,12 @@
 // Page scaffolding: the page inset by window width, cards, the delete door's question and outcome
-// messages, and the shell lookups the kit reads.
+// messages, the shell lookups the kit reads, and how a page starts with the shell's API.
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
 #include "core/http/errors.h"
 #include "core/session/shell_context.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -258,12 +259,9 @@ private slots:
         QWidget outside;
 
         QVERIFY(campusesOf(field).isEmpty());
-        QVERIFY(!apiOf(field));
 
         auto shell = std::make_unique<FakeShell>();
         ShellContext::provide(&shellRoot, shell.get());
-        QCOMPARE(apiOf(field), &shell->api());
-        QVERIFY(!apiOf(&outside));
         // Before the signed-in user has loaded: no campuses.
         QVERIFY(campusesOf(field).isEmpty());
 
@@ -275,8 +273,70 @@ private slots:
 
         // Once the shell's state is gone nothing is found.
         shell.reset();
-        QVERIFY(!apiOf(field));
         QVERIFY(campusesOf(field).isEmpty());
+    }
+
+    // A page starts once, on its first show: inside a shell it has the shell's API by then.
+    // Shown first outside a shell, a page that starts only inside one waits for the next show;
+    // any other starts then without an API and does not start again.
+    void aPageStartsOnceWithTheShellsApi_data()
+    {
+        QTest::addColumn<bool>("inShellOnly");
+        QTest::newRow("starts only inside a shell") << true;
+        QTest::newRow("starts on any show") << false;
+    }
+    void aPageStartsOnceWithTheShellsApi()
+    {
+        QFETCH(bool, inShellOnly);
+        auto shell = std::make_unique<FakeShell>();
+        QWidget shellRoot;
+        ShellContext::provide(&shellRoot, shell.get());
+        auto* page = new QWidget;
+        const PageApi api;
+        int starts = 0;
+        bool hadApi = false;
+        new PageStart(page, api, [&] {
+            ++starts;
+            hadApi = bool(api);
+        }, inShellOnly);
+
+        page->show();
+        QCOMPARE(starts, inShellOnly ? 0 : 1);
+        QVERIFY(!api);
+
+        page->hide();
+        page->setParent(&shellRoot);
+        shellRoot.show();
+        page->show();
+        QCOMPARE(starts, 1);
+        QCOMPARE(hadApi, inShellOnly);
+        QCOMPARE(bool(api), inShellOnly);
+        if (inShellOnly)
+            QCOMPARE(api->sharedClient(), shell->api().sharedClient());
+
+        page->hide();
+        page->show();
+        QCOMPARE(starts, 1);
+    }
+
+    // Inside a shell from the first show, every page starts with the shell's API, which its
+    // copies share (a loader made before the show reads it).
+    void aPageInsideAShellStartsWithItsApi()
+    {
+        auto shell = std::make_unique<FakeShell>();
+        QWidget shellRoot;
+        ShellContext::provide(&shellRoot, shell.get());
+        auto* page = new QWidget(&shellRoot);
+        const PageApi api;
+        const PageApi loaderCopy = api;
+        int starts = 0;
+        new PageStart(page, api, [&] { ++starts; });
+        QVERIFY(!loaderCopy);
+
+        shellRoot.show();
+        QCOMPARE(starts, 1);
+        QVERIFY(loaderCopy);
+        QCOMPARE(loaderCopy->sharedClient(), shell->api().sharedClient());
     }
 };
 

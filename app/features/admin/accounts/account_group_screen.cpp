@@ -3,6 +3,7 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/models/account_records.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/row_helpers.h"
 
@@ -143,7 +144,6 @@ RecordScreenConfig accountGroupConfig()
     // The groups a new group can be put under. Without them the form is not offered: a group
     // saved meanwhile would go to the top of the chart.
     c.lookupsLoader = groupLookups;
-    c.reloadLookups = true;
     c.initialValues = newGroupValues;
     c.createSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, false); };
     c.editSpecs = [](const Json& values, const Json& lookups) { return groupFields(values, lookups, true); };
@@ -186,6 +186,14 @@ RecordScreenConfig accountGroupConfig()
     // The save builds its own body of the form's five keys.
     c.editKeys = EditKeys::Form;
     return c;
+}
+
+QCoro::Task<void> AccountGroupScreen::reloadAfterChange()
+{
+    // Until the form is there its first load (or "Try again") reads them.
+    if (createFields())
+        runDetached(loadLookups());
+    co_await RecordScreen::reloadAfterChange();
 }
 
 }  // namespace zorvane

@@ -13,6 +13,11 @@ class AccountGroupScreen : public RecordScreen {
     Q_OBJECT
 public:
     explicit AccountGroupScreen(QWidget* parent = nullptr) : RecordScreen(accountGroupConfig(), parent) {}
+
+protected:
+    // The groups are choices of the form (a group is put under another): every save and delete
+    // reads them again with the list.
+    QCoro::Task<void> reloadAfterChange() override;
 };
 
 }  // namespace zorvane

@@ -130,7 +130,7 @@ AccountsView* AccountsScreen::accounts() const
 
 void AccountsScreen::start()
 {
-    const AdminApi api = *pageStart_.api();
+    const AdminApi api = *api_;
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);

@@ -42,7 +42,8 @@ protected:
 private:
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
-    PageStart pageStart_{this, [this] { start(); }, true};
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -184,9 +184,7 @@ ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget* parent) : QWidget(parent)
     RecordEditorOptions options;
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
         const QPointer<ChartOfAccountsScreen> page = self;
-        PageApi api;
-        if (AdminApi* shellApi = page ? apiOf(page) : nullptr)
-            api.take(*shellApi);
+        const PageApi api = page ? page->api_ : PageApi();
         JsonRows nodes = co_await apiIn(api).accounts().chartOfAccounts();
         co_return [page, nodes] {
             if (!page)

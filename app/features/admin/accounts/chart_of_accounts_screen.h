@@ -46,7 +46,8 @@ private:
     void addNode(QStandardItem* parent, const Json& node, int depth);
     void expandAsKept(const QModelIndex& parent);
 
-    PageStart pageStart_{this, [this] { start(); }};
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }};
     // Reads the chart under its loading sign; "Try again" after a failure.
     RecordEditor* chart_;
     std::optional<JsonRows> nodes_;

@@ -196,10 +196,8 @@ RecordEditorOptions ScanAttendanceScreen::editorOptions()
 void ScanAttendanceScreen::start()
 {
     code_->focusInput();
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
+    if (!api_)
         return;
-    api_.take(*shellApi);
     picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
     pickerHolder_->addWidget(picker_);
     if (pickType_)

@@ -148,15 +148,6 @@ VisitorListScreen::VisitorListScreen(QWidget* parent)
     page->addChild(new SectionCard(QStringLiteral("Visitors"), listHolder_));
 }
 
-PageApi VisitorListScreen::api()
-{
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    }
-    return api_;
-}
-
 void VisitorListScreen::start()
 {
     RecordList::Options options;
@@ -188,7 +179,7 @@ QCoro::Task<Json> VisitorListScreen::loadPage(int page, int pageSize)
     const std::optional<QString> from = fromDate_ ? std::optional<QString>(ymd(*fromDate_)) : std::nullopt;
     const std::optional<QString> to = toDate_ ? std::optional<QString>(ymd(*toDate_)) : std::nullopt;
     const QString name = name_->text().trimmed();
-    PageApi api = this->api();
+    PageApi api = api_;
     if (!api)
         throw ClientError("the screen is not inside a shell");
     CampusServicesApi group = api->campusServices();
@@ -200,7 +191,7 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
 {
     QPointer<VisitorListScreen> self(this);
     const qint64 id = readRecord<Visitor>(row).id.value_or(0);
-    const PageApi shellApi = this->api();
+    const PageApi shellApi = api_;
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
     const auto valuesOf = [](const Json& record) { return visitorValues(readRecord<Visitor>(record)); };
     // The visitor as last read: a save sends the form's keys (never the campus), each the user
@@ -251,7 +242,7 @@ QCoro::Task<void> VisitorListScreen::remove(Json row)
 {
     const Visitor visitor = readRecord<Visitor>(row);
     const qint64 id = visitor.id.value_or(0);
-    const PageApi shellApi = this->api();
+    const PageApi shellApi = api_;
     ServerAction action = [shellApi, id]() -> QCoro::Task<void> {
         PageApi api = shellApi;
         if (!api)
@@ -282,7 +273,7 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
     // Every new form starts with the date at the time it starts.
     options.emptyValues = [] { return visitorEmptyValues(); };
     options.save = [self](Json values) -> QCoro::Task<void> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         const qint64 campusId = self ? firstCampus(self).value_or(0) : 0;
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -295,7 +286,7 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
     options.savedMessage = kVisitorSaved;
     // A visitor whose save lost its answer is looked for among the visitors of that name.
     options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api)
             throw ClientError("the screen is not inside a shell");
         const QString name = readRecord<Visitor>(sent).name.trimmed();
@@ -331,14 +322,5 @@ RecordFields* VisitorFormScreen::fields() const { return form_->fields(); }
 const RecordValues& VisitorFormScreen::values() const { return form_->values(); }
 
 bool VisitorFormScreen::isBusy() const { return form_->isBusy(); }
-
-PageApi VisitorFormScreen::api()
-{
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    }
-    return api_;
-}
 
 }  // namespace zorvane

@@ -51,7 +51,6 @@ public:
 
 private:
     void start();
-    PageApi api();
     QCoro::Task<Json> loadPage(int page, int pageSize);
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);
@@ -84,12 +83,11 @@ public:
     bool isBusy() const;
 
 private:
-    PageApi api();
-
     PageApi api_;
     RecordForm* form_;
     QPushButton* list_;
     QPushButton* save_;
+    PageStart pageStart_{this, api_, [] {}, true};
 };
 
 }  // namespace zorvane

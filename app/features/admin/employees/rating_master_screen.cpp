@@ -165,7 +165,7 @@ void RatingMasterScreen::start()
         return {asText(member(rating, "description")), dateText(member(rating, "startDate")),
                 dateText(member(rating, "closeDate")), asText(member(rating, "year")), std::move(action)};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("ratings"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("ratings"));
 }
 
 std::optional<qint64> RatingMasterScreen::campusId() const

@@ -531,7 +531,7 @@ void NewExamHeldsScreen::loadListIfNeeded()
         };
         return options;
     };
-    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("heldList"));
+    showOwnListFor(listHolder_, list_, make, QStringLiteral("heldList"));
 }
 
 std::optional<JsonRows> NewExamHeldsScreen::lines() const

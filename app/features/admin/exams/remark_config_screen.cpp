@@ -115,7 +115,7 @@ void RemarkConfigScreen::start()
                                                             }}});
         return {asText(member(entry, "code")), asText(member(entry, "remarks")), action};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("remarkList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("remarkList"));
 }
 
 std::optional<JsonRows> RemarkConfigScreen::entries() const

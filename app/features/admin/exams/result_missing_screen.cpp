@@ -94,7 +94,7 @@ void ResultMissingScreen::load()
         };
         return options;
     };
-    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("missingList"));
+    showOwnListFor(listHolder_, list_, make, QStringLiteral("missingList"));
 }
 
 }  // namespace zorvane

@@ -192,7 +192,7 @@ void ClassFeeScreen::pickerChanged(std::optional<qint64> campusId, std::optional
         return {asText(member(row, "className")), asText(member(row, "feeGroupName")),
                 amountText(asNum(member(row, "amount"))), action};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("classFeeList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("classFeeList"));
 }
 
 void ClassFeeScreen::go(const QString& location)

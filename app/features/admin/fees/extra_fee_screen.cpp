@@ -248,7 +248,7 @@ void ExtraFeeScreen::search()
     const PageApi api = api_;
     const auto asked = asked_;
     const QPointer<ExtraFeeScreen> self(this);
-    showOwnListFor(this, api_, listHolder_, list_, [self, api, asked] {
+    showOwnListFor(listHolder_, list_, [self, api, asked] {
         RecordList::Options options;
         options.headers = {QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
                            QStringLiteral("Class"), QStringLiteral("Amount")};

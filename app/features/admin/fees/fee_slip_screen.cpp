@@ -332,7 +332,7 @@ void showSlipList(QWidget* page, const PageApi& api, QWidget* holder, const std:
                   std::function<QCoro::Task<JsonRows>()> rows)
 {
     const QPointer<QWidget> self(page);
-    showOwnListFor(page, api, holder, list, [self, api, list, rows] { return slipListOptions(self, api, list, rows); },
+    showOwnListFor(holder, list, [self, api, list, rows] { return slipListOptions(self, api, list, rows); },
                    QStringLiteral("slipList"));
 }
 

@@ -154,7 +154,7 @@ void GroupStructureScreen::start()
                         }}});
         return {asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("structureList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("structureList"));
 }
 
 void GroupStructureScreen::go(const QString& location)

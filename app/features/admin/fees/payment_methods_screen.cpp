@@ -170,7 +170,7 @@ void PaymentMethodsScreen::start()
     });
     const QPointer<PaymentMethodsScreen> self(this);
     options.rowBuilder = [self](const Json& row, int) { return self ? self->rowOf(row) : std::vector<TableCell>{}; };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("paymentMethodList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("paymentMethodList"));
 }
 
 void PaymentMethodsScreen::startAgain()

@@ -149,7 +149,7 @@ RecordEditorOptions ComplaintsScreen::editorOptions()
         self->showErrors();
     };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         const QString regNo = asText(member(body, "registrationNo"));
         const QString particular = asText(member(body, "particular"));
         co_await apiIn(api).academics().addComplaint(regNo, particular);
@@ -158,14 +158,6 @@ RecordEditorOptions ComplaintsScreen::editorOptions()
     options.savedMessage = QStringLiteral("success");
     options.reloadAfterSave = false;
     return options;
-}
-
-PageApi ComplaintsScreen::api()
-{
-    if (!api_)
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    return api_;
 }
 
 void ComplaintsScreen::showStudent()
@@ -198,7 +190,7 @@ QCoro::Task<void> ComplaintsScreen::lookup()
         co_return;
     }
     QPointer<ComplaintsScreen> self(this);
-    PageApi api = this->api();
+    PageApi api = api_;
     std::optional<Json> found;
     std::optional<QString> failure;
     try {

@@ -40,8 +40,6 @@ private:
     // The complaint's save, its refusals shown on the form.
     RecordEditorOptions editorOptions();
     QCoro::Task<void> lookup();
-    // The shell's API, taken when first asked inside a shell.
-    PageApi api();
     void showStudent();
     void showErrors();
 
@@ -58,6 +56,7 @@ private:
     QList<QLabel*> studentLines_;
     AppTextField* description_;
     QPushButton* create_;
+    PageStart pageStart_{this, api_, [] {}, true};
 };
 
 }  // namespace zorvane

@@ -176,7 +176,7 @@ void StudentLeavesScreen::start()
         };
         return options;
     };
-    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("leaveList"));
+    showOwnListFor(listHolder_, list_, make, QStringLiteral("leaveList"));
 }
 
 void StudentLeavesScreen::pickFilter(const QString& filter)

@@ -155,7 +155,7 @@ void TeacherLeaveScreen::start()
         return {dateText(member(row, "dateFrom")), dateText(member(row, "dateTo")), asText(member(row, "description")),
                 ownLeaveStatus(member(row, "status")), asText(member(row, "comments"))};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("applicationList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("applicationList"));
 }
 
 }  // namespace zorvane

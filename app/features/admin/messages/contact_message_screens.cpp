@@ -119,7 +119,7 @@ SendStaffMessageScreen::SendStaffMessageScreen(QWidget* parent) : QWidget(parent
     page->addChild(new SectionCard(QStringLiteral("Staff List"), body, send_));
 
     const std::shared_ptr<RecordListHandle> list = list_;
-    sending_ = messageSender(this, send_, contactSend(
+    sending_ = messageSender(this, api_, send_, contactSend(
         [list] { return tickedIds(list); },
         message_, QStringLiteral("employeeIds"), QStringLiteral("Please select at least one employee before continue"),
         [](AdminApi api, QList<qint64> ids, QString message) -> QCoro::Task<QString> {
@@ -134,7 +134,7 @@ GridTable* SendStaffMessageScreen::table() const
 
 void SendStaffMessageScreen::start()
 {
-    if (!apiOf(this))
+    if (!api_)
         return;
     *asked_ = firstCampus(this);
     campus_->setValue(*asked_);
@@ -146,7 +146,7 @@ void SendStaffMessageScreen::showList()
 {
     const PageApi api = api_;
     const auto asked = asked_;
-    showOwnListFor(this, api_, listHolder_, list_, [api, asked] {
+    showOwnListFor(listHolder_, list_, [api, asked] {
         RecordList::Options options;
         options.headers = {QStringLiteral("Code"), QStringLiteral("Title"), QStringLiteral("Name"),
                            QStringLiteral("Father Name"), QStringLiteral("Mobile")};
@@ -224,7 +224,7 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
     page->addChild(new SectionCard(QStringLiteral("Sent public Message List"), body, send_));
 
     const std::shared_ptr<RecordListHandle> list = list_;
-    sending_ = messageSender(this, send_, contactSend(
+    sending_ = messageSender(this, api_, send_, contactSend(
         [list] { return tickedIds(list); },
         message_, QStringLiteral("contactIds"), QStringLiteral("Please select at least one contact before continue"),
         [](AdminApi api, QList<qint64> ids, QString message) -> QCoro::Task<QString> {
@@ -250,7 +250,7 @@ GridTable* SendPublicMessageScreen::table() const
 
 void SendPublicMessageScreen::start()
 {
-    if (!apiOf(this))
+    if (!api_)
         return;
     *asked_ = typed();
     const PageApi api = api_;
@@ -280,7 +280,7 @@ void SendPublicMessageScreen::start()
         return {contactText(row, "name"),      contactText(row, "mobileNo"), contactText(row, "address"),
                 contactText(row, "groupType"), contactText(row, "remarks"),  TableCell::actionsOf({removeAction})};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("contactList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("contactList"));
 }
 
 SendPublicMessageScreen::Asked SendPublicMessageScreen::typed() const

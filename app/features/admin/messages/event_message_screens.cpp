@@ -160,7 +160,7 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     page->addChild(criteriaCard());
     page->addChild(listCard());
 
-    sending_ = messageSender(this, send_, sendOptions());
+    sending_ = messageSender(this, api_, send_, sendOptions());
     // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
     connect(list_, &RecordList::rowsShown, this, [this] {
         viewed_ = *asked_;

@@ -21,20 +21,20 @@
 
 namespace zorvane {
 
-RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options)
+RecordEditor* messageSender(QWidget* page, const PageApi& api, QPushButton* button, MessageSendOptions options)
 {
     const QPointer<QWidget> shown(page);
+    const PageApi pageApi = api;
     RecordEditorOptions editor;
     editor.body = options.body;
     editor.check = options.check;
     editor.showErrors = options.showErrors;
     const auto send = options.send;
     const auto sentAway = options.sentAway;
-    editor.send = [shown, send, sentAway](Json body) -> QCoro::Task<QString> {
-        AdminApi* shellApi = shown ? apiOf(shown) : nullptr;
-        if (!shellApi)
+    editor.send = [shown, pageApi, send, sentAway](Json body) -> QCoro::Task<QString> {
+        if (!shown || !pageApi)
             throw SaveCancelled();
-        const AdminApi api = *shellApi;
+        const AdminApi api = *pageApi;
         const auto call = send;
         const QString answer = co_await call(api, body);
         if (shown && sentAway)
@@ -45,9 +45,8 @@ RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptio
     const bool typed = options.typedMessage;
     editor.bookedMessage = kMessageWasSent;
     editor.notSavedMessage = kMessageWasNotSent;
-    editor.recheck = [shown, typed, sentAway](Json sent) -> QCoro::Task<SaveCheck> {
-        AdminApi* shellApi = shown ? apiOf(shown) : nullptr;
-        if (!shellApi)
+    editor.recheck = [shown, pageApi, typed, sentAway](Json sent) -> QCoro::Task<SaveCheck> {
+        if (!shown || !pageApi)
             throw ApiException(kNothingReadAgain);
         const QString message = typed ? asText(member(sent, "message")) : QString();
         // Found, what was sent leaves the page as after an answered send.
@@ -55,7 +54,7 @@ RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptio
             if (shown && sentAway)
                 sentAway(sent);
         };
-        const SaveRecheck check = sentMessagesCheck(shown.data(), *shellApi, message, whenSent);
+        const SaveRecheck check = sentMessagesCheck(shown.data(), *pageApi, message, whenSent);
         co_return co_await check();
     };
     auto* sender = new RecordEditor(page, nullptr, nullptr, std::move(editor));

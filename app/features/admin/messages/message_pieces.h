@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/save.h"
 
 #include <QList>
@@ -42,11 +43,11 @@ struct MessageSendOptions {
     bool typedMessage = true;
 };
 
-// The record editor through which a page sends: `button` is disabled while the send runs, what
-// the page would send counts as unsaved work, a refusal after the page has gone shows on the
-// window, and after an answer that was lost the send is held until today's sent messages have
-// been read (sentMessagesCheck). Nothing is sent again by itself.
-RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options);
+// The record editor through which a page sends over the page's API `api`: `button` is disabled
+// while the send runs, what the page would send counts as unsaved work, a refusal after the page
+// has gone shows on the window, and after an answer that was lost the send is held until today's
+// sent messages have been read (sentMessagesCheck). Nothing is sent again by itself.
+RecordEditor* messageSender(QWidget* page, const PageApi& api, QPushButton* button, MessageSendOptions options);
 
 // The recheck of a send: reads today's sent messages and answers whether `message` is among
 // them (booked: the send went out); for a message the server composes (`message` empty) it

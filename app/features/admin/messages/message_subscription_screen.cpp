@@ -188,10 +188,9 @@ RecordEditorOptions MessageSubscriptionScreen::editorOptions()
     // Each item carries all four kinds: the rows are read again first, and a kind this user left
     // alone goes as the school holds it now (another user may have turned it off meanwhile).
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        AdminApi* shellApi = self ? apiOf(self) : nullptr;
-        if (!shellApi || !self->shown_)
+        if (!self || !self->api_ || !self->shown_)
             throw SaveCancelled();
-        AdminApi api = *shellApi;
+        AdminApi api = *self->api_;
         const Shown shown = *self->shown_;
         const JsonRows fresh = co_await api.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
         if (!self)
@@ -209,10 +208,9 @@ RecordEditorOptions MessageSubscriptionScreen::editorOptions()
     options.bookedMessage = QStringLiteral("Data saved successfully.");
     options.notSavedMessage = QStringLiteral("The changes were not saved.");
     options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-        AdminApi* shellApi = self ? apiOf(self) : nullptr;
-        if (!shellApi || !self->shown_)
+        if (!self || !self->api_ || !self->shown_)
             throw ApiException(kNothingReadAgain);
-        AdminApi api = *shellApi;
+        AdminApi api = *self->api_;
         const Shown shown = *self->shown_;
         // What went out is the merge made just before sending.
         const Json went = self->sent_.value_or(sent);

@@ -156,7 +156,7 @@ void SendResultScreen::wireSending()
     };
     // The school writes the result messages itself: the check counts today's.
     sending.typedMessage = false;
-    sending_ = messageSender(this, send_, std::move(sending));
+    sending_ = messageSender(this, api_, send_, std::move(sending));
     // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
     connect(list_, &RecordList::rowsShown, this, [this] {
         viewed_ = *asked_;

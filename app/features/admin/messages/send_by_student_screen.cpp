@@ -44,7 +44,7 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     page->addChild(new SectionCard(QStringLiteral("Students"), found_));
     page->addChild(sendCard());
 
-    sending_ = messageSender(this, send_, sendOptions());
+    sending_ = messageSender(this, api_, send_, sendOptions());
 
     setMode(mode_);
     showSendList();

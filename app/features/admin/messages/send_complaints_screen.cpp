@@ -65,7 +65,7 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
         return {};
     };
     options.send = [self](Json body) -> QCoro::Task<QString> {
-        PageApi shellApi = self ? self->api() : PageApi();
+        PageApi shellApi = self ? self->api_ : PageApi();
         if (!shellApi)
             throw SaveCancelled();
         AdminApi local = *shellApi;
@@ -77,7 +77,7 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     options.reloadAfterSave = false;
     // The school writes the complaint messages itself: the check counts today's.
     options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        PageApi shellApi = self ? self->api() : PageApi();
+        PageApi shellApi = self ? self->api_ : PageApi();
         if (!shellApi)
             throw ApiException(kNothingReadAgain);
         const SaveRecheck check = sentMessagesCheck(self.data(), *shellApi, QString());
@@ -119,15 +119,6 @@ JsonRows SendComplaintsScreen::sendList() const
     return rows;
 }
 
-PageApi SendComplaintsScreen::api()
-{
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    }
-    return api_;
-}
-
 void SendComplaintsScreen::showList()
 {
     std::vector<GridTable::Row> rows;
@@ -167,7 +158,7 @@ QCoro::Task<void> SendComplaintsScreen::add()
             showSnack(this, QStringLiteral("This student is alread added."), true);
             co_return;
         }
-    PageApi shellApi = api();
+    PageApi shellApi = api_;
     if (!shellApi)
         co_return;
     const QPointer<SendComplaintsScreen> self(this);

@@ -44,7 +44,6 @@ private:
         Json row;
     };
 
-    PageApi api();
     // What Send sends: the entries' registration numbers and complaints, newest first.
     Json body() const;
     void showList();
@@ -63,6 +62,7 @@ private:
     SpinnerButton* send_;
     GridTable* table_;
     RecordEditor* sending_;
+    PageStart pageStart_{this, api_, [] {}, true};
 };
 
 }  // namespace zorvane

@@ -8,7 +8,6 @@
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
-#include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/staff_inputs.h"
 #include "shared/admin_ui/confirm_dialog.h"

@@ -508,14 +508,13 @@ QWidget* ReportScreen::build(const QList<ReportGroupInfo>& groups)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     const std::optional<ReportInfo> report = resolve(groups, reportKey_);
-    AdminApi* api = apiOf(this);
-    if (!report || !api) {
+    if (!report || !api_) {
         column->addWidget(new PageHeader(QStringLiteral("Reports"), {}, page));
         column->addWidget(new EmptyState(kNotAvailable, QStringLiteral("lock"), {}, page));
         column->addStretch();
         return page;
     }
-    auto* body = new ReportBody(*api, *report, reportCampusId(this), page);
+    auto* body = new ReportBody(*api_, *report, reportCampusId(this), page);
     column->addWidget(body);
     // The body follows the shell's campus and keeps its criteria and output.
     if (AdminContext* context = AdminContext::of(this)) {

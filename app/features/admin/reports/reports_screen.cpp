@@ -188,7 +188,7 @@ QList<QPushButton*> ReportCatalogPage::entries() const
 
 void ReportCatalogPage::start()
 {
-    const AdminApi api = *pageStart_.api();
+    const AdminApi api = *api_;
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -334,10 +334,9 @@ ReportDesignerScreen::ReportDesignerScreen(QWidget* parent) : QWidget(parent)
 QCoro::Task<void> ReportDesignerScreen::open()
 {
     const QPointer<ReportDesignerScreen> self(this);
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
+    if (!api_)
         co_return;
-    AdminApi api = *shellApi;
+    AdminApi api = *api_;
     const qint64 campusId = reportCampusId(this);
     QString failure;
     try {

@@ -46,10 +46,13 @@ protected:
     virtual QWidget* build(const QList<ReportGroupInfo>& groups) = 0;
     void go(const QString& location);
 
+    // The shell's API, taken when the page starts.
+    PageApi api_;
+
 private:
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
-    PageStart pageStart_{this, [this] { start(); }, true};
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 class ReportsScreen : public ReportCatalogPage {
@@ -88,6 +91,8 @@ private:
     QCoro::Task<void> open();
 
     QPushButton* open_;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [] {}, true};
 };
 
 }  // namespace zorvane

@@ -3,7 +3,6 @@
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/employee_selector.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -250,7 +249,7 @@ void BonusDeductionScreen::showMonth()
         };
         return options;
     };
-    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("lines"));
+    showOwnListFor(listHolder_, list_, make, QStringLiteral("lines"));
 }
 
 std::optional<JsonRows> BonusDeductionScreen::lines() const

@@ -186,11 +186,9 @@ void PaySlipScreen::start()
 {
     if (!campusId_)
         campusId_ = firstCampus(this);
-    AdminApi* api = apiOf(this);
-    if (!api)
+    if (!api_)
         return;
-    *api_ = *api;
-    selector_ = new EmployeeSelector(*api, campusId_, employeeId_);
+    selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
     connect(selector_, &EmployeeSelector::changed, this,
             [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                 campusId_ = campusId;

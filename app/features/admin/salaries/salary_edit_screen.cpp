@@ -4,7 +4,6 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/record_delete.h"

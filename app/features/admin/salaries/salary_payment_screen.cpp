@@ -4,7 +4,6 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
-#include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/employee_selector.h"

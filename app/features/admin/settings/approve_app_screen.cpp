@@ -108,7 +108,7 @@ void ApproveAppScreen::start()
     options.rowBuilder = [self](const Json& row, int index) {
         return self ? self->rowOf(row, index) : std::vector<TableCell>{};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("applicationList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("applicationList"));
 }
 
 std::optional<JsonRows> ApproveAppScreen::rows() const

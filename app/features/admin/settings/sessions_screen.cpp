@@ -93,7 +93,7 @@ void SessionsScreen::start()
     options.rowBuilder = [self](const Json& row, int index) {
         return self ? self->rowOf(row, index) : std::vector<TableCell>{};
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("sessionList"));
+    showOwnList(listHolder_, std::move(options), QStringLiteral("sessionList"));
 }
 
 bool SessionsScreen::isBusy() const

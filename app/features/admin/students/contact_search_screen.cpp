@@ -128,10 +128,9 @@ QCoro::Task<void> ContactSearchScreen::search()
         field_->setErrorText(QStringLiteral("Enter Contact"));
         co_return;  // the last result stays
     }
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
+    if (!api_)
         co_return;
-    AdminApi api = *shellApi;
+    AdminApi api = *api_;
     QPointer<ContactSearchScreen> self(this);
     busy_ = true;
     search_->setBusy(true);

@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/page_start.h"
 
 #include <QString>
 #include <QWidget>
@@ -58,6 +59,8 @@ private:
     AdaptiveDataTable* table_;
     QWidget* mobiles_;
     QVBoxLayout* mobileRows_;
+    PageApi api_;
+    PageStart pageStart_{this, api_, [] {}, true};
 };
 
 }  // namespace zorvane

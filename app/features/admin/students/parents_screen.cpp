@@ -204,7 +204,7 @@ FamilyView* FamilyScreen::familyView() const
 
 void FamilyScreen::start()
 {
-    const AdminApi api = *pageStart_.api();
+    const AdminApi api = *api_;
     const QString cnic = cnic_;
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);

@@ -86,7 +86,8 @@ protected:
 private:
     QString cnic_;
     AsyncView* view_ = nullptr;
-    PageStart pageStart_{this, [this] { start(); }, true};
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -1283,8 +1283,7 @@ void StudentFormScreen::showForm(const Loaded& loaded)
     StudentForm::Setup setup{loaded.classLookups, loaded.student, prefill_, loaded.formLookups,
                              loaded.formLookupsFailed};
     setup.formLookupsFailure = loaded.formLookupsFailure;
-    AdminApi* shellApi = apiOf(this);
-    auto* form = new StudentForm(*shellApi, std::move(setup), holder_);
+    auto* form = new StudentForm(*api_, std::move(setup), holder_);
     holder_->layout()->addWidget(form);
     form_ = form;
     const QPointer<StudentFormScreen> self(this);
@@ -1336,8 +1335,7 @@ void StudentFormScreen::finishSave(const SaveWork& work)
         close();
         return;
     }
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi) {
+    if (!api_) {
         close();
         return;
     }
@@ -1350,7 +1348,7 @@ void StudentFormScreen::finishSave(const SaveWork& work)
         }
         if (self)
             self->close();
-    }(*shellApi, *applicationId_, QPointer<StudentFormScreen>(this)));
+    }(*api_, *applicationId_, QPointer<StudentFormScreen>(this)));
 }
 
 namespace {
@@ -1491,10 +1489,9 @@ std::function<QCoro::Task<SaveCheck>(Json)> StudentFormScreen::savedCheck(const 
 
 void StudentFormScreen::start()
 {
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
+    if (!api_)
         return;
-    const AdminApi api = *shellApi;
+    const AdminApi api = *api_;
 
     holder_ = new QWidget(this);
     auto* holderColumn = new QVBoxLayout(holder_);

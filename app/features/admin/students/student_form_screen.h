@@ -278,7 +278,8 @@ private:
     std::shared_ptr<IdTextMap> feeTypes_ = std::make_shared<IdTextMap>();
     // The save under way (or held), taken when Save passed the form's checks.
     std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();
-    PageStart pageStart_{this, [this] { start(); }, true};
+    PageApi api_;
+    PageStart pageStart_{this, api_, [this] { start(); }, true};
 };
 
 }  // namespace zorvane

@@ -208,7 +208,7 @@ void TimetableManualScreen::start()
         return {manualCell(period, "pno"), manualCell(period, "className"), manualCell(period, "sectionName"), time,
                 manualCell(period, "reminderValue")};
     };
-    RecordList* list = showOwnList(this, api_, savedHolder_, std::move(saved), QStringLiteral("savedList"));
+    RecordList* list = showOwnList(savedHolder_, std::move(saved), QStringLiteral("savedList"));
     list->table()->setObjectName(QStringLiteral("savedPeriods"));
 }
 

@@ -176,7 +176,7 @@ void RolesScreen::start()
     options.rowBuilder = [self](const Json& row, int index) {
         return self ? self->rowOf(row, index) : std::vector<TableCell>{};
     };
-    RecordList* shown = showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("roleList"));
+    RecordList* shown = showOwnList(listHolder_, std::move(options), QStringLiteral("roleList"));
     shown->table()->setObjectName(QStringLiteral("roleTable"));
 }
 

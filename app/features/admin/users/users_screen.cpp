@@ -217,7 +217,7 @@ RecordEditorOptions UsersScreen::editorOptions()
         self->showErrors();
     };
     options.send = [self](Json sent) -> QCoro::Task<QString> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api)
             throw ApiException(kGenericFailure);
         co_await api->users().createUser(sent);
@@ -231,15 +231,6 @@ RecordEditorOptions UsersScreen::editorOptions()
     return options;
 }
 
-PageApi UsersScreen::api()
-{
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_.take(*shellApi);
-    }
-    return api_;
-}
-
 void UsersScreen::start()
 {
     const QPointer<UsersScreen> self(this);
@@ -249,7 +240,7 @@ void UsersScreen::start()
     options.headers = {QStringLiteral("S.No"), QStringLiteral("User Name"), QStringLiteral("Campus"),
                        QStringLiteral("Role"), QStringLiteral("Action")};
     options.loader = [self](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        PageApi api = self ? self->api() : PageApi();
+        PageApi api = self ? self->api_ : PageApi();
         if (!api)
             throw ApiException(kGenericFailure);
         co_return co_await api->users().users(page, pageSize, search);
@@ -346,7 +337,7 @@ QCoro::Task<std::function<void()>> UsersScreen::loadForm()
 {
     // Taken before the first wait: the page may be gone when the answer comes.
     const QPointer<UsersScreen> self(this);
-    PageApi api = this->api();
+    PageApi api = api_;
     if (!api)
         throw ApiException(kGenericFailure);
     const Json reply = co_await api->users().userForm();
@@ -387,7 +378,7 @@ QCoro::Task<void> UsersScreen::find(QString text)
     }
     QPointer<UsersScreen> self(this);
     const auto ticket = searches_.next();
-    PageApi api = this->api();
+    PageApi api = api_;
     JsonRows rows;
     std::optional<QString> failure;
     try {
@@ -433,7 +424,7 @@ QCoro::Task<void> UsersScreen::edit(Json row)
 {
     QPointer<UsersScreen> self(this);
     const QString id = asText(member(row, "id"));
-    PageApi api = this->api();
+    PageApi api = api_;
     Json user;
     try {
         if (!api)
@@ -481,7 +472,7 @@ QCoro::Task<void> UsersScreen::edit(Json row)
 
 QCoro::Task<void> UsersScreen::remove(Json row)
 {
-    const PageApi api = this->api();
+    const PageApi api = api_;
     const QString id = asText(member(row, "id"));
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
         PageApi local = api;

@@ -68,7 +68,6 @@ private:
     void refresh();
     void showResults();
     void showErrors();
-    PageApi api();
 
     PageApi api_;
     JsonRows roles_;

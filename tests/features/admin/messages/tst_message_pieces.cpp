@@ -4,6 +4,7 @@
 
 #include "core/http/errors.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_editor.h"
 
 #include <QPushButton>
@@ -21,6 +22,15 @@ private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
 
+    // A page in the shell that takes the shell's API into `api` on its first show, as the
+    // message pages do.
+    QWidget* openPage(const PageApi& api)
+    {
+        auto* screen = new QWidget;
+        new PageStart(screen, api, [] {}, true);
+        return f.open(screen);
+    }
+
     // A send through its record editor: the server's text, or "Messages sent successfully." for
     // none; what went out is handed to sentAway, once.
     void aSendSaysTheServersText_data()
@@ -34,7 +44,8 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(QString, snack);
-        auto* screen = f.open(new QWidget);
+        const PageApi api;
+        QWidget* screen = openPage(api);
         auto* button = new QPushButton(QStringLiteral("Send"), screen);
         QList<Json> sent;
         QList<Json> away;
@@ -45,7 +56,7 @@ private slots:
             co_return answer;
         };
         options.sentAway = [&away](const Json& body) { away << body; };
-        RecordEditor* sender = messageSender(screen, button, options);
+        RecordEditor* sender = messageSender(screen, api, button, options);
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{snack});
@@ -69,7 +80,8 @@ private slots:
     {
         QFETCH(bool, pageRefuses);
         QFETCH(FieldErrors, errors);
-        auto* screen = f.open(new QWidget);
+        const PageApi api;
+        QWidget* screen = openPage(api);
         auto* button = new QPushButton(QStringLiteral("Send"), screen);
         int sends = 0;
         std::optional<FieldErrors> handed;
@@ -89,7 +101,7 @@ private slots:
             throw ApiException(QStringLiteral("Refused."), errors);
             co_return QString();
         };
-        messageSender(screen, button, options);
+        messageSender(screen, api, button, options);
         QTest::mouseClick(button, Qt::LeftButton);
         const QString said = pageRefuses ? errors.first().second : QStringLiteral("Refused.");
         QTRY_COMPARE(f.snacks, QStringList{"error: " + said});
