@@ -1,5 +1,6 @@
 #include "shared/admin_ui/record_form.h"
 
+#include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_editor.h"
