@@ -363,7 +363,6 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
 {
     if (busy_ || !canSave_ || !isLoaded() || !page_ || listMissing())
         co_return false;
-    QPointer<RecordEditor> self(this);
     if (options_.showErrors)
         options_.showErrors({});
     if (errorLine_)
@@ -411,9 +410,7 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
         // while it ran is in no save, and stays unsaved.
         if (guard) {
             *filed = true;
-            guard->loadedBody_ = sent;
-            guard->edits_->settle();
-            guard->edits_->adjustSettled([formSent](const Json&) { return formSent; });
+            guard->filedAs(sent, formSent);
         }
         if (!asking)
             co_return;
@@ -450,15 +447,19 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     if (reshape)
         reshape(save);
     const bool done = co_await saveRecord(std::move(save));
-    if (!done || !self)
+    if (!done || !guard)
         co_return done;
-    if (!*filed && !options_.reloadAfterSave) {
-        loadedBody_ = sent;
-        edits_->settle();
-        edits_->adjustSettled([formSent](const Json&) { return formSent; });
-    }
+    if (!*filed && !options_.reloadAfterSave)
+        filedAs(sent, formSent);
     Q_EMIT saved();
     co_return true;
+}
+
+void RecordEditor::filedAs(const Json& sent, const Json& formSent)
+{
+    loadedBody_ = sent;
+    edits_->settle();
+    edits_->adjustSettled([formSent](const Json&) { return formSent; });
 }
 
 bool RecordEditor::showsError(const QString& /*key*/, const QString& message) const

@@ -246,6 +246,10 @@ private:
     void showState();
     QCoro::Task<void> pressed();
     QCoro::Task<SaveCheck> recheckSaved(Json sent);
+    // What a save sent is filed: the body as loaded is `sent`, and the question on leaving
+    // compares with the form as it was sent (`formSent`), so that what was typed meanwhile stays
+    // unsaved.
+    void filedAs(const Json& sent, const Json& formSent);
     // Says on the error line the errors of a refusal that no field of the page shows.
     void sayUnplaced(const FieldErrors& errors);
     bool showsError(const QString& key, const QString& message) const;
