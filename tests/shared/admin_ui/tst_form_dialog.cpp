@@ -49,6 +49,19 @@ FormDialog* openForm(QWidget* window, QString title, Json values, RecordFormOpti
     return window->findChild<FormDialog*>();
 }
 
+// A form of one field, "Name".
+QList<FieldSpec> nameOnly(const Json&)
+{
+    return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
+}
+
+// What the window's messages say, errors marked "error: ".
+void recordSnacks(QWidget* window, QStringList& snacks)
+{
+    QObject::connect(SnackHost::of(window), &SnackHost::shown, window,
+                     [&snacks](const QString& text, bool error) { snacks << (error ? "error: " : "") + text; });
+}
+
 }  // namespace
 
 class FormDialogTest : public QObject {
@@ -76,11 +89,8 @@ private slots:
         window.resize(800, 600);
         window.show();
         QStringList snacks;
-        connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                [&snacks](const QString& text, bool error) { snacks << (error ? "error: " : "") + text; });
-        FieldsBuilder fields = [](const Json&) {
-            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
-        };
+        recordSnacks(&window, snacks);
+        const FieldsBuilder fields = nameOnly;
         QList<Json> sent;
         FormSave save = [&sent](Json values) -> QCoro::Task<void> {
             sent << values;
@@ -106,11 +116,8 @@ private slots:
         auto* page = new QWidget(&window);
         window.show();
         QStringList snacks;
-        connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                [&snacks](const QString& text, bool error) { snacks << (error ? "error: " : "") + text; });
-        FieldsBuilder fields = [](const Json&) {
-            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
-        };
+        recordSnacks(&window, snacks);
+        const FieldsBuilder fields = nameOnly;
         Gate gate;
         QList<Json> sent;
         FormSave save = [&sent, &gate](Json values) -> QCoro::Task<void> {
@@ -139,9 +146,7 @@ private slots:
         QWidget window;
         window.resize(800, 600);
         window.show();
-        FieldsBuilder fields = [](const Json&) {
-            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
-        };
+        const FieldsBuilder fields = nameOnly;
         Gate gate;
         QList<Json> sent;
         FormSave save = [&sent, &gate](Json values) -> QCoro::Task<void> {
@@ -304,14 +309,11 @@ private slots:
         window.resize(800, 600);
         window.show();
         QStringList snacks;
-        connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        recordSnacks(&window, snacks);
 
         int sends = 0;
         QList<Json> lookedFor;
-        FieldsBuilder fields = [](const Json&) {
-            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
-        };
+        const FieldsBuilder fields = nameOnly;
         FormSave save = [&sends](Json) -> QCoro::Task<void> {
             ++sends;
             throw outcomeUnknown(QStringLiteral("The connection broke: it may or may not have been saved."));
