@@ -266,25 +266,35 @@ QCoro::Task<void> RecordEditor::load()
         co_return;
     reading_ = false;
     ++loadsEnded_;
+    if (!failure) {
+        // Showing reads the answer too: what cannot be read of it (a list of the wrong kind)
+        // fails this load as any unreadable answer does, never past it with the sign left on.
+        try {
+            // Typed work on the record read again stays typed, and unsaved.
+            const bool keep = refresh && options_.keepTyped && loaded_ && !failure_ && !idle_ && edits_->pending();
+            const Json typed = keep && options_.body ? options_.body() : Json();
+            const Json before = loadedBody_;
+            showLoaded(show);
+            if (keep)
+                options_.keepTyped(typed, before);
+            co_return;
+        } catch (const std::exception& e) {
+            failure = failureText(e);
+        } catch (...) {
+            failure = kGenericFailure;
+        }
+        if (!self || !page_)
+            co_return;
+    }
     if (failure && refresh) {
         // What failed is said over the record, which stays.
         showState();
         showSnack(page_, *failure, true);
         co_return;
     }
-    if (failure) {
-        failure_ = failure;
-        loaded_ = true;
-        showState();
-        co_return;
-    }
-    // Typed work on the record read again stays typed, and unsaved.
-    const bool keep = refresh && options_.keepTyped && loaded_ && !failure_ && !idle_ && edits_->pending();
-    const Json typed = keep && options_.body ? options_.body() : Json();
-    const Json before = loadedBody_;
-    showLoaded(show);
-    if (keep)
-        options_.keepTyped(typed, before);
+    failure_ = failure;
+    loaded_ = true;
+    showState();
 }
 
 void RecordEditor::showLoaded(const std::function<void()>& show)

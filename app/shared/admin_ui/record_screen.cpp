@@ -182,7 +182,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     if (form_ && !config_.lookupsLoader)
         co_return;
     QPointer<RecordScreen> self(this);
-    Json lookups = Json::object();
+    Lookups lookups;
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
@@ -190,7 +190,9 @@ QCoro::Task<void> RecordScreen::loadLookups()
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            lookups = co_await loader(api);
+            lookups = Lookups(co_await loader(api));
+            if (self)
+                self->readFields(lookups);
         } catch (const std::exception& e) {
             failure = failureText(e);
         } catch (...) {
@@ -209,7 +211,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
         formSign_->setFailed(*failure);
         co_return;
     }
-    lookups_ = Lookups(std::move(lookups));
+    lookups_ = std::move(lookups);
     form_ = new RecordForm(formOptions());
     // A new record's form: what follows from a field it starts with chosen is asked.
     form_->startAgain();
@@ -258,9 +260,18 @@ RecordFormOptions RecordScreen::formOptions()
     return options;
 }
 
-void RecordScreen::takeLookupsAgain(Json lookups)
+void RecordScreen::readFields(const Lookups& lookups)
 {
-    lookups_ = Lookups(std::move(lookups));
+    Json start = config_.initialValues ? config_.initialValues(this, lookups) : Json::object();
+    if (config_.createSpecs)
+        (void)config_.createSpecs(start, lookups);
+    if (config_.editSpecs)
+        (void)config_.editSpecs(start, lookups);
+}
+
+void RecordScreen::takeLookupsAgain(Lookups lookups)
+{
+    lookups_ = std::move(lookups);
     // A choice that has left its list is no longer chosen: nothing the form does not show goes
     // out.
     const Json& values = *form_->values();

@@ -154,8 +154,12 @@ protected:
 
 private:
     void start();
+    // The create form's fields and the edit dialog's made once over `lookups` (as the form
+    // starts): what cannot be read of them (a choice list of the wrong kind) throws here, inside
+    // the read that brought them, and is said as that read's failure with "Try again".
+    void readFields(const Lookups& lookups);
     // The lookups read again for the form that is there: a choice no longer offered is cleared.
-    void takeLookupsAgain(Json lookups);
+    void takeLookupsAgain(Lookups lookups);
     RecordFormOptions formOptions();
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);

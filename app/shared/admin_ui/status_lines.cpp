@@ -137,15 +137,24 @@ QCoro::Task<bool> ChoiceFailure::load(Read read, QString prefix)
     }
     if (!self || !serial_.isLatest(ticket))
         co_return false;
-    if (failure) {
-        reason_ = *failure;
-        setFailure(prefix + *failure);
-        co_return false;
+    if (!failure) {
+        clear();
+        // Showing the list reads it too: a list of the wrong kind fails this read.
+        try {
+            if (show)
+                show();
+            co_return true;
+        } catch (const std::exception& e) {
+            failure = failureText(e);
+        } catch (...) {
+            failure = kGenericFailure;
+        }
+        if (!self)
+            co_return false;
     }
-    clear();
-    if (show)
-        show();
-    co_return true;
+    reason_ = *failure;
+    setFailure(prefix + *failure);
+    co_return false;
 }
 
 QCoro::Task<bool> ChoiceFailure::fill(PickDropdown* drop, std::function<QCoro::Task<Choices>()> read, QString prefix,

@@ -1,8 +1,11 @@
 // Drop-downs whose list cannot be loaded, against the demo school with one scripted failure:
 // the page says which list failed and why, "Try again" asks for it once more, and nothing
-// that needs the missing list is sent meanwhile.
+// that needs the missing list is sent meanwhile. A list of the wrong kind in a form's choice
+// lists is such a failure too.
 #include "features/admin/fees/fee_setup_fixture.h"
 
+#include "features/admin/campus/hostel_screens.h"
+#include "features/admin/campus/library_screens.h"
 #include "features/admin/exams/add_exam_remarks_screen.h"
 #include "features/admin/exams/bulk_result_entry_screen.h"
 #include "features/admin/exams/date_sheet_screen.h"
@@ -18,13 +21,16 @@
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/users/roles_screen.h"
+#include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -123,6 +129,44 @@ QList<Page> pages()
     };
 }
 
+// A form whose choice lists come in one answer, and the list in it that is broken.
+struct FormLists {
+    const char* name;
+    QByteArray endpoint;
+    Json answer;  // the lists the form reads first, the broken one left out
+    const char* broken;
+    Make make;
+};
+
+QList<FormLists> formLists()
+{
+    // The admission's rooms are read for the hostel the form starts with.
+    const Json hostels = Json::array({Json{{"id", 1}, {"name", "Iqbal House"}}});
+    return {
+        {"Hostel Rooms", "lookups/hostel-form", Json::object(), "hostels", [] { return new HostelRoomScreen; }},
+        {"Hostel Admission", "lookups/hostel-form", Json{{"hostels", hostels}}, "rooms",
+         [] { return new HostelAdmissionScreen; }},
+        {"Hostel Attendance", "lookups/hostel-form", Json{{"hostels", hostels}}, "attendanceTypes",
+         [] { return new HostelAttendanceScreen; }},
+        {"Hostel Visitors", "lookups/hostel-form", Json::object(), "hostels", [] { return new HostelVisitorScreen; }},
+        {"Books Record", "lookups/library-form", Json::object(), "books", [] { return new BooksRecordScreen; }},
+        {"Books Issued To Students", "lookups/library-form", Json::object(), "copies",
+         [] { return new BooksIssuedScreen; }},
+        {"Books Issued To Staff", "lookups/library-form", Json::object(), "staff",
+         [] { return new BooksIssuedToStaffScreen; }},
+        {"Users", "users/form", Json::object(), "roles", [] { return new UsersScreen; }},
+    };
+}
+
+// The sign of a form whose first load failed, shown.
+LoadSign* failedSign(QWidget* window)
+{
+    for (LoadSign* sign : window->findChildren<LoadSign*>())
+        if (sign->state() == LoadSign::State::Failed && sign->isVisible())
+            return sign;
+    return nullptr;
+}
+
 // The line of a failed list: the one named, or the only one shown.
 ChoiceFailure* shownFailure(QWidget* window, const QString& name)
 {
@@ -194,6 +238,49 @@ private slots:
         // Said no more: the line hides, or goes with the form read again in full.
         QVERIFY(!line || !line->isVisible());
         QVERIFY(!shownFailure(f.window.get(), failureName));
+    }
+
+    // A form's choice lists whose answer holds something else where a list of records stands:
+    // the form's place says so, as of any answer it cannot read, and "Try again" reads the
+    // lists again and shows the form.
+    void aListOfTheWrongKindIsSaidWithTryAgain_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QByteArray>("endpoint");
+        QTest::addColumn<QByteArray>("answer");
+        const QList<QPair<const char*, Json>> kinds{
+            {"an object", Json{{"id", 1}, {"name", "Iqbal House"}}},
+            {"a list of numbers", Json::array({1, 2, 3})},
+        };
+        for (const FormLists& form : formLists())
+            for (const auto& [kind, wrong] : kinds) {
+                Json answer = form.answer;
+                answer[form.broken] = wrong;
+                QTest::addRow("%s, %s as %s", form.name, form.broken, kind)
+                    << form.make << form.endpoint << QByteArray::fromStdString(answer.dump());
+            }
+    }
+    void aListOfTheWrongKindIsSaidWithTryAgain()
+    {
+        QFETCH(Make, make);
+        QFETCH(QByteArray, endpoint);
+        QFETCH(QByteArray, answer);
+        f.startDemo();
+        f.server->enqueueAdmin("GET", endpoint, FakeReply::json(200, answer));
+        f.open(make());
+
+        QPointer<LoadSign> sign;
+        QTRY_VERIFY((sign = failedSign(f.window.get())));
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Something went wrong. Please try again."));
+        QVERIFY(sign->errorBox()->retryButton()->isVisible());
+        QVERIFY(!sign->bar()->isVisible());
+        QCOMPARE(f.sent("GET", endpoint).size(), 1);
+
+        // The demo school's lists this time.
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sign || sign->state() == LoadSign::State::Done);
+        QCOMPARE(f.sent("GET", endpoint).size(), 2);
+        QVERIFY(!failedSign(f.window.get()));
     }
 
     // A save that needs the missing list does not go out until the list has come.
