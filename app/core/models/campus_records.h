@@ -102,7 +102,7 @@ struct HostelChoiceRecord {
     std::optional<qint64> id;
     QString name;
     std::optional<qint64> hostelId;
-    QString capacity;  // as written: it counts only when its text is a whole number
+    QString capacity;  // as written ("4", "4.0"): the admission page counts its whole places
     std::optional<qint64> occupants;
     Json loaded = Json::object();
 

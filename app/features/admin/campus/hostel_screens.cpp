@@ -5,6 +5,7 @@
 #include "core/models/campus_records.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/campus_drop.h"
+#include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/scaffolding.h"
 
@@ -84,8 +85,9 @@ QList<std::pair<qint64, QString>> hostelRoomOptions(const Json& lookups, std::op
         const auto room = readRecord<HostelChoiceRecord>(row);
         if (room.hostelId.value_or(0) != *hostelId)
             continue;
-        // The capacity counts only when its text is a whole number: 4.0 reads as 0.
-        const qint64 capacity = intFromText(room.capacity.toStdString()).value_or(0);
+        // The capacity as the Rooms form sends it, as typed: "4" and "4.0" are four places (part
+        // of a place is none); absent or unreadable, none.
+        const qint64 capacity = truncInt(typedNumber(room.capacity).value_or(0.0));
         const qint64 id = room.id.value_or(0);
         qint64 free = capacity - room.occupants.value_or(0);
         if (heldRoom && id == *heldRoom)

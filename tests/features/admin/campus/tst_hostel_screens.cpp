@@ -307,10 +307,10 @@ private slots:
         QTest::addColumn<int>("held");  // 0: none
         QTest::addColumn<QStringList>("labels");
 
-        // A-3's capacity 4.0 is not a whole-number text and counts as 0.
-        QTest::newRow("create") << 1 << 0 << QStringList{"A-1 (2 free)", "A-2 (0 free)", "A-3 (0 free)"};
+        // A-3's capacity 4.0 is four places.
+        QTest::newRow("create") << 1 << 0 << QStringList{"A-1 (2 free)", "A-2 (0 free)", "A-3 (4 free)"};
         QTest::newRow("edit of the admission holding the full room")
-            << 1 << 2 << QStringList{"A-1 (2 free)", "A-2 (1 free)", "A-3 (0 free)"};
+            << 1 << 2 << QStringList{"A-1 (2 free)", "A-2 (1 free)", "A-3 (4 free)"};
         QTest::newRow("over capacity, hostel id as text") << 2 << 0 << QStringList{"B-1 (-1 free)"};
         QTest::newRow("hostel without rooms") << 5 << 0 << QStringList{};
     }
@@ -326,6 +326,44 @@ private slots:
             shown << label;
         QCOMPARE(shown, labels);
         QVERIFY(hostelRoomOptions(kHostelLookups, std::nullopt, std::nullopt).isEmpty());
+    }
+
+    // A capacity typed on the Rooms form with a decimal point goes to the school as typed; held
+    // so, it counts as its whole places on the admission page: an empty room is never full.
+    void aCapacityTypedWithADecimalPointCountsItsPlaces_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("occupants");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("4.0, empty") << "4.0" << 0 << "C-1 (4 free)";
+        QTest::newRow("4.0, one in it") << "4.0" << 1 << "C-1 (3 free)";
+        QTest::newRow("4.00, empty") << "4.00" << 0 << "C-1 (4 free)";
+        QTest::newRow("4.5, empty: half a place is none") << "4.5" << 0 << "C-1 (4 free)";
+        QTest::newRow("4, empty") << "4" << 0 << "C-1 (4 free)";
+    }
+    void aCapacityTypedWithADecimalPointCountsItsPlaces()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, occupants);
+        QFETCH(QString, label);
+        server->onAdmin("GET", "hostel-rooms", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        server->onAdmin("POST", "hostel-rooms", FakeReply::json(200, Json{{"id", 31}}));
+        open(1);
+        fill(screen->createFields(), {"roomNo=31", "floor=Ground", "capacity=" + typed});
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("POST").size(), 1);
+        const Json capacity = sent("POST").at(0).json()["capacity"];
+        QCOMPARE(capacity, Json(typed.toStdString()));
+
+        // The school's lists now hold the room with its capacity as it was sent.
+        Json lookups = kHostelLookups;
+        lookups["rooms"] = Json::array(
+            {Json{{"id", 31}, {"name", "C-1"}, {"hostelId", 1}, {"capacity", capacity}, {"occupants", occupants}}});
+        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, lookups));
+        server->onAdmin("GET", "hostel-admissions", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        window.reset();
+        open(2);
+        QCOMPARE(screen->createFields()->choiceBox("roomId")->items(), (PickDropdown::Items{{31, label}}));
     }
 
     // The room follows the hostel: another hostel clears the chosen room, so none is sent; the
