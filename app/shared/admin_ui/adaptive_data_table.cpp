@@ -183,6 +183,9 @@ void AdaptiveDataTable::setCell(int row, int column, TableCell cell)
         return;
     const bool reshape = replaceCell(row, column, std::move(cell));
     model_->cellChanged(row, column);
+    // What the cell now shows reads whole: its column widens when it needs more room.
+    if (table_ && !phone_)
+        table_->fitCell(row, column);
     if (!reshape)
         return;
     if (table_ && !phone_) {
@@ -206,6 +209,9 @@ void AdaptiveDataTable::setColumnCells(int column, std::vector<TableCell> cells)
     if (count == 0)
         return;
     model_->columnChanged(column, count - 1);
+    if (table_ && !phone_)
+        for (int row = 0; row < count; ++row)
+            table_->fitCell(row, column);
     if (reshaped.empty())
         return;
     if (table_ && !phone_) {

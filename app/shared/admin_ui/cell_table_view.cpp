@@ -266,6 +266,31 @@ void CellTableView::refitRow(int row)
     fitHeight();
 }
 
+void CellTableView::fitCell(int row, int cellColumn)
+{
+    const TableData& data = model_->tableData();
+    if (row < 0 || row >= model_->rowCount() || cellColumn < 0 || cellColumn >= int(data.columns.size()))
+        return;
+    // A wrapping column wraps instead; a control keeps the room the view gave it.
+    const TableCell& cell = data.cell(row, cellColumn);
+    if (data.columns[std::size_t(cellColumn)].wrapWidth > 0 || cell.widget || cell.ticked)
+        return;
+    const int viewColumn = model_->viewColumn(cellColumn);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int needed = delegate_->sizeHint(option, model_->index(row, viewColumn)).width();
+    if (showGrid())
+        ++needed;
+    if (viewColumn == header_->count() - 1) {
+        if (needed > lastNatural_) {
+            lastNatural_ = needed;
+            keepLastColumnWhole();
+        }
+    } else if (needed > header_->sectionSize(viewColumn)) {
+        header_->resizeSection(viewColumn, needed);
+    }
+}
+
 void CellTableView::rebuild()
 {
     const TableData& data = model_->tableData();

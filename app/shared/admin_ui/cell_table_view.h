@@ -66,6 +66,9 @@ public:
     void rebuild();
     // Gives a row the height its cells now need.
     void refitRow(int row);
+    // Widens a cell's column when what the cell now shows needs more room than the column has
+    // (a figure that grew): never narrower, so that the columns do not jump as figures change.
+    void fitCell(int row, int cellColumn);
     // The control made for a cell, or nullptr.
     QWidget* cellWidget(int row, int cellColumn) const;
     // The rectangle of an icon button, in viewport coordinates (for tests and tooltips).

@@ -42,6 +42,9 @@ constexpr int kBoxPadding = 12;
 constexpr int kRowGap = 12;
 constexpr int kAboveTotals = 8;
 constexpr double kLateFeeWidth = 90;
+// The columns of a slip's line.
+constexpr int kReceivedColumn = 4;
+constexpr int kBalanceColumn = 5;
 
 QLabel* plain(const QString& text = {})
 {
@@ -451,7 +454,7 @@ void ReceiveByStudentScreen::rebuildTable()
             auto* box = new QCheckBox;
             box->setAccessibleName(QStringLiteral("Select ") + month);
             views_[i].select = box;
-            refreshLine(i);
+            refreshControls(i);
             connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { toggle(i, ticked); });
             return box;
         });
@@ -468,27 +471,27 @@ void ReceiveByStudentScreen::rebuildTable()
                 refresh();
             });
             views_[i].lateFee = field;
-            refreshLine(i);
+            refreshControls(i);
             return new FieldBox(rs::kLateFeeWidth, field);
         });
-        TableCell received = TableCell::control([this, i] {
-            QLabel* label = rs::plain();
-            views_[i].received = label;
-            refreshLine(i);
-            return label;
-        });
-        TableCell balance = TableCell::control([this, i] {
-            QLabel* label = rs::plain();
-            views_[i].balance = label;
-            refreshLine(i);
-            return label;
-        });
-        rows.push_back({select, month, amountText(slip.balance), lateFee, received, balance});
+        // What is received and left are the table's own texts: a longer figure widens its
+        // column rather than being cut to the width of the first.
+        rows.push_back({select, month, amountText(slip.balance), lateFee, receivedText(slip), balanceText(slip)});
     }
     table_->setRows(std::move(rows));
 }
 
 void ReceiveByStudentScreen::refreshLine(int index)
+{
+    if (index < 0 || index >= slips_.size() || index >= views_.size())
+        return;
+    refreshControls(index);
+    const Slip& slip = slips_[index];
+    table_->setCell(index, rs::kReceivedColumn, receivedText(slip));
+    table_->setCell(index, rs::kBalanceColumn, balanceText(slip));
+}
+
+void ReceiveByStudentScreen::refreshControls(int index)
 {
     if (index < 0 || index >= slips_.size() || index >= views_.size())
         return;
@@ -500,10 +503,13 @@ void ReceiveByStudentScreen::refreshLine(int index)
     }
     if (views.lateFee)
         views.lateFee->setErrorText(slip.lateError);
-    if (views.received)
-        views.received->setText(amountText(slip.received));
-    if (views.balance)
-        views.balance->setText(amountText(fromCents(centsOf(slip.due()) - centsOf(slip.received))));
+}
+
+QString ReceiveByStudentScreen::receivedText(const Slip& slip) { return amountText(slip.received); }
+
+QString ReceiveByStudentScreen::balanceText(const Slip& slip)
+{
+    return amountText(fromCents(centsOf(slip.due()) - centsOf(slip.received)));
 }
 
 void ReceiveByStudentScreen::refresh()

@@ -75,8 +75,6 @@ private:
     struct LineViews {
         QPointer<QCheckBox> select;
         QPointer<AppTextField> lateFee;
-        QPointer<QLabel> received;
-        QPointer<QLabel> balance;
     };
 
     // The date and registration number; the slips with the amount received and its totals.
@@ -100,6 +98,11 @@ private:
     void rebuildTable();
     void refresh();
     void refreshLine(int index);
+    // The line's controls as the table made them last.
+    void refreshControls(int index);
+    // A line's figures as its cells show them.
+    static QString receivedText(const Slip& slip);
+    static QString balanceText(const Slip& slip);
 
     PageApi api_;
     PageStart pageStart_{this, api_, [] {}, true};

@@ -80,7 +80,7 @@ class ReceiveByStudentScreenTest : public QObject {
     }
     QCheckBox* select(int row) const { return qobject_cast<QCheckBox*>(control(row, 0)); }
     AppTextField* lateFee(int row) const { return control(row, 3)->findChild<AppTextField*>(); }
-    QString lineBalance(int row) const { return qobject_cast<QLabel*>(control(row, 5))->text(); }
+    QString lineBalance(int row) const { return table()->table()->rows().at(std::size_t(row)).cells.at(5).text; }
 
     QList<double> booked() const
     {
@@ -491,7 +491,7 @@ private slots:
         QTRY_VERIFY((second = qobject_cast<QCheckBox*>(cards->cellWidget(1, 0))));
         toggle(second);
         QCOMPARE(booked(), (QList<double>{0, 1500}));
-        QCOMPARE(qobject_cast<QLabel*>(cards->cellWidget(1, 4))->text(), QString("1,500"));
+        QCOMPARE(table()->table()->rows().at(1).cells.at(4).text, QString("1,500"));
     }
 
     // ---- The demo school ---------------------------------------------------------------

@@ -1,0 +1,166 @@
+// The fee pages' money figures against the demo school, at the window sizes of an office: every
+// figure a table cell or a label shows reads in full, also once it has changed after the
+// table was laid out (an amount received spread over the months).
+#include "features/admin/fees/fee_screen_fixture.h"
+#include "features/admin/fees/fee_setup_fixture.h"
+
+#include "features/admin/fees/edit_fee_screen.h"
+#include "features/admin/fees/group_structure_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
+#include "shared/admin_ui/cell_table_view.h"
+
+#include <QAbstractItemDelegate>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <functional>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+using zorvane::testing::enter;
+using zorvane::testing::retype;
+
+namespace {
+
+// Opens the page in the fixture's window of `size` and brings its figures on screen.
+using Show = std::function<void(Fixture& f, QSize size)>;
+
+template <typename T>
+T* openAt(Fixture& f, T* screen, QSize size)
+{
+    f.open(screen, size.width());
+    f.window->resize(size);
+    return screen;
+}
+
+struct Page {
+    const char* name;
+    Show show;
+};
+
+// A whole figure as the fee pages write money: "5", "2,800", "-1,234.50".
+bool isFigure(const QString& text)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?\\d{1,3}(,\\d{3})*(\\.\\d+)?$"));
+    return figure.match(text.trimmed()).hasMatch();
+}
+
+// Receive Fee by Student: the student's slips, then `amount` received spread over them.
+Show received(const QString& amount)
+{
+    return [amount](Fixture& f, QSize size) {
+        auto* screen = openAt(f, new ReceiveByStudentScreen, size);
+        auto* reg = screen->findChild<AppTextField*>("registrationNo");
+        QTRY_VERIFY(reg);
+        retype(reg, "GVS-1654");
+        enter(reg);
+        QTRY_VERIFY(!screen->slips().isEmpty());
+        retype(screen->findChild<AppTextField*>("receivedAmount"), amount);
+        QTRY_VERIFY(screen->totalReceived() > 0);
+    };
+}
+
+QList<Page> pages()
+{
+    return {
+        {"Receive Fee by Student, 5000 received", received("5000")},
+        {"Receive Fee by Student, 15300 received", received("15300")},
+        {"Receive Fee by Student, 5 received", received("5")},
+        {"Edit Fee",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new EditFeeScreen(149), size);
+             QTRY_VERIFY(screen->slip().has_value());
+             QTRY_VERIFY(screen->findChild<GridTable*>("receipts")->rowCount() > 0);
+         }},
+        {"Fee Group Structure",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new GroupStructureScreen(1, 2), size);
+             QTRY_VERIFY(screen->answer().has_value());
+         }},
+    };
+}
+
+// The figures shown cut: "text (where)" for each, none when every figure reads in full.
+QStringList cutFigures(QWidget* window, int* figures)
+{
+    QStringList cut;
+    for (auto* view : window->findChildren<tables::CellTableView*>()) {
+        if (!view->isVisible())
+            continue;
+        const auto* model = qobject_cast<const tables::CellTableModel*>(view->model());
+        const tables::TableData& data = model->tableData();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < int(data.columns.size()); ++column) {
+                const TableCell& cell = data.cell(row, column);
+                if (cell.widget || cell.editor || !isFigure(cell.text))
+                    continue;
+                ++*figures;
+                const int viewColumn = model->viewColumn(column);
+                QStyleOptionViewItem option;
+                view->itemOption(&option);
+                const int needed = view->itemDelegate()->sizeHint(option, model->index(row, viewColumn)).width();
+                if (needed > view->columnWidth(viewColumn))
+                    cut << QStringLiteral("%1 (%2, row %3: %4 of %5 px)")
+                               .arg(cell.text, data.columns[std::size_t(column)].label)
+                               .arg(row)
+                               .arg(view->columnWidth(viewColumn))
+                               .arg(needed);
+            }
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->wordWrap())
+            continue;
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        for (const QString& line : label->text().split(u'\n')) {
+            if (!isFigure(line))
+                continue;
+            ++*figures;
+            const int needed = label->fontMetrics().horizontalAdvance(line.trimmed());
+            if (needed > room)
+                cut << QStringLiteral("%1 (a label %2 of %3 px)").arg(line).arg(room).arg(needed);
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Show)
+
+class FeeFiguresTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void cleanup() { f.stop(); }
+
+    void everyFigureReadsInFull_data()
+    {
+        QTest::addColumn<Show>("show");
+        QTest::addColumn<QSize>("size");
+        for (const Page& page : pages())
+            for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)})
+                QTest::addRow("%s, %dx%d", page.name, size.width(), size.height()) << page.show << size;
+    }
+    void everyFigureReadsInFull()
+    {
+        QFETCH(Show, show);
+        QFETCH(QSize, size);
+        f.startDemo();
+        show(f, size);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(f.window->size(), size);
+        QCoreApplication::processEvents();
+        int figures = 0;
+        const QStringList cut = cutFigures(f.window.get(), &figures);
+        QVERIFY2(figures > 0, "the page shows figures");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(FeeFiguresTest)
+#include "tst_fee_figures.moc"
