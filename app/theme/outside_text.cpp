@@ -28,6 +28,42 @@ void setButtonText(QAbstractButton* button, const QString& text)
     button->setText(buttonText(text));
 }
 
+QString windowTitleText(const QString& text)
+{
+    QString title = text;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    return title;
+}
+
+void setPlainWindowTitle(QWidget* window, const QString& text)
+{
+    window->setWindowTitle(windowTitleText(text));
+}
+
+QString shownWindowTitle(const QWidget* window)
+{
+    // Qt's rule: in each run of "[*]", an odd one is the mark's place, which a window without
+    // unsaved changes leaves out; then every pair shows as one.
+    const QLatin1String mark("[*]");
+    QString title = window->windowTitle();
+    qsizetype at = title.indexOf(mark);
+    while (at >= 0) {
+        qsizetype end = at + mark.size();
+        int count = 1;
+        while (title.indexOf(mark, end) == end) {
+            ++count;
+            end += mark.size();
+        }
+        if (count % 2) {
+            title.remove(end - mark.size(), mark.size());
+            end -= mark.size();
+        }
+        at = title.indexOf(mark, end);
+    }
+    title.replace(QLatin1String("[*][*]"), mark);
+    return title;
+}
+
 QString textShownOn(const QString& controlText)
 {
     QString shown;

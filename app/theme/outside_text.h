@@ -1,7 +1,8 @@
 #pragma once
 // Text from outside the program (names, titles and labels from the server, file names) on
-// controls that would otherwise read it as something else: a tooltip reads markup, and a
-// button, tick, radio button, tab or menu entry takes "&" as the mark of a shortcut key.
+// controls that would otherwise read it as something else: a tooltip reads markup, a button,
+// tick, radio button, tab or menu entry takes "&" as the mark of a shortcut key, and a window
+// title takes "[*]" as the place of its unsaved-changes mark.
 // Every tooltip of the program goes through here, outside text or not, so that no other way
 // of setting one is left to copy.
 
@@ -26,6 +27,19 @@ void setButtonText(QAbstractButton* button, const QString& text);
 // What a control shows for a text given to it as a button text: "R&&D" shows as "R&D", and a
 // single "&" marks a key and is not shown.
 QString textShownOn(const QString& controlText);
+
+// The text for a window title: every "[*]" shows as itself. Qt reads "[*]" in a title as the
+// place of the unsaved-changes mark and shows nothing there ("Phone List [*] 2026" would show
+// as "Phone List  2026"); doubled, it shows once.
+QString windowTitleText(const QString& text);
+
+// Sets the window's title with windowTitleText: on screen and for a screen reader, the title
+// reads as written.
+void setPlainWindowTitle(QWidget* window, const QString& text);
+
+// What a window shows of its title (of a window without unsaved changes): the title read by
+// Qt's rule, so that a title set with setPlainWindowTitle reads as written.
+QString shownWindowTitle(const QWidget* window);
 
 // A tooltip that shows the text as typed: text that a tooltip would read as markup (and so
 // load an image it names) is escaped first, with its blanks and line breaks kept; other text

@@ -4,11 +4,13 @@
 // tooltip shows a text.
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 namespace zorvane::testing {
@@ -65,6 +67,32 @@ inline QList<QPair<const char*, QString>> outsideTexts()
         {"line break in markup", "<b>Main</b>\nCampus  on   Canal Road"},
         {"very long markup", "<i>" + QString(3000, u'x') + "</i>"},
     };
+}
+
+// Titles a school could give a page or a role, with the "[*]" that Qt reads in a window title
+// as the place of its unsaved-changes mark.
+inline QList<QPair<const char*, QString>> markedTitles()
+{
+    return {
+        {"a mark inside", "Phone List [*] 2026"},
+        {"two marks", "[*][*]"},
+        {"a mark alone", "[*]"},
+        {"three marks and a blank", "[*][*][*] List"},
+        {"a mark in brackets", "Fees [[*]] 2026"},
+        {"no mark", "Phone List 2026"},
+    };
+}
+
+// What a window's title shows on screen (the title its platform window was given) and what a
+// screen reader hears as the window's name.
+inline QString titleOnScreen(QWidget* window)
+{
+    return window->windowHandle() ? window->windowHandle()->title() : QString();
+}
+inline QString titleHeard(QWidget* window)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+    return face ? face->text(QAccessible::Name) : QString();
 }
 
 inline void addOutsideTextColumn()

@@ -541,7 +541,7 @@ QString holderTitle(const QWidget* widget)
             if (!section->titleLabel()->text().isEmpty())
                 return section->titleLabel()->text();
         if (const auto* dialog = qobject_cast<const QDialog*>(up))
-            return dialog->windowTitle();
+            return shownWindowTitle(dialog);
     }
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
         if (const auto* header = up->findChild<const PageHeader*>())

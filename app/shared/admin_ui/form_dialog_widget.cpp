@@ -1,4 +1,5 @@
 #include "shared/admin_ui/form_dialog_widget.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -40,7 +41,7 @@ FormDialog::FormDialog(QString title, Form form, Json values, RecordFormOptions 
                        QWidget* parent)
     : QDialog(parent), form_(form)
 {
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     setModal(true);
     if (!look.name.isEmpty())
         setObjectName(look.name);

@@ -255,7 +255,7 @@ CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* 
     : QDialog(parent), calendar_(new QCalendarWidget(this))
 {
     const QString title = helpText.isEmpty() ? QStringLiteral("Select date") : helpText;
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     const PhoneDependent inset = AdminTheme::instance().phoneDependent();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset.dialogInset, inset.dialogInset, Metrics::snackInset, Metrics::snackInset);

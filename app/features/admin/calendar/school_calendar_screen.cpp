@@ -186,7 +186,7 @@ public:
     {
         setObjectName(QStringLiteral("CalendarEventDialog"));
         const QString title = QStringLiteral("New Calendar Entry ") + dmy(day);
-        setWindowTitle(title);
+        setPlainWindowTitle(this, title);
         setModal(true);
         auto* column = new QVBoxLayout(this);
         auto* heading = calendarLabel(title, this);

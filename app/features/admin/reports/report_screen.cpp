@@ -146,7 +146,7 @@ ReportPdfView::~ReportPdfView()
 
 ReportPdfPage::ReportPdfPage(QString title, QString fileName, QByteArray pdfBytes, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     back_ = new QToolButton(this);

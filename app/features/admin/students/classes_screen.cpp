@@ -54,7 +54,7 @@ QCoro::Task<std::optional<qint64>> chooseClassSection(QWidget* context, QString 
 {
     auto chosen = std::make_shared<std::optional<qint64>>();
     auto* dialog = new QDialog(context->window());
-    dialog->setWindowTitle(title);
+    setPlainWindowTitle(dialog, title);
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(dialog);

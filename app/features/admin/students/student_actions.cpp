@@ -949,7 +949,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     : QDialog(parent), api_(std::move(api)), classId_(classId), campuses_(std::move(campuses))
 {
     const QString title = QStringLiteral("Subjects of ") + className;
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     setModal(true);
     if (!campuses_.isEmpty())
         campus_ = campuses_.first().first;

@@ -1,4 +1,5 @@
 #include "features/admin/students/student_detail_actions.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/students_api.h"
 #include "core/models/json_values.h"
@@ -91,7 +92,7 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     : QDialog(parent), student_(std::move(student)), api_(std::move(api)), editing_(editing)
 {
     const QString title = (editing_ ? QStringLiteral("Expel details of ") : QStringLiteral("Expel ")) + student_.name;
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
     title_ = expelHeading(title, this);

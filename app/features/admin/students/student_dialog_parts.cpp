@@ -88,7 +88,7 @@ QCoro::Task<std::vector<StudentRow>> classSectionStudents(AdminApi api, ClassSec
 LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidth, QWidget* parent)
     : QDialog(parent), api_(std::move(api))
 {
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
 

@@ -1,4 +1,5 @@
 #include "features/admin/timetable/teacher_screens.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/timetable_api.h"
 #include "core/models/json_values.h"
@@ -45,7 +46,7 @@ EmployeePickDialog::EmployeePickDialog(const QString& title, const JsonRows& sta
     : QDialog(parent), selected_(preselected)
 {
     setObjectName(QStringLiteral("EmployeePickDialog"));
-    setWindowTitle(title);
+    setPlainWindowTitle(this, title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);

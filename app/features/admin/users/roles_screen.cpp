@@ -1,4 +1,5 @@
 #include "features/admin/users/roles_screen.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/users_api.h"
 #include "core/http/errors.h"
@@ -59,7 +60,7 @@ public:
           list_(std::make_shared<RecordListHandle>())
     {
         const QString title = QStringLiteral("Users In Role ") + roleName_;
-        setWindowTitle(title);
+        setPlainWindowTitle(this, title);
         setSurface(this, Surface::Dialog);
         auto* outer = new QVBoxLayout(this);
         outer->addWidget(rolesTitle(title));

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/outside_texts.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -180,6 +181,33 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "roles").size(), 2);
         f.settle(1000);
         QCOMPARE(f.sent("DELETE", "roles/r1").size(), 1);
+    }
+
+    // The role's name from the school is the dialog's title as written, on screen and for a
+    // screen reader.
+    void membersDialogTitleReadsAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& [row, title] : testing::markedTitles())
+            QTest::newRow(row) << title;
+    }
+    void membersDialogTitleReadsAsWritten()
+    {
+        QFETCH(QString, name);
+        Json rows = roleRows();
+        rows["items"][1]["name"] = name.toStdString();
+        f.server->onAdmin("GET", "roles/r2/users", FakeReply::json(200, Json{{"items", Json::array()}}));
+        f.server->onAdmin("GET", "roles", FakeReply::json(200, rows));
+        screen = f.open(new RolesScreen);
+        QTRY_VERIFY(screen->roles());
+        pressAction(table(), 1, 2, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog()));
+        QCOMPARE(testing::titleOnScreen(dialog), "Users In Role " + name);
+        QCOMPARE(testing::titleHeard(dialog), "Users In Role " + name);
+        const QPointer<QDialog> closing(dialog);
+        buttonOf(dialog, "Back")->click();
+        QTRY_VERIFY(!closing || !closing->isVisible());
     }
 
     void membersDialogRemovesAUser()
