@@ -21,6 +21,7 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QPointer>
@@ -92,7 +93,8 @@ ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* par
     print_->setIcon(materialIcon(QStringLiteral("print"), ColorRole::Primary, kReportIconSize));
     print_->setAutoDefault(false);
     // Only where the host has a print service.
-    print_->setVisible(PdfPrinter::current().canPrint());
+    canPrint_ = PdfPrinter::current().canPrint();
+    print_->setVisible(canPrint_);
     save_ = new QPushButton(QStringLiteral("Save a copy…"), this);
     setButtonKind(save_, ButtonKind::Text);
     save_->setIcon(materialIcon(QStringLiteral("download"), ColorRole::Primary, kReportIconSize));
@@ -105,7 +107,6 @@ ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* par
     buffer_->setData(bytes_);
     buffer_->open(QIODevice::ReadOnly);
     document_ = new QPdfDocument(this);
-    document_->load(buffer_);
     view_ = new QPdfView(this);
     view_->setDocument(document_);
     view_->setPageMode(QPdfView::PageMode::MultiPage);
@@ -115,6 +116,12 @@ ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* par
     auto* centred = new QHBoxLayout;
     centred->addWidget(view_);
     column->addLayout(centred, 1);
+    unreadable_ = new EmptyState(kUnreadable, QStringLiteral("error_outline"), {}, this);
+    unreadable_->hide();
+    column->addWidget(unreadable_, 1);
+    connect(document_, &QPdfDocument::statusChanged, this, [this] { showStatus(); });
+    document_->load(buffer_);
+    showStatus();
 
     connect(print_, &QPushButton::clicked, this, [this] {
         // The print dialog and the send run the event loop: the page may be gone after them.
@@ -128,8 +135,27 @@ ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* par
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveReportFile(this, bytes_, fileName_)); });
 }
 
+void ReportPdfView::showStatus()
+{
+    const QPdfDocument::Status status = document_->status();
+    const bool unreadable = status == QPdfDocument::Status::Error
+                            || (status == QPdfDocument::Status::Ready && document_->pageCount() <= 0);
+    if (unreadable == unreadable_->isVisibleTo(this))
+        return;
+    view_->setVisible(!unreadable);
+    print_->setVisible(canPrint_ && !unreadable);
+    save_->setVisible(!unreadable);
+    unreadable_->setVisible(unreadable);
+    if (unreadable) {
+        QAccessibleEvent alert(unreadable_->titleLabel(), QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
 ReportPdfView::~ReportPdfView()
 {
+    // The document says it closes as it goes: nothing is left here to show that.
+    disconnect(document_, nullptr, this, nullptr);
     // The viewer renders in a thread of its own from the document, and the document reads from
     // the buffer: they go in that order.
     view_->setDocument(nullptr);

@@ -29,6 +29,7 @@ class QToolButton;
 namespace zorvane {
 
 class Card;
+class EmptyState;
 class FieldBox;
 class FieldComboBox;
 class LoadSign;
@@ -42,9 +43,13 @@ QString reportFileStem(const QString& title);
 
 
 // A PDF document page by page, with printing (where the host can print) and saving a copy.
+// A document that cannot be read (damaged inside, or without a page) is said in its place,
+// with nothing to print or save.
 class ReportPdfView : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString kUnreadable = QStringLiteral("The school's document could not be read.");
+
     ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* parent = nullptr);
     ~ReportPdfView() override;
 
@@ -53,8 +58,13 @@ public:
     QPdfView* view() const { return view_; }
     QPushButton* printButton() const { return print_; }
     QPushButton* saveButton() const { return save_; }
+    // What stands in the document's place when it cannot be read; hidden otherwise.
+    EmptyState* unreadableNote() const { return unreadable_; }
 
 private:
+    // Shows the document, or says it cannot be read, as far as it has loaded.
+    void showStatus();
+
     QByteArray bytes_;
     QString fileName_;
     QBuffer* buffer_;
@@ -62,6 +72,8 @@ private:
     QPdfView* view_;
     QPushButton* print_;
     QPushButton* save_;
+    EmptyState* unreadable_;
+    bool canPrint_ = false;
 };
 
 // An exported PDF on a page of its own over the report page, under a bar with the report's

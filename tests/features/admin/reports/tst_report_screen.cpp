@@ -17,6 +17,7 @@
 #include "shared/admin_ui/snack.h"
 #include "support/fake_file_dialogs.h"
 #include "support/fake_pdf_printer.h"
+#include "support/outside_texts.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,6 +102,31 @@ QByteArray screenPdf()
         painter.drawText(100, 100, QStringLiteral("Fee Slip"));
     }
     return buffer.data();
+}
+
+// A file that opens and closes as a PDF does, with nothing readable between.
+QByteArray damagedPdf()
+{
+    return QByteArray("%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R\nthis is no document\n%%EOF\n");
+}
+
+// A whole PDF document whose page tree holds no page.
+QByteArray pagelessPdf()
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    const auto object = [&](const QByteArray& text) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [] /Count 0 >>");
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // `count` rows of a grid answer.
@@ -569,6 +596,85 @@ private slots:
         QVERIFY(files->saves.isEmpty());
         QVERIFY(files->written.isEmpty());
         QVERIFY(printer->printed.isEmpty());
+    }
+
+    // A document the school sent whole, that cannot be read within: the page says so where it
+    // would stand, and offers neither print nor copy of it. In the report's output and on the
+    // PDF page of an export alike.
+    void aDocumentThatCannotBeReadIsSaid_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<bool>("exported");
+        for (const bool exported : {false, true}) {
+            const char* where = exported ? "exported" : "searched";
+            QTest::addRow("damaged inside, %s", where) << damagedPdf() << exported;
+            QTest::addRow("no pages, %s", where) << pagelessPdf() << exported;
+        }
+    }
+    void aDocumentThatCannotBeReadIsSaid()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(bool, exported);
+        server->onAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(2)));
+        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, pdf, "application/pdf"));
+        ReportBody* body = openBody(exported ? "FeeReports/Daily Collection" : "FeeReports/Card");
+        fillFrom(body, "01/12/2025");
+        body->searchButton()->click();
+        ReportPdfView* view = nullptr;
+        QWidget* page = body;
+        if (exported) {
+            QTRY_VERIFY(body->gridTable());
+            body->pdfButton()->click();
+            ReportPdfPage* pdfPage = nullptr;
+            QTRY_VERIFY((pdfPage = body->findChild<ReportPdfPage*>()) && pdfPage->isVisible());
+            view = pdfPage->pdfView();
+            page = pdfPage;
+        } else {
+            QTRY_VERIFY((view = body->pdfView()));
+        }
+        QTRY_VERIFY(view->unreadableNote()->isVisible());
+        QCOMPARE(view->unreadableNote()->titleLabel()->text(), QString("The school's document could not be read."));
+        QVERIFY(shownTexts(page).contains("The school's document could not be read."));
+        QVERIFY(!view->view()->isVisible());
+        QVERIFY(!view->printButton()->isVisible());
+        QVERIFY(!view->saveButton()->isVisible());
+        QVERIFY(printer->printed.isEmpty());
+        QVERIFY(files->saves.isEmpty());
+        if (exported) {
+            qobject_cast<ReportPdfPage*>(page)->backButton()->click();
+            QTRY_VERIFY(!body->isBusy());
+        }
+    }
+
+    // The report's title from the school is the PDF page's title as written, on screen and for
+    // a screen reader.
+    void thePdfPageTitleReadsAsWritten_data()
+    {
+        QTest::addColumn<QString>("title");
+        for (const auto& [row, title] : testing::markedTitles())
+            QTest::newRow(row) << title;
+    }
+    void thePdfPageTitleReadsAsWritten()
+    {
+        QFETCH(QString, title);
+        Json catalogue = screenCatalogue();
+        catalogue["groups"][0]["reports"][0]["title"] = title.toStdString();
+        server->onAdmin("GET", "reports/catalog", FakeReply::json(200, catalogue));
+        server->onAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(2)));
+        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, screenPdf(), "application/pdf"));
+        ReportBody* body = openBody(QString::fromStdString(catalogue["groups"][0]["reports"][0]["key"].get<std::string>()));
+        QCOMPARE(body->report().title, title);
+        fillFrom(body, "01/12/2025");
+        body->searchButton()->click();
+        QTRY_VERIFY(body->gridTable());
+        body->pdfButton()->click();
+        ReportPdfPage* page = nullptr;
+        QTRY_VERIFY((page = body->findChild<ReportPdfPage*>()) && page->isVisible());
+        QCOMPARE(page->titleLabel()->text(), title);
+        QCOMPARE(testing::titleOnScreen(page), title);
+        QCOMPARE(testing::titleHeard(page), title);
+        page->backButton()->click();
+        QTRY_VERIFY(!body->isBusy());
     }
 
     void thePdfPageKeepsTheButtonsDisabledAndPrints()
