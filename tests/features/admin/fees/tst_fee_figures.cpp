@@ -7,10 +7,12 @@
 #include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
+#include "features/admin/fees/receive_fee_screen.h"
 #include "shared/admin_ui/cell_table_view.h"
 
 #include <QAbstractItemDelegate>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -67,6 +69,15 @@ QList<Page> pages()
         {"Receive Fee by Student, 5000 received", received("5000")},
         {"Receive Fee by Student, 15300 received", received("15300")},
         {"Receive Fee by Student, 5 received", received("5")},
+        {"Receive Fee, a student added",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new ReceiveFeeScreen(QStringLiteral("GVS-1654")), size);
+             QTRY_VERIFY(screen->card().has_value());
+             auto* add = screen->findChild<QPushButton*>("add");
+             QTRY_VERIFY(add->isEnabled());
+             QTest::mouseClick(add, Qt::LeftButton);
+             QTRY_VERIFY(!screen->rows().isEmpty());
+         }},
         {"Edit Fee",
          [](Fixture& f, QSize size) {
              auto* screen = openAt(f, new EditFeeScreen(149), size);
