@@ -38,6 +38,13 @@ QCoro::Task<Json> AcademicsApi::editHomework(qint64 homeworkId, Json body)
     co_return co_await api->put("homework/" + id(homeworkId), std::move(body));
 }
 
+QCoro::Task<JsonRows> AcademicsApi::homeworkSubjects(qint64 classId, qint64 campusId)
+{
+    AdminApi* api = api_;
+    QueryMap query{{"classId", id(classId)}, {"campusId", id(campusId)}};
+    co_return rowsOf(co_await api->getMap("lookups/subjects", std::move(query)));
+}
+
 QCoro::Task<JsonRows> AcademicsApi::evaluateHomework(QDate date, qint64 classSectionId, qint64 subjectId)
 {
     AdminApi* api = api_;

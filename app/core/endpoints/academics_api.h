@@ -27,6 +27,9 @@ public:
     QCoro::Task<Json> addHomework(Json body);
     QCoro::Task<Json> editHomework(qint64 id, Json body);
     QCoro::Task<JsonRows> evaluateHomework(QDate date, qint64 classSectionId, qint64 subjectId);
+    // The subjects a class is taught at a campus, which its homework is set under: rows of
+    // "subjectId" and "name".
+    QCoro::Task<JsonRows> homeworkSubjects(qint64 classId, qint64 campusId);
     QCoro::Task<Json> complaintStudent(QString regNo);
     QCoro::Task<void> addComplaint(QString registrationNo, QString particular);
 

@@ -86,6 +86,8 @@ double heldAmount(const Json& value)
 
 double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100; }
 
+double sentAmount(const QString& text) { return fromCents(centsOf(numOf(text))); }
+
 void CentsTotal::add(std::int64_t cents)
 {
     constexpr auto most = static_cast<std::int64_t>(kMostCents);

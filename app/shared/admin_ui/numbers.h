@@ -51,6 +51,11 @@ double heldAmount(const Json& value);
 // Cents as an amount: 155020 gives 1550.2.
 double fromCents(std::int64_t cents);
 
+// A typed amount as a save sends it: in whole cents (numOf rounded half away from zero, "2.675"
+// going as 2.68), 0 for empty or unreadable text. A total shown beside it adds the cents of what
+// is sent, so that it is the total the school adds.
+double sentAmount(const QString& text);
+
 // A total of whole cents that refuses to pass what money can be (2^53 cents): once an addend
 // or the sum is beyond it, the total is none, never a wrapped or rounded figure.
 class CentsTotal {

@@ -334,8 +334,10 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
     const std::function<void(bool)> told = options.onHeld;
     const std::function<void(bool)> page = options_.onHeld;
     options.onHeld = [guard, told, page](bool held) {
-        if (guard)
+        if (guard) {
             guard->held_ = held;
+            Q_EMIT guard->heldChanged(held);
+        }
         if (told)
             told(held);
         if (page)

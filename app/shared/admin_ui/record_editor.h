@@ -210,6 +210,9 @@ Q_SIGNALS:
     // A save or action of the editor started (true) or ended (false); a held one ends when
     // its hold does. For a page whose controls stand still while it runs.
     void busyChanged(bool busy);
+    // A save or action of the editor is held after an answer that was lost (true), or its hold
+    // ended (false).
+    void heldChanged(bool held);
 
 private:
     // The kit's doors that act on the record (actOnRow) or delete it (deleteAfterAsking) run

@@ -165,6 +165,8 @@ private slots:
         requestRow("edit homework", CALL(api.academics().editHomework(31, j(homework))), "PUT", "homework/31", homework);
         requestRow("evaluate homework", CALL(api.academics().evaluateHomework(may17, 7, 4)), "GET",
                    "homework/evaluate?date=2024-05-17&classSectionId=7&subjectId=4");
+        requestRow("homework subjects", CALL(api.academics().homeworkSubjects(2, 3)), "GET",
+                   "lookups/subjects?classId=2&campusId=3");
         requestRow("complaint student", CALL(api.academics().complaintStudent("R-9")), "GET", "complaints/student?regNo=R-9");
         requestRow("add complaint", CALL(api.academics().addComplaint("R-9", "Late again")), "POST", "complaints",
                    R"({"registrationNo": "R-9", "particular": "Late again"})");

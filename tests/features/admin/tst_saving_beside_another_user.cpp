@@ -1,19 +1,25 @@
 // Two office users signed in to one demo school, each with the same record open: a save sends
 // the other user's changes back as the server holds them, changes only what this user changed,
 // and asks which value to keep where both changed one field. Full-page forms (employee,
-// student; the lists inside them merge entry by entry) and a record list's edit dialog
-// (hostels, opened from a list loaded before the other save).
+// student; the lists inside them merge entry by entry), a record list's edit dialog (hostels,
+// opened from a list loaded before the other save), and records the school lists only in parts:
+// a calendar entry moved to another day or removed, a homework filed under another subject.
 #include "features/admin/fees/fee_setup_fixture.h"
 
+#include "core/endpoints/academics_api.h"
+#include "core/endpoints/attendance_api.h"
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/campus/hostel_screens.h"
 #include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/homework/homework_page_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_fields.h"
@@ -21,6 +27,8 @@
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/save_merge.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,6 +48,15 @@ void retype(AppTextField* field, const QString& text)
     QTest::keyClicks(field->lineEdit(), text);
 }
 
+// Types `text` at the end of a multi-line field.
+void append(AppTextField* field, const QString& text)
+{
+    QVERIFY(field);
+    field->textEdit()->setFocus();
+    QTest::keyClick(field->textEdit(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(field->textEdit(), text);
+}
+
 // How the conflict question is answered in a row of a table.
 enum class Answer { KeepMine, KeepTheirs, Cancel };
 
@@ -55,13 +72,22 @@ class SavingBesideAnotherUserTest : public QObject {
     std::unique_ptr<FakeShell> otherShell;
     std::unique_ptr<QWidget> otherWindow;
 
+    // The other user's session, signed in on its own.
+    FakeShell& other()
+    {
+        if (!otherShell) {
+            QList<AdminCampus> campuses;
+            for (const demo::Campus& campus : demo::campuses())
+                campuses.append({campus.id, QString::fromLatin1(campus.name)});
+            otherShell = std::make_unique<FakeShell>(f.server->baseUrl().toString(), campuses, f.school->signIn());
+        }
+        return *otherShell;
+    }
+
     template <typename T>
     T* openAsOther(T* screen)
     {
-        QList<AdminCampus> campuses;
-        for (const demo::Campus& campus : demo::campuses())
-            campuses.append({campus.id, QString::fromLatin1(campus.name)});
-        otherShell = std::make_unique<FakeShell>(f.server->baseUrl().toString(), campuses, f.school->signIn());
+        other();
         otherWindow = std::make_unique<QWidget>();
         otherWindow->resize(1280, 900);
         ShellContext::provide(otherWindow.get(), otherShell.get());
@@ -142,6 +168,24 @@ class SavingBesideAnotherUserTest : public QObject {
 
     qint64 firstHostelId(RecordScreen* screen) { return asInt(member(screen->grid()->rows()->front(), "id")); }
 
+    // ---- The calendar ----
+
+    // The calendar entry `id` of the main campus as the school holds it now; null when gone.
+    Json calendarEntry(qint64 id)
+    {
+        AdminApi api = f.shell->api();
+        auto read = runTask(api.attendance().calendarEvents(QDate(2000, 1, 1), QDate(2100, 1, 1), 1));
+        if (read.ok())
+            for (const Json& entry : *read.value)
+                if (asInt(member(entry, "id")) == id)
+                    return entry;
+        return Json();
+    }
+
+    // ---- Homework ----
+
+    GridTable* homeworkTable(QWidget* screen) { return screen->findChild<GridTable*>(); }
+
 private slots:
     void initTestCase() { fastSnacks(); }
     void init() { f.startDemo(); }
@@ -150,6 +194,7 @@ private slots:
         otherWindow.reset();
         otherShell.reset();
         f.stop();
+        FieldClock::setToday({});
     }
 
     // One user changes the mobile number; the other, with the form open from before, changes
@@ -374,7 +419,112 @@ private slots:
         }
         QCOMPARE(stored(path)["hostelName"], Json(name.toStdString()));
     }
+
+    // One user has a calendar entry open and changes its description while the other moves it
+    // to another day, or removes it. Moved, the save keeps the day it was moved to beside the new
+    // description; removed, the save says it is gone, sends nothing and never makes it again.
+    void aCalendarEntryChangedBesideAnotherUsersMove_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("moved to another day") << false;
+        QTest::newRow("removed") << true;
+    }
+    void aCalendarEntryChangedBesideAnotherUsersMove()
+    {
+        QFETCH(bool, removed);
+        const Json before = calendarEntry(1);
+        const std::optional<QDate> day = writtenDay(member(before, "start"));
+        QVERIFY(day && day->isValid());
+        FieldClock::setToday([day] { return *day; });
+        auto* mine = f.open(new SchoolCalendarScreen);
+        QTRY_VERIFY(mine->picker());
+        QWidget* cell = nullptr;
+        QAbstractButton* chip = nullptr;
+        QTRY_VERIFY((cell = mine->dayCell(day->day())) && (chip = cell->findChild<QAbstractButton*>()));
+        QCOMPARE(chip->text(), QString::fromStdString(before["title"].get<std::string>()));
+        chip->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<QDialog*>("CalendarEventDialog")) && dialog->isVisible());
+
+        const QDate moved = day->addDays(1);
+        AdminApi theirs = other().api();
+        if (removed) {
+            QVERIFY(runTask(theirs.attendance().removeCalendarEvent(1)).ok());
+        } else {
+            const Json body{{"id", 1},
+                            {"campusId", 1},
+                            {"from", ymd(moved).toStdString()},
+                            {"to", nullptr},
+                            {"title", before["title"]},
+                            {"color", before["color"]},
+                            {"isHoliday", before["isHoliday"]}};
+            QVERIFY(runTask(theirs.attendance().saveCalendarEvent(body)).ok());
+        }
+        const qsizetype saves = f.sent("POST", "schedules/events").size();
+
+        auto* description = dialog->findChild<AppTextField*>("title");
+        append(description, " (hall)");
+        const std::string title = before["title"].get<std::string>() + " (hall)";
+        buttonOf(dialog, "Save Event")->click();
+        if (removed) {
+            QTRY_COMPARE(description->errorText(), std::optional<QString>(kRecordGone));
+            f.settle();
+            QCOMPARE(f.sent("POST", "schedules/events").size(), saves);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(description->text(), QString::fromStdString(title));
+            QCOMPARE(calendarEntry(1), Json());
+        } else {
+            QTRY_COMPARE(f.sent("POST", "schedules/events").size(), saves + 1);
+            QTRY_VERIFY(!f.window->findChild<QDialog*>("CalendarEventDialog"));
+            const Json sent = f.sent("POST", "schedules/events").last().json();
+            QCOMPARE(sent["from"], Json(ymd(moved).toStdString()));
+            QCOMPARE(sent["title"], Json(title));
+            const Json after = calendarEntry(1);
+            QCOMPARE(after["start"], Json(ymd(moved).toStdString()));
+            QCOMPARE(after["title"], Json(title));
+        }
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
+    }
+
+    // One user has a homework in the form and changes its description while the other files it
+    // under another subject of its class: the save keeps the other subject.
+    void aHomeworkFiledUnderAnotherSubjectStaysThere()
+    {
+        auto* mine = f.open(new HomeworkPageScreen);
+        QTRY_VERIFY(mine->picker());
+        choose(mine->picker()->classDrop(), "Grade 1");
+        choose(mine->picker()->sectionDrop(), "A");
+        choose(mine->picker()->subjectDrop(), "Mathematics");
+        QTRY_VERIFY(mine->list() && mine->list()->size() == 1);
+        const Json listed = mine->list()->front();
+        const qint64 id = asInt(member(listed, "id"));
+        const QByteArray path = "homework/" + QByteArray::number(id);
+        pressAction(homeworkTable(mine), 0, 6, 0);
+        QTRY_COMPARE(mine->editingId(), std::optional<qint64>(id));
+
+        // English, another subject of Grade 1.
+        AdminApi theirs = other().api();
+        const Json body{{"classSectionId", 102},
+                        {"subjectId", 1},
+                        {"date", ymd(mine->homeworkDate()).toStdString()},
+                        {"dueDate", ymd(mine->dueDate()).toStdString()},
+                        {"description", listed["description"]}};
+        QVERIFY(runTask(theirs.academics().editHomework(id, body)).ok());
+        QCOMPARE(puts(path), 1);
+
+        const std::string typed = listed["description"].get<std::string>() + " and 4.3";
+        append(mine->findChild<AppTextField*>("description"), " and 4.3");
+        QTest::mouseClick(buttonOf(mine, "Update"), Qt::LeftButton);
+        QTRY_COMPARE(puts(path), 2);
+        QTRY_VERIFY(f.snacks.contains("success"));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
+        const Json sent = f.sent("PUT", path).at(1).json();
+        QCOMPARE(sent["classSectionId"], Json(102));
+        QCOMPARE(sent["subjectId"], Json(1));
+        QCOMPARE(sent["description"], Json(typed));
+    }
 };
+
 
 QTEST_MAIN(SavingBesideAnotherUserTest)
 #include "tst_saving_beside_another_user.moc"

@@ -9,7 +9,9 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_by_id.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/record_editor.h"
@@ -143,6 +145,14 @@ private:
     QVBoxLayout* column_;
 };
 
+// An entry's day as a save sends it ("yyyy-MM-dd"): a day as the server wrote it, read as a day;
+// text that reads as none goes back as it came.
+Json calendarDayText(const Json& written)
+{
+    const std::optional<QDate> day = writtenDay(written);
+    return day && day->isValid() ? Json(ymd(*day).toStdString()) : written;
+}
+
 // A palette circle of the entry dialog; the chosen one has a ring.
 class CalendarColorCircle : public QAbstractButton {
 public:
@@ -178,11 +188,12 @@ private:
     QColor color_;
 };
 
-// Adds or changes one calendar entry; answers Accepted after a save or a removal.
-class CalendarEventDialog : public QDialog {
+// Adds or changes one calendar entry; answers Accepted after a save or a removal. A kit record
+// dialog: Close, Escape and the window's close ask before typed work is dropped.
+class CalendarEventDialog : public RecordDialog {
 public:
     CalendarEventDialog(AdminApi api, qint64 campusId, QDate day, std::optional<Json> entry, QWidget* parent)
-        : QDialog(parent), api_(std::move(api)), campusId_(campusId), entry_(std::move(entry))
+        : RecordDialog(parent), api_(std::move(api)), campusId_(campusId), day_(day), entry_(std::move(entry))
     {
         setObjectName(QStringLiteral("CalendarEventDialog"));
         const QString title = QStringLiteral("New Calendar Entry ") + dmy(day);
@@ -341,22 +352,30 @@ private:
             return QDate(from.year(), from.month(), 1);
         };
         if (id) {
-            // Someone may have changed the entry since it was opened here: what this user left
-            // alone goes back as the server holds it now.
-            options.reread = [self, api, id, campus, monthOf]() -> QCoro::Task<Json> {
-                const QDate month = monthOf();
-                Json theirs = self ? self->body() : Json::object();
+            // Someone may have changed the entry since it was opened here: it is read again by its
+            // id, in the month it was opened in, else wherever it now stands (another user may
+            // have moved it to another day of any month), and what this user left alone goes
+            // back as the server holds it now, its day too. An entry no longer listed has been
+            // removed: the save says so and sends nothing, so it is never made again.
+            const QDate opened(day_.year(), day_.month(), 1);
+            const ListParts parts = [api, campus, opened](int at) -> QCoro::Task<std::optional<JsonRows>> {
                 AdminApi local = api;
-                const JsonRows rows = co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
-                for (const Json& row : rows) {
-                    if (asInt(member(row, "id")) != *id)
-                        continue;
-                    const std::optional<QDate> end = writtenDay(member(row, "end"));
-                    theirs["to"] = end && end->isValid() ? Json(ymd(*end).toStdString()) : Json(nullptr);
-                    theirs["title"] = asText(member(row, "title")).trimmed().toStdString();
-                    theirs["color"] = calendarHex(calendarColor(asText(member(row, "color")))).toStdString();
-                    theirs["isHoliday"] = member(row, "isHoliday") == Json(true);
-                }
+                if (at == 0)
+                    co_return co_await local.attendance().calendarEvents(opened, opened.addMonths(1), campus);
+                if (at == 1)
+                    co_return co_await local.attendance().calendarEvents(DateBox::defaultFirstDate(),
+                                                                         DateBox::defaultLastDate(), campus);
+                co_return std::nullopt;
+            };
+            options.reread = [self, parts, id]() -> QCoro::Task<Json> {
+                const Json row = (co_await recordByIdIn(parts, *id)).row;
+                Json theirs = self ? self->body() : Json::object();
+                theirs["from"] = calendarDayText(member(row, "start"));
+                const std::optional<QDate> end = writtenDay(member(row, "end"));
+                theirs["to"] = end && end->isValid() ? Json(ymd(*end).toStdString()) : Json(nullptr);
+                theirs["title"] = asText(member(row, "title")).trimmed().toStdString();
+                theirs["color"] = calendarHex(calendarColor(asText(member(row, "color")))).toStdString();
+                theirs["isHoliday"] = member(row, "isHoliday") == Json(true);
                 co_return theirs;
             };
         }
@@ -387,7 +406,7 @@ private:
         editor_->setSaveButton(save_);
         if (remove_)
             editor_->addActionButton(remove_);
-        connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+        setEditor(editor_);
     }
 
     QCoro::Task<void> remove()
@@ -409,6 +428,8 @@ private:
 
     AdminApi api_;
     qint64 campusId_;
+    // The day the dialog was opened on: an edited entry is looked for in its month first.
+    QDate day_;
     std::optional<Json> entry_;
     RecordEditor* editor_ = nullptr;
     QDate from_;
@@ -684,8 +705,10 @@ QCoro::Task<void> SchoolCalendarScreen::openEntry(QDate day, std::optional<Json>
     auto* dialog = new CalendarEventDialog(*api_, *criteria_.campusId, day, std::move(entry), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (!self || result != QDialog::Accepted)
+    // A save left while it was held may have been booked: the month is read again as after one.
+    const QPointer<CalendarEventDialog> shown(dialog);
+    const bool saved = co_await savedOrHeld(dialog, [shown] { return shown && shown->mayHaveSaved(); });
+    if (!self || !saved)
         co_return;
     co_await monthEntries_->load();
 }

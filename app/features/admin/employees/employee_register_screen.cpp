@@ -190,7 +190,7 @@ QCoro::Task<void> EmployeeRegisterScreen::leave(Json row)
 // ---- DeleteEmployeeDialog ---------------------------------------------------------------------
 
 DeleteEmployeeDialog::DeleteEmployeeDialog(AdminApi api, qint64 id, const QString& name, QWidget* parent)
-    : QDialog(parent), api_(std::move(api)), id_(id), leavingDate_(FieldClock::today()),
+    : RecordDialog(parent), api_(std::move(api)), id_(id), leavingDate_(FieldClock::today()),
       reason_(new TextController({}, this)), remarks_(new TextController({}, this))
 {
     setObjectName(QStringLiteral("DeleteEmployeeDialog"));
@@ -248,16 +248,23 @@ DeleteEmployeeDialog::DeleteEmployeeDialog(AdminApi api, qint64 id, const QStrin
     connect(delete_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     column->addWidget(actionRow({cancel_, delete_}));
     RecordEditorOptions options;
+    // What was typed counts as unsaved: a way out asks before it goes.
+    const QPointer<DeleteEmployeeDialog> self(this);
+    options.body = [self] { return self ? self->body() : Json::object(); };
     // What it comes to is said on the window: the dialog may close at once.
     options.saysOn = parent;
     editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
     editor_->addActionButton(delete_);
+    setEditor(editor_);
 }
 
-void DeleteEmployeeDialog::reject()
+Json DeleteEmployeeDialog::body() const
 {
-    if (!editor_->isBusy())
-        QDialog::reject();
+    Json body = Json::object();
+    body["leavingDate"] = ymd(leavingDate_).toStdString();
+    body["reason"] = reason_->text().trimmed().toStdString();
+    body["remarks"] = remarks_->text().trimmed().toStdString();
+    return body;
 }
 
 QCoro::Task<void> DeleteEmployeeDialog::save()
@@ -266,10 +273,7 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         co_return;
     errors_.clear();
     dateError_->setErrors(errors_);
-    Json body = Json::object();
-    body["leavingDate"] = ymd(leavingDate_).toStdString();
-    body["reason"] = reason_->text().trimmed().toStdString();
-    body["remarks"] = remarks_->text().trimmed().toStdString();
+    const Json body = this->body();
     const AdminApi api = api_;
     const qint64 id = id_;
     // The leaving takes the employee off the register's actions, as a delete would: one whose

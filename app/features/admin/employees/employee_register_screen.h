@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_dialog.h"
 
 #include <QDate>
 #include <QDialog>
@@ -72,8 +73,9 @@ private:
 };
 
 // Records that an employee has left: the leaving date, the reason and remarks. Accepted once
-// the leaving is recorded.
-class DeleteEmployeeDialog : public QDialog {
+// the leaving is recorded. A kit record dialog: Cancel, Escape and the window's close ask before
+// what was typed is dropped.
+class DeleteEmployeeDialog : public RecordDialog {
     Q_OBJECT
 public:
     DeleteEmployeeDialog(AdminApi api, qint64 id, const QString& name, QWidget* parent = nullptr);
@@ -85,11 +87,10 @@ public:
     QPushButton* deleteButton() const { return delete_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-public Q_SLOTS:
-    void reject() override;
-
 private:
     QCoro::Task<void> save();
+    // The leaving as Delete would send it.
+    Json body() const;
 
     AdminApi api_;
     qint64 id_;

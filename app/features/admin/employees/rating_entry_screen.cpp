@@ -346,7 +346,7 @@ void RatingEntryScreen::afterSave()
 // ---- ActiveRatingDialog -----------------------------------------------------------------------
 
 ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
-    : QDialog(parent), api_(std::move(api)), campusId_(firstCampus(parent))
+    : RecordDialog(parent), api_(std::move(api)), campusId_(firstCampus(parent))
 {
     setObjectName(QStringLiteral("ActiveRatingDialog"));
     setWindowTitle(QStringLiteral("Active Rating"));
@@ -378,7 +378,7 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     editor_->setSaveButton(save_);
     // No rating to choose, no save: the list of ratings must have come.
     editor_->needList(ratingsList_);
-    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+    setEditor(editor_);
 }
 
 QWidget* ActiveRatingDialog::dialogFields(QWidget* parent)
@@ -468,12 +468,6 @@ void ActiveRatingDialog::start()
     runDetached(loadEmployees());
 }
 
-void ActiveRatingDialog::reject()
-{
-    if (!editor_->isBusy())
-        QDialog::reject();
-}
-
 Json ActiveRatingDialog::body() const
 {
     Json b = Json::object();
@@ -496,9 +490,17 @@ QCoro::Task<void> ActiveRatingDialog::loadRatings()
             if (!self)
                 return;
             const PickDropdown::Items items = rep::choicesOf(rows, "description");
-            self->ratingId_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
+            const std::optional<qint64> first = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
+            self->ratingId_ = first;
             self->rating_->setItems(items);
             self->rating_->setValue(self->ratingId_);
+            // The first rating is the dialog's own choice, not the user's.
+            if (self->editor_)
+                self->editor_->rebase([first](const Json& loaded) {
+                    Json untouched = loaded;
+                    untouched["ratingId"] = first.value_or(0);
+                    return untouched;
+                });
         };
     };
     const QString prefix = QStringLiteral("The ratings could not be loaded. ");

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/small_inputs.h"
 
@@ -97,8 +98,9 @@ private:
 };
 
 // Chooses the active rating: the rating, a campus and class, and optionally a staff member of
-// that campus. Accepted once saved.
-class ActiveRatingDialog : public QDialog {
+// that campus. Accepted once saved. A kit record dialog: Cancel, Escape and the window's close
+// ask before the choices made are dropped.
+class ActiveRatingDialog : public RecordDialog {
     Q_OBJECT
 public:
     explicit ActiveRatingDialog(AdminApi api, QWidget* parent = nullptr);
@@ -113,9 +115,6 @@ public:
     ChoiceFailure* staffList() const { return staffList_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
-
-public Q_SLOTS:
-    void reject() override;
 
 protected:
     void start();

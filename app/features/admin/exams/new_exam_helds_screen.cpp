@@ -11,6 +11,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/grid_table.h"
@@ -141,11 +142,12 @@ private:
 
 // Edits one exam held: its exam name, month and rules, loaded and saved through the record
 // editor (read again and merged before the save, held after an answer that was lost). Answers
-// accepted once it has saved; mayHaveSaved() tells a dialog left while its save was held.
-class HeldsEditDialog : public QDialog {
+// accepted once it has saved; mayHaveSaved() tells a dialog left while its save was held. A kit
+// record dialog: "Back", Escape and the window's close ask before typed changes are dropped.
+class HeldsEditDialog : public RecordDialog {
 public:
     HeldsEditDialog(AdminApi api, qint64 id, JsonRows exams, QWidget* parent)
-        : QDialog(parent), exams_(std::move(exams)), month_(QDate::currentDate())
+        : RecordDialog(parent), exams_(std::move(exams)), month_(QDate::currentDate())
     {
         setObjectName(QStringLiteral("HeldsEditDialog"));
         setWindowTitle(QStringLiteral("ExamHeld Edit"));
@@ -182,27 +184,8 @@ public:
         body->addWidget(fields_);
         body->addWidget(error_);
         editor_->setSaveButton(save_);
-        connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+        setEditor(editor_);
         runDetached(editor_->load());
-    }
-
-    bool mayHaveSaved() const { return mayHaveSaved_; }
-
-    void reject() override
-    {
-        // A save under way reports its outcome first; one held after a lost answer may be left.
-        if (editor_->isBusy() && !held_)
-            return;
-        // "Back", Escape and the window's close ask before typed changes are dropped.
-        if (editor_->isBusy() || !editor_->edits()->pending()) {
-            QDialog::reject();
-            return;
-        }
-        runDetached([](QPointer<HeldsEditDialog> self) -> QCoro::Task<void> {
-            const bool discard = co_await confirmDialog(self, discardChangesRequest());
-            if (self && discard)
-                self->QDialog::reject();
-        }(QPointer<HeldsEditDialog>(this)));
     }
 
 private:
@@ -268,12 +251,6 @@ private:
                 self->rulesFields_->setErrors(errors);
             heldsShowText(self->error_, message);
         };
-        options.onHeld = [self](bool held) {
-            if (!self)
-                return;
-            self->held_ = held;
-            self->mayHaveSaved_ = self->mayHaveSaved_ || held;
-        };
         return options;
     }
 
@@ -310,8 +287,6 @@ private:
     std::optional<ExamRuleControllers> rules_;
     std::optional<qint64> chosenExam_;
     QDate month_;
-    bool held_ = false;
-    bool mayHaveSaved_ = false;
 
     RecordEditor* editor_;
     QWidget* fields_;

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_by_id.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -69,11 +70,13 @@ QCoro::Task<void> sendMethod(PageApi api, Json form, std::optional<qint64> id)
 // school has no read of one method. A method no longer listed is not saved over.
 QCoro::Task<std::optional<Json>> readMethod(PageApi api, qint64 id)
 {
-    const JsonRows rows = co_await apiIn(api).feeSetup().paymentMethods();
-    for (const Json& row : rows)
-        if (recordIdIn(row) == id)
-            co_return row;
-    throw ApiException(kRecordGone);
+    const ListParts whole = [api](int at) -> QCoro::Task<std::optional<JsonRows>> {
+        PageApi local = api;
+        if (at > 0)
+            co_return std::nullopt;
+        co_return co_await apiIn(local).feeSetup().paymentMethods();
+    };
+    co_return (co_await recordByIdIn(whole, id)).row;
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ QString evaluateDayText(const Json& row, const char* key)
 
 }  // namespace
 
-EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* parent)
-    : QDialog(parent), api_(std::move(api)), homework_(std::move(homework)),
+EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, HomeworkPlace place, QWidget* parent)
+    : RecordDialog(parent), api_(std::move(api)), homework_(std::move(homework)), place_(place),
       date_(evaluateDay(homework_, "date").value_or(QDate::currentDate())),
       due_(evaluateDay(homework_, "dueDate").value_or(QDate::currentDate()))
 {
@@ -91,7 +91,7 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
     sign->hide();
     editor_ = new RecordEditor(this, nullptr, sign, editorOptions(parent));
     editor_->setSaveButton(update_);
-    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+    setEditor(editor_);
 }
 
 QWidget* EditHomeworkDialog::dateRow()
@@ -119,18 +119,22 @@ RecordEditorOptions EditHomeworkDialog::editorOptions(QWidget* saysOn)
 {
     const QPointer<EditHomeworkDialog> self(this);
     const qint64 id = asInt(member(homework_, "id"));
-    const qint64 classSectionId = asInt(member(homework_, "classSectionId"));
-    const qint64 subjectId = asInt(member(homework_, "subjectId"));
+    const HomeworkPlace place = place_;
     const AdminApi client = api_;
     RecordEditorOptions options;
     options.body = [self] { return self ? self->values() : Json::object(); };
     options.typed = [self] { return self ? Json(self->description_->text().toStdString()) : Json(); };
-    // Someone may have changed the homework since the list was read: what this user left alone
-    // goes back as the server holds it now.
-    options.reread = [client, classSectionId, subjectId, id, self]() -> QCoro::Task<Json> {
-        const Json unlisted = self ? self->values() : Json::object();
-        co_return co_await currentHomework(client, classSectionId, subjectId, id, unlisted);
-    };
+    // Someone may have changed the homework since the list was read: it is read again by its id
+    // (under its subject, else the other subjects of its class), and what this user left alone
+    // goes back as the server holds it now, its subject too. A homework none of them lists is
+    // said gone and nothing is sent.
+    // A homework whose row does not say where it is listed cannot be read again: it goes as it
+    // stands.
+    if (place.classSectionId > 0 && place.subjectId > 0) {
+        options.reread = [client, place, id]() -> QCoro::Task<Json> {
+            co_return co_await currentHomework(client, place, id);
+        };
+    }
     options.check = [self] {
         FieldErrors refused;
         if (self && self->description_->text().trimmed().isEmpty())
@@ -148,8 +152,9 @@ RecordEditorOptions EditHomeworkDialog::editorOptions(QWidget* saysOn)
         if (self)
             showErrorOf(self->description_, errors, QStringLiteral("description"));
     };
-    options.send = [client, id, classSectionId, subjectId](Json values) -> QCoro::Task<QString> {
-        const Json body = homeworkBody(classSectionId, subjectId, values);
+    options.send = [client, id](Json values) -> QCoro::Task<QString> {
+        const Json body =
+            homeworkBody(asInt(member(values, "classSectionId")), asInt(member(values, "subjectId")), values);
         AdminApi copy = client;
         co_await copy.academics().editHomework(id, body);
         co_return QString();
@@ -160,9 +165,9 @@ RecordEditorOptions EditHomeworkDialog::editorOptions(QWidget* saysOn)
     // After an answer that was lost the homework is read again: when the school holds what was
     // sent the dialog ends as saved; otherwise what was typed stays for the user to save.
     options.notSavedMessage = QStringLiteral("The homework was not changed.");
-    options.recheck = [client, classSectionId, subjectId, id](Json sent) -> QCoro::Task<SaveCheck> {
-        const Json held = co_await currentHomework(client, classSectionId, subjectId, id, Json());
-        co_return held == sent ? SaveCheck::Booked : SaveCheck::NotBooked;
+    options.recheck = [client, place, id](Json sent) -> QCoro::Task<SaveCheck> {
+        const std::optional<Json> held = co_await homeworkById(client, place, id);
+        co_return held && *held == sent ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     // The outcome of a save whose dialog has closed shows on the page behind it.
     options.saysOn = saysOn;
@@ -171,14 +176,7 @@ RecordEditorOptions EditHomeworkDialog::editorOptions(QWidget* saysOn)
 
 Json EditHomeworkDialog::values() const
 {
-    return homeworkValues(date_, due_, description_->text());
-}
-
-void EditHomeworkDialog::reject()
-{
-    // A save under way reports its outcome first.
-    if (!editor_->isBusy())
-        QDialog::reject();
+    return homeworkBody(place_.classSectionId, place_.subjectId, homeworkValues(date_, due_, description_->text()));
 }
 
 HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(QDate::currentDate())
@@ -301,12 +299,21 @@ QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
     if (!api_)
         co_return;
     QPointer<HomeworkEvaluateScreen> self(this);
-    auto* dialog = new EditHomeworkDialog(*api_, row, window());
+    // Where the homework is listed, as its row names it (0 where the row does not), among the
+    // subjects of the class and campus chosen.
+    const Criteria chosen = criteria_;
+    const HomeworkPlace place{.classSectionId = asInt(member(row, "classSectionId")),
+                              .subjectId = asInt(member(row, "subjectId")),
+                              .classId = chosen.classId.value_or(0),
+                              .campusId = chosen.campusId.value_or(0)};
+    auto* dialog = new EditHomeworkDialog(*api_, row, place, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
     dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
+    // A save left while it was held may have been booked: the list is read again as after one.
+    const QPointer<EditHomeworkDialog> shown(dialog);
+    const bool saved = co_await savedOrHeld(dialog, [shown] { return shown && shown->mayHaveSaved(); });
+    if (saved && self)
         co_await search();
 }
 

@@ -6,7 +6,9 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_editor.h"
 
@@ -29,12 +31,14 @@ class GridTable;
 class RecordEditor;
 class SearchButton;
 
-// Corrects one homework of the evaluation list through the record editor (read again and
-// merged before the save); accepted once it has saved.
-class EditHomeworkDialog : public QDialog {
+// Corrects one homework of the evaluation list through the record editor (read again by its id
+// and merged before the save); accepted once it has saved. A kit record dialog: Cancel, Escape
+// and the window's close ask before typed work is dropped.
+class EditHomeworkDialog : public RecordDialog {
     Q_OBJECT
 public:
-    EditHomeworkDialog(AdminApi api, Json homework, QWidget* parent = nullptr);
+    // `place`: where the evaluation listed the homework.
+    EditHomeworkDialog(AdminApi api, Json homework, HomeworkPlace place, QWidget* parent = nullptr);
 
     QDate homeworkDate() const { return date_; }
     QDate dueDate() const { return due_; }
@@ -42,19 +46,18 @@ public:
     QPushButton* updateButton() const { return update_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-public Q_SLOTS:
-    void reject() override;
-
 private:
     // The homework and submission dates.
     QWidget* dateRow();
     // The homework's edit, said on `saysOn` once the dialog has closed.
     RecordEditorOptions editorOptions(QWidget* saysOn);
-    // The dates and the trimmed task text, as a save sends them.
+    // The class-section and subject it is listed under, the dates and the trimmed task text, as
+    // a save sends them.
     Json values() const;
 
     AdminApi api_;
     Json homework_;
+    HomeworkPlace place_;
     QDate date_;
     QDate due_;
     RecordEditor* editor_ = nullptr;

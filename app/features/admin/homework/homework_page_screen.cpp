@@ -227,29 +227,39 @@ Json HomeworkPageScreen::values() const
     return homeworkValues(date_, due_, description_->text());
 }
 
+Json HomeworkPageScreen::body() const
+{
+    return homeworkBody(criteria_.classSectionId.value_or(0), criteria_.subjectId.value_or(0), values());
+}
+
 RecordEditorOptions HomeworkPageScreen::editorOptions()
 {
     const QPointer<HomeworkPageScreen> self(this);
     RecordEditorOptions options;
-    options.body = [self] { return self ? self->values() : Json::object(); };
-    // What was typed or picked and not saved asks before the page is left, blanks and all.
-    options.typed = [self] {
+    // The class-section and subject go with the values, so that a homework another user filed
+    // under another subject stays there unless this user chose another.
+    options.body = [self] { return self ? self->body() : Json::object(); };
+    // What was typed or picked and not saved asks before the page is left, blanks and all; the
+    // criteria chosen are no typed work.
+    options.unsaved = [self] {
         if (!self)
             return Json::object();
-        return Json{{"id", self->editingId_.value_or(0)},
+        return Json{{"values", self->values()},
+                    {"id", self->editingId_.value_or(0)},
                     {"description", self->description_->text().toStdString()},
                     {"attachment", self->attachment_ ? self->attachment_->name.toStdString() : std::string()}};
     };
-    // Someone may have changed the homework since it was opened here: what this user left alone
-    // goes back as the server holds it now. A new one (or one no longer listed) has nothing
-    // to merge with.
+    // Someone may have changed the homework since it was opened here: it is read again by its
+    // id (under the subject it was listed under, else under the other subjects of its class),
+    // and what this user left alone goes back as the server holds it now, its subject too. A
+    // homework none of them lists is said gone and nothing is sent. A new one has nothing to
+    // merge with.
     options.reread = [self]() -> QCoro::Task<Json> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         if (!work->editing)
             co_return work->values;
         PageApi api = self ? self->api_ : PageApi();
-        co_return co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId, *work->editing,
-                                           work->values);
+        co_return co_await currentHomework(apiIn(api), work->opened, *work->editing);
     };
     options.showErrors = [self](const FieldErrors& errors) {
         if (!self)
@@ -266,7 +276,11 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
         if (self)
             *before = self->list_->holding(Json{{"description", member(values, "description")}});
         PageApi api = self ? self->api_ : PageApi();
-        const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
+        // The class-section and subject as merged: where the homework is filed.
+        const Json body =
+            homeworkBody(asInt(member(values, "classSectionId")), asInt(member(values, "subjectId")), values);
+        work->target.classSectionId = asInt(member(body, "classSectionId"));
+        work->target.subjectId = asInt(member(body, "subjectId"));
         qint64 id = 0;
         if (work->editing) {
             id = *work->editing;
@@ -298,10 +312,9 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         PageApi api = self ? self->api_ : PageApi();
         if (work->editing) {
-            const Json held = co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId,
-                                                       *work->editing, Json());
+            const std::optional<Json> held = co_await homeworkById(apiIn(api), work->target, *work->editing);
             co_await list->recheck();
-            co_return holdsAllSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+            co_return held && holdsAllSent(*held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
         }
         const Json asListed{{"description", member(sent, "description")}};
         co_return co_await list->checkAdded(asListed, *before);
@@ -317,6 +330,7 @@ void HomeworkPageScreen::showRefusal(const QString& message, const FieldErrors& 
     // pressing the button again attaches the document to it instead of a second one.
     if (work->created) {
         editingId_ = *work->created;
+        opened_ = work->target;
         editor_->startAgain();
     }
     if (!errors.isEmpty()) {
@@ -406,6 +420,12 @@ void HomeworkPageScreen::showErrors()
 void HomeworkPageScreen::startEdit(const Json& row)
 {
     editingId_ = asInt(member(row, "id"));
+    // The list on screen is the one the criteria chose.
+    const std::optional<ListKey> listed = *listKey_;
+    opened_ = HomeworkPlace{.classSectionId = listed ? listed->first : 0,
+                            .subjectId = listed ? listed->second : 0,
+                            .classId = criteria_.classId.value_or(0),
+                            .campusId = criteria_.campusId.value_or(0)};
     date_ = homeworkDay(row, "date").value_or(QDate::currentDate());
     due_ = homeworkDay(row, "dueDate").value_or(QDate::currentDate());
     description_->setText(asText(member(row, "description")));
@@ -470,10 +490,13 @@ void HomeworkPageScreen::save()
     }
     // Taken now: the save goes where the form was shown, whatever is chosen meanwhile.
     auto work = std::make_shared<SaveWork>();
-    work->classSectionId = *chosen.classSectionId;
-    work->subjectId = *chosen.subjectId;
     work->editing = editingId_;
-    work->values = values();
+    work->opened = opened_;
+    work->target = HomeworkPlace{.classSectionId = *chosen.classSectionId,
+                                 .subjectId = *chosen.subjectId,
+                                 .classId = chosen.classId.value_or(0),
+                                 .campusId = chosen.campusId.value_or(0)};
+    work->values = body();
     work->attachment = attachment_;
     work_ = work;
     editor_->press();

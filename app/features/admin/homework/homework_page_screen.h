@@ -7,6 +7,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/file_dialogs.h"
 #include "shared/admin_ui/page_start.h"
@@ -54,11 +55,13 @@ public:
     RecordEditor* editor() const { return editor_; }
 
     // What a save took along when it was pressed: the criteria and the homework it is for,
-    // the form's values and the document; and the homework it created, once it has.
+    // where that homework was listed when it was taken into the form, the body as the form
+    // would send it and the document; and the homework it created, once it has.
     struct SaveWork {
-        qint64 classSectionId = 0;
-        qint64 subjectId = 0;
         std::optional<qint64> editing;
+        HomeworkPlace opened;
+        // Where the save files it: the criteria, then the class-section and subject it went to.
+        HomeworkPlace target;
         Json values;
         std::optional<PickedFile> attachment;
         std::optional<qint64> created;
@@ -71,6 +74,8 @@ private:
     void criteriaChanged();
     // The form's values as a save sends them (the dates and the trimmed task text).
     Json values() const;
+    // The body the form would send now: the class-section and subject chosen, and the values.
+    Json body() const;
     void startEditor();
     // The homework's save, its document following it.
     RecordEditorOptions editorOptions();
@@ -95,6 +100,8 @@ private:
     std::shared_ptr<std::optional<ListKey>> listKey_ = std::make_shared<std::optional<ListKey>>();
     std::shared_ptr<RecordListHandle> list_;
     std::optional<qint64> editingId_;
+    // Where the homework in the form was listed when it was taken into it.
+    HomeworkPlace opened_;
     FieldErrors fieldErrors_;
     std::optional<QString> failure_;
     std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();

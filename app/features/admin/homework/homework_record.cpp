@@ -1,9 +1,16 @@
 #include "features/admin/homework/homework_record.h"
 
 #include "core/endpoints/academics_api.h"
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/record_by_id.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
+#include <QList>
+
+#include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -37,6 +44,10 @@ ConflictTexts homeworkConflictTexts()
 {
     ConflictTexts texts;
     texts.label = [](const std::string& key) {
+        if (key == "classSectionId")
+            return QStringLiteral("Class");
+        if (key == "subjectId")
+            return QStringLiteral("Subject");
         if (key == "date")
             return QStringLiteral("Homework Date");
         if (key == "dueDate")
@@ -46,16 +57,42 @@ ConflictTexts homeworkConflictTexts()
     return texts;
 }
 
-QCoro::Task<Json> currentHomework(AdminApi api, qint64 classSectionId, qint64 subjectId, qint64 id, Json unlisted)
+QCoro::Task<std::optional<Json>> homeworkById(AdminApi api, HomeworkPlace place, qint64 id)
 {
     // A homework whose class or subject is not known cannot be looked up.
-    if (classSectionId <= 0 || subjectId <= 0)
-        co_return unlisted;
-    const Json reply = co_await api.academics().homeworkList(classSectionId, subjectId);
-    for (const Json& row : rowsOf(reply))
-        if (asInt(member(row, "id")) == id)
-            co_return homeworkValues(row);
-    co_return unlisted;
+    if (place.classSectionId <= 0 || place.subjectId <= 0)
+        co_return std::nullopt;
+    // The subjects listed in turn: the homework's own first, then the other subjects of its
+    // class, once they have been read.
+    auto subjects = std::make_shared<QList<qint64>>(QList<qint64>{place.subjectId});
+    auto walked = std::make_shared<bool>(false);
+    const ListParts parts = [api, place, subjects, walked](int at) -> QCoro::Task<std::optional<JsonRows>> {
+        AdminApi local = api;
+        if (at >= subjects->size() && !*walked && place.classId > 0 && place.campusId > 0) {
+            *walked = true;
+            const JsonRows rows = co_await local.academics().homeworkSubjects(place.classId, place.campusId);
+            for (const Json& row : rows) {
+                const qint64 subject = asInt(member(row, "subjectId"));
+                if (subject > 0 && !subjects->contains(subject))
+                    subjects->append(subject);
+            }
+        }
+        if (at >= subjects->size())
+            co_return std::nullopt;
+        co_return rowsOf(co_await local.academics().homeworkList(place.classSectionId, subjects->at(at)));
+    };
+    const std::optional<RowFound> found = co_await rowByIdIn(parts, id);
+    if (!found)
+        co_return std::nullopt;
+    co_return homeworkBody(place.classSectionId, subjects->at(found->part), homeworkValues(found->row));
+}
+
+QCoro::Task<Json> currentHomework(AdminApi api, HomeworkPlace place, qint64 id)
+{
+    std::optional<Json> held = co_await homeworkById(std::move(api), place, id);
+    if (!held)
+        throw ApiException(kRecordGone);
+    co_return std::move(*held);
 }
 
 }  // namespace zorvane

@@ -175,12 +175,11 @@ std::optional<int> payHeadSign(const Json& type)
 
 std::optional<double> PackageLines::total() const
 {
+    // What is sent, line by line, in whole cents: a negative amount counts as sent.
     CentsTotal sum;
-    for (std::size_t i = 0; i < lines.size() && i < std::size_t(amounts.size()); ++i) {
-        const std::int64_t amount = centsOf(numOf(amounts[qsizetype(i)]));
-        if (amount > 0)
-            sum.add(payHeadSign(member(lines[i], "type")).value_or(0) * amount);
-    }
+    const Json sent = body();
+    for (std::size_t i = 0; i < lines.size() && i < sent.size(); ++i)
+        sum.add(payHeadSign(member(lines[i], "type")).value_or(0) * centsOf(asNum(member(sent[i], "amount"))));
     return sum.amount();
 }
 
@@ -197,7 +196,7 @@ Json PackageLines::body() const
     Json list = Json::array();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString amount = i < std::size_t(amounts.size()) ? amounts[qsizetype(i)] : QString();
-        list.push_back(Json{{"payHeadId", asInt(member(lines[i], "payHeadId"))}, {"amount", numOf(amount)}});
+        list.push_back(Json{{"payHeadId", asInt(member(lines[i], "payHeadId"))}, {"amount", sentAmount(amount)}});
     }
     return list;
 }

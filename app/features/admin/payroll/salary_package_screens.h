@@ -71,13 +71,13 @@ struct PackageLines {
     JsonRows lines;
     QStringList amounts;  // one per line
 
-    // Σ amount × sign over the amounts above 0 (an unreadable amount counts as 0); none when the
-    // sum passes what money can be.
+    // Σ amount × sign over the amounts as body() sends them, in whole cents, a negative amount
+    // too (an unreadable one counts as 0); none when the sum passes what money can be.
     std::optional<double> total() const;
     // "Enter a number" under "payHeads[<index>].amount" for each amount that is not empty and
     // does not read as a number once its "," are removed.
     FieldErrors refusal() const;
-    // Every line, in order: {"payHeadId", "amount" as a real}.
+    // Every line, in order: {"payHeadId", "amount" as a real in whole cents (sentAmount)}.
     Json body() const;
 };
 

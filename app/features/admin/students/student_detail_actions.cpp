@@ -89,7 +89,7 @@ Json expelBody(const Json& record)
 }  // namespace
 
 ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWidget* parent)
-    : QDialog(parent), student_(std::move(student)), api_(std::move(api)), editing_(editing)
+    : RecordDialog(parent), student_(std::move(student)), api_(std::move(api)), editing_(editing)
 {
     const QString title = (editing_ ? QStringLiteral("Expel details of ") : QStringLiteral("Expel ")) + student_.name;
     setPlainWindowTitle(this, title);
@@ -115,7 +115,7 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     editor_ = new RecordEditor(this, form_, sign, editorOptions(parent));
     editor_->setSaveButton(save_);
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
-    connect(editor_, &RecordEditor::saved, this, [this] { accept(); });
+    setEditor(editor_);
     refresh();
 }
 
@@ -249,12 +249,6 @@ bool ExpelDialog::isHeld() const { return editor_->isHeld(); }
 bool ExpelDialog::isLoading() const { return editor_->sign()->state() == LoadSign::State::Loading; }
 
 LoadSign* ExpelDialog::loadSign() const { return editor_->sign(); }
-
-void ExpelDialog::reject()
-{
-    if (!isBusy() || editor_->isHeld())
-        QDialog::reject();
-}
 
 Json ExpelDialog::body() const
 {

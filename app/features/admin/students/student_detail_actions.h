@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 
@@ -37,8 +38,9 @@ class RecordEditor;
 // first under the loading sign (what failed and "Try again"; a record without an id is none)
 // and reads it again before its save, so that another user's change of another field goes back
 // as they made it. Answers Accepted after a save; a failed save keeps everything typed and shows
-// the server's field errors under their fields.
-class ExpelDialog : public QDialog {
+// the server's field errors under their fields. A kit record dialog: Cancel, Escape and the
+// window's close ask before typed work is dropped.
+class ExpelDialog : public RecordDialog {
     Q_OBJECT
 public:
     // The body keys, in the order they are sent.
@@ -66,10 +68,6 @@ public:
     AppDateField* dateField() const { return date_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
-
-public Q_SLOTS:
-    // Ignored while the save runs, so its answer is never lost.
-    void reject() override;
 
 protected:
     void start();

@@ -1,8 +1,9 @@
 // The school calendar: month grids from Sunday, loads keyed by campus and month (the latest
-// one counting), chips matched by exact date, and the entry dialog's bodies, refusals and
-// failures.
+// one counting), chips matched by exact date, and the entry dialog's bodies, refusals, failures
+// and the question before typed work is dropped.
 #include "../fees/fee_setup_fixture.h"
 
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "shared/admin_ui/status_lines.h"
@@ -445,6 +446,7 @@ private slots:
         QCOMPARE(description(d)->text(), QString(50, 'a'));
         QCOMPARE(description(d)->counterLabel()->text(), QString("50/50"));
         buttonOf(d, "Close")->click();
+        answerDiscardChanges(f.window.get(), true);
         QTRY_VERIFY(!dialog());
         QTRY_COMPARE(chipTitles(5).size(), 1);
         d = openChip(5, 0);
@@ -497,14 +499,51 @@ private slots:
         QTRY_COMPARE(loads().size(), 2);
     }
 
-    void closingSendsNothing()
+    // Every way out of the dialog: an untouched one closes at once; with typed work it asks
+    // "Discard changes?" first, "Cancel" keeping the dialog as typed and "Discard" closing it.
+    // Nothing is sent, and the month is not read again.
+    void waysOutAskBeforeTypedWorkGoes_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Close") << "close";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the window's close") << "window";
+    }
+    void waysOutAskBeforeTypedWorkGoes()
+    {
+        QFETCH(QString, way);
+        f.server->onAdmin("GET", "schedules/events",
+                          FakeReply::json(200, Json{{"items", Json::array({calendarEntry(9, "2025-03-05", "Fair")})}}));
         open();
-        QTRY_COMPARE(loads().size(), 1);
+        QTRY_COMPARE(chipTitles(5).size(), 1);
+        const auto leave = [&](QDialog* d) {
+            if (way == "close")
+                buttonOf(d, "Close")->click();
+            else if (way == "escape")
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+        };
         QDialog* d = openDay(5);
-        QTest::keyClicks(description(d)->textEdit(), "Sports day");
-        buttonOf(d, "Close")->click();
+        leave(d);
         QTRY_VERIFY(!dialog());
+        QVERIFY(!f.window->findChild<ConfirmPrompt*>());
+
+        // A new entry's description, an entry's colour.
+        for (const bool edited : {false, true}) {
+            d = edited ? openChip(5, 0) : openDay(5);
+            if (edited)
+                d->findChild<QAbstractButton*>("#dc3545")->click();
+            else
+                QTest::keyClicks(description(d)->textEdit(), "Sports day");
+            leave(d);
+            answerDiscardChanges(f.window.get(), false);
+            QVERIFY(d->isVisible());
+            QCOMPARE(description(d)->text(), QString(edited ? "Fair" : "Sports day"));
+            leave(d);
+            answerDiscardChanges(f.window.get(), true);
+            QTRY_VERIFY(!dialog());
+        }
         f.settle();
         QVERIFY(f.sent("POST", "schedules/events").isEmpty());
         QCOMPARE(loads().size(), 1);

@@ -226,8 +226,56 @@ private slots:
         QCOMPARE(dialog->reasonField()->text(), QString(" moved "));
         QCOMPARE(f.sent("POST", "staff/3/leave").at(0).json()["reason"], Json("moved"));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        answerDiscardChanges(f.window.get(), true);
+        QTRY_VERIFY(!f.window->findChild<DeleteEmployeeDialog*>());
         f.settle();
         QCOMPARE(f.sent("GET", "staff").size(), 1);
+    }
+
+    // Every way out of the leaving dialog: untouched it closes at once; with a reason typed it
+    // asks first, "Cancel" keeping what was typed and "Discard" closing it. Nothing is sent.
+    void waysOutOfTheLeavingAskBeforeTypedWorkGoes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the window's close") << "window";
+    }
+    void waysOutOfTheLeavingAskBeforeTypedWorkGoes()
+    {
+        QFETCH(QString, way);
+        open();
+        const auto openLeaving = [&] {
+            pressAction(screen->table(), 0, 11, 1);
+            DeleteEmployeeDialog* shown = nullptr;
+            [&] { QTRY_VERIFY((shown = f.window->findChild<DeleteEmployeeDialog*>()) && shown->isVisible()); }();
+            return shown;
+        };
+        const auto leave = [&](DeleteEmployeeDialog* d) {
+            if (way == "cancel")
+                QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+            else if (way == "escape")
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+        };
+        DeleteEmployeeDialog* dialog = openLeaving();
+        leave(dialog);
+        QTRY_VERIFY(!f.window->findChild<DeleteEmployeeDialog*>());
+        QVERIFY(!f.window->findChild<ConfirmPrompt*>());
+
+        dialog = openLeaving();
+        dialog->reasonField()->lineEdit()->setFocus();
+        QTest::keyClicks(dialog->reasonField()->lineEdit(), "Moved abroad");
+        leave(dialog);
+        answerDiscardChanges(f.window.get(), false);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->reasonField()->text(), QString("Moved abroad"));
+        leave(dialog);
+        answerDiscardChanges(f.window.get(), true);
+        QTRY_VERIFY(!f.window->findChild<DeleteEmployeeDialog*>());
+        f.settle();
+        QVERIFY(f.sent("POST", "staff/3/leave").isEmpty());
     }
 
     void aFailedLoadShowsItsMessage()

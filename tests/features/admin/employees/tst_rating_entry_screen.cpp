@@ -240,6 +240,47 @@ private slots:
         QCOMPARE(f.sent("PUT", "ratings/active").size(), 0);
     }
 
+    // The rating the dialog chooses by itself is no change; a choice of the user's asks before
+    // Cancel, Escape or the window's close drops it.
+    void aChoiceMadeAsksBeforeTheDialogCloses_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the window's close") << "window";
+    }
+    void aChoiceMadeAsksBeforeTheDialogCloses()
+    {
+        QFETCH(QString, way);
+        open();
+        const auto leave = [&](ActiveRatingDialog* d) {
+            if (way == "cancel")
+                QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+            else if (way == "escape")
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+        };
+        ActiveRatingDialog* dialog = openDialog();
+        QTRY_COMPARE(dialog->ratingDrop()->value(), std::optional<qint64>(5));
+        leave(dialog);
+        QTRY_VERIFY(!f.window->findChild<ActiveRatingDialog*>());
+        QVERIFY(!f.window->findChild<ConfirmPrompt*>());
+
+        dialog = openDialog();
+        QTRY_COMPARE(dialog->staffDrop()->items().size(), 1);
+        choose(dialog->staffDrop(), "Saba");
+        leave(dialog);
+        answerDiscardChanges(f.window.get(), false);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->body()["staffId"], Json(3));
+        leave(dialog);
+        answerDiscardChanges(f.window.get(), true);
+        QTRY_VERIFY(!f.window->findChild<ActiveRatingDialog*>());
+        f.settle();
+        QVERIFY(f.sent("PUT", "ratings/active").isEmpty());
+    }
+
     void cancelDoesNotReload()
     {
         open();

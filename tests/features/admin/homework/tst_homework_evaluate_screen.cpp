@@ -161,6 +161,42 @@ private slots:
         QTRY_VERIFY(!f.window->findChild<EditHomeworkDialog*>());
     }
 
+    // A task text typed into the dialog asks before Cancel, Escape or the window's close drops
+    // it; "Discard" closes the dialog, nothing is sent and the list is not read again.
+    void typedWorkAsksBeforeTheDialogCloses_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the window's close") << "window";
+    }
+    void typedWorkAsksBeforeTheDialogCloses()
+    {
+        QFETCH(QString, way);
+        open();
+        search();
+        EditHomeworkDialog* dialog = openEdit(0);
+        const auto leave = [&] {
+            if (way == "cancel")
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            else if (way == "escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
+        };
+        QTest::keyClicks(dialog->description()->textEdit(), " and 4.3");
+        leave();
+        answerDiscardChanges(f.window.get(), false);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->description()->text().contains(" and 4.3"));
+        leave();
+        answerDiscardChanges(f.window.get(), true);
+        QTRY_VERIFY(!f.window->findChild<EditHomeworkDialog*>());
+        f.settle();
+        QVERIFY(f.sent("PUT", "homework/5").isEmpty());
+        QCOMPARE(f.sent("GET", "homework/evaluate").size(), 1);
+    }
+
     void aRefusedUpdateKeepsTheDialogOpen()
     {
         f.server->onAdmin("PUT", "homework/5", FakeReply::json(422, Json{{"error", "Homework is closed."}}));

@@ -5,6 +5,7 @@
 #include "../exams/results_fixture.h"
 #include "support/test_theme.h"
 
+#include "core/models/json_values.h"
 #include "features/admin/homework/homework_page_screen.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -316,6 +317,10 @@ private slots:
         QCOMPARE(attach()->text(), QString("plan.pdf"));
         QCOMPARE(description()->text(), QString("  Draw a map  "));
 
+        // The school lists the homework it made; the update reads it again there.
+        Json made = homeworkRow(55, "Draw a map", ymd(QDate::currentDate()).toStdString());
+        made["dueDate"] = ymd(QDate::currentDate()).toStdString();
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array({made}))));
         pressSave();
         QTRY_COMPARE(f.sent("POST", "homework/55/attachment").size(), 2);
         QCOMPARE(f.sent("POST", "homework").size(), 1);

@@ -181,7 +181,8 @@ private slots:
         QCOMPARE(field("total")->text(), QString("25,125.50"));
     }
 
-    // The total adds the amounts above 0 by their type; every line is sent as typed.
+    // The total is the total of what is sent: every line by its type, in whole cents, a negative
+    // amount too; every line is sent.
     void theTotalAndTheBody_data()
     {
         QTest::addColumn<QStringList>("typed");
@@ -190,9 +191,15 @@ private slots:
         QTest::newRow("separators and a deduction")
             << QStringList{"25,000", "500", "250"} << "25,250"
             << R"([{"payHeadId":1,"amount":25000.0},{"payHeadId":2,"amount":500.0},{"payHeadId":4,"amount":250.0}])";
-        QTest::newRow("a negative amount is sent but not added")
-            << QStringList{"1000", "-100", ""} << "1,000"
-            << R"([{"payHeadId":1,"amount":1000.0},{"payHeadId":2,"amount":-100.0},{"payHeadId":4,"amount":0.0}])";
+        QTest::newRow("a negative addition is counted as it is sent")
+            << QStringList{"25,000", "-500", ""} << "24,500"
+            << R"([{"payHeadId":1,"amount":25000.0},{"payHeadId":2,"amount":-500.0},{"payHeadId":4,"amount":0.0}])";
+        QTest::newRow("a negative deduction is counted as it is sent")
+            << QStringList{"1000", "0", "-100"} << "1,100"
+            << R"([{"payHeadId":1,"amount":1000.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":-100.0}])";
+        QTest::newRow("fractions of a cent go as whole cents")
+            << QStringList{"2.675", "2.675", "0"} << "5.36"
+            << R"([{"payHeadId":1,"amount":2.68},{"payHeadId":2,"amount":2.68},{"payHeadId":4,"amount":0.0}])";
         QTest::newRow("deductions above the additions")
             << QStringList{"500", "0", "2,000"} << "-1,500"
             << R"([{"payHeadId":1,"amount":500.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":2000.0}])";

@@ -758,6 +758,48 @@ private slots:
         QTRY_COMPARE(snackText(), QString("Record updated."));
     }
 
+    // Typed work in the expel dialog is asked about before Cancel, Escape or the window's close
+    // drops it: "Cancel" keeps what was typed, "Discard" closes the dialog, and nothing is sent.
+    void typedExpelWorkAsksBeforeItGoes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the window's close") << "window";
+    }
+    void typedExpelWorkAsksBeforeItGoes()
+    {
+        QFETCH(QString, way);
+        StudentProfile* shown = loaded(open());
+        QTest::mouseClick(buttonNamed(shown, "Expel"), Qt::LeftButton);
+        auto* expel = dialog<ExpelDialog>();
+        const auto leave = [&] {
+            if (way == "cancel")
+                QTest::mouseClick(expel->cancelButton(), Qt::LeftButton);
+            else if (way == "escape")
+                QTest::keyClick(expel, Qt::Key_Escape);
+            else
+                expel->close();
+        };
+        const auto answer = [&](bool discard) {
+            ConfirmPrompt* prompt = nullptr;
+            QTRY_VERIFY((prompt = expel->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+            QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+            QTest::mouseClick(discard ? prompt->confirmButton() : prompt->cancelButton(), Qt::LeftButton);
+        };
+        expel->field("slcNo")->lineEdit()->setFocus();
+        QTest::keyClicks(expel->field("slcNo")->lineEdit(), "S-11");
+        leave();
+        answer(false);
+        QTRY_VERIFY(!expel->findChild<ConfirmPrompt*>());
+        QVERIFY(expel->isVisible());
+        QCOMPARE(expel->field("slcNo")->text(), QString("S-11"));
+        leave();
+        answer(true);
+        QTRY_VERIFY(!host->window()->findChild<ExpelDialog*>());
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 0);
+    }
+
     void whileSavingTheExpelFormIsLocked()
     {
         server->onAdmin("POST", "students/5/expel", FakeReply::json(200, Json::object()).withDelay(400));
