@@ -14,6 +14,7 @@
 #include "features/admin/admin_frame.h"
 #include "features/admin/admin_menu_views.h"
 #include "features/admin/admin_shell.h"
+#include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
@@ -30,6 +31,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -221,6 +223,20 @@ void anotherFeeCampus(testing::DemoSession&, QWidget* page)
     QTRY_VERIFY(!before && screen->picker());
 }
 
+// Student Attendance: a registration number scanned; the card of the last scan is made anew.
+void scanAStudent(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<ScanAttendanceScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->codeField()->isEnabled());
+    QLineEdit* code = screen->codeField()->lineEdit();
+    code->setFocus();
+    QTest::keyClicks(code, QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(code, Qt::Key_Return);
+    QTRY_VERIFY(screen->answerCard() && screen->answerCard()->isVisible());
+    QTRY_VERIFY(screen->codeField()->isEnabled() && code->text().isEmpty());
+}
+
 // Configurations: another campus chosen on the page, which makes the tab's body anew.
 void anotherSettingsCampus(testing::DemoSession& session, QWidget* page)
 {
@@ -246,6 +262,7 @@ const Replacement kReplacements[] = {
     {"employee, created", "/hr/employee/new", createAnEmployee},
     {"fee structure, another campus", "/fees/structure?campusId=1&classId=2", anotherFeeCampus},
     {"configurations, another campus", "/settings", anotherSettingsCampus},
+    {"student attendance, scanned", "/attendance/student", scanAStudent},
     {"new admission, window's campus", "/students/new", anotherWindowCampus},
     {"employee, window's campus", "/hr/employee/new", anotherWindowCampus},
     {"school details, window's campus", "/settings/school", anotherWindowCampus},
