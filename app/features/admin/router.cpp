@@ -239,7 +239,8 @@ QList<QWidget*> Router::screens() const
 bool Router::hasUnsavedEdits() const
 {
     const QList<QWidget*> shown = screens();
-    return std::any_of(shown.begin(), shown.end(), [](const QWidget* screen) { return UnsavedEdits::in(screen); });
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const QWidget* screen) { return UnsavedEdits::asksBeforeLeaving(screen); });
 }
 
 QList<QPointer<QWidget>> Router::screensClosedBy(const QList<Location>& next) const
@@ -323,7 +324,7 @@ QCoro::Task<void> Router::confirmLeave(QList<QPointer<QWidget>> closing, std::fu
 {
     QWidget* context = nullptr;
     for (const QPointer<QWidget>& screen : closing) {
-        if (screen && UnsavedEdits::in(screen))
+        if (screen && UnsavedEdits::asksBeforeLeaving(screen))
             context = screen;
     }
     const QPointer<Router> self(this);

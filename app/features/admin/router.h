@@ -101,7 +101,8 @@ public:
     void reopenAfter(std::function<void()> change, std::function<void()> kept, std::function<void()> reopened = {});
     // Raised each time reopenAfter opens the screens anew.
     quint64 generation() const { return generation_; }
-    // Whether a screen of the stack holds unsaved edits.
+    // Whether a screen of the stack holds unsaved edits, or a save held after its answer was
+    // lost: leaving it asks first (see mayDiscardEdits).
     bool hasUnsavedEdits() const;
     // True while "Discard changes?" is open for a navigation.
     bool isAsking() const { return asking_; }

@@ -57,7 +57,9 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
         errorLine_ = new FormErrorLine(page);
     }
     stopsWhenLeft_ = !ofForm;
-    edits_ = UnsavedEdits::comparing(page, [this] { return form(); });
+    // The question on leaving reads this editor's form: it belongs to the editor and goes with
+    // it (the page finds it among its children while the editor is the page's).
+    edits_ = UnsavedEdits::comparing(this, [this] { return form(); });
     if (!options_.load) {
         loaded_ = true;
         loadedBody_ = options_.body ? options_.body() : Json::object();
@@ -207,6 +209,24 @@ void RecordEditor::startAgain(std::optional<Json> untouched)
         adjusted["body"] = fresh;
         return adjusted;
     });
+}
+
+void RecordEditor::startAfresh()
+{
+    serial_.invalidate();
+    reading_ = false;
+    idle_ = false;
+    failure_.reset();
+    canSave_ = true;
+    if (!options_.load) {
+        showLoaded({});
+        return;
+    }
+    // Nothing of the record before stays: the sign stands until the load has shown it anew.
+    loaded_ = false;
+    loadedBody_ = Json::object();
+    edits_->settle();
+    runDetached(load());
 }
 
 void RecordEditor::rebase(const std::function<Json(const Json& loaded)>& untouched)
@@ -469,9 +489,15 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
 
 void RecordEditor::filedAs(const Json& sent, const Json& formSent)
 {
+    // What the page takes off once it is filed is none of the user's work: when nothing was
+    // typed while the save ran, the page as it then stands is the settled one.
+    const bool typedMeanwhile = form() != formSent;
+    if (options_.sentAway)
+        options_.sentAway(sent);
     loadedBody_ = sent;
     edits_->settle();
-    edits_->adjustSettled([formSent](const Json&) { return formSent; });
+    if (typedMeanwhile)
+        edits_->adjustSettled([formSent](const Json&) { return formSent; });
 }
 
 bool RecordEditor::showsError(const QString& /*key*/, const QString& message) const

@@ -108,6 +108,12 @@ struct RecordEditorOptions {
     // After a save the record is read again and shown while Save stays disabled; false: the
     // page's saved() handler says what comes next.
     bool reloadAfterSave = true;
+    // For a page that does not read its record again after a save (reloadAfterSave false):
+    // takes what went out off the page once it is filed (the students messaged leave the list,
+    // the message sent is cleared), after an answered save or one found booked. What it takes
+    // off is no edit of the user's: leaving then asks nothing, unless something was typed
+    // while the save ran.
+    std::function<void(const Json& sent)> sentAway{};
     // Two bodies that ask the server to hold the same (the ids the server gives new lines
     // aside); none: equal bodies.
     std::function<bool(const Json& held, const Json& sent)> holdsSent{};
@@ -194,6 +200,11 @@ public:
     bool isHeld() const { return held_; }
     // The body as it was when the record was last shown as loaded.
     const Json& loadedBody() const { return loadedBody_; }
+    // Starts the page's record anew, as when the page opened (a new record's form once the
+    // last one was filed): what is shown goes, the sign stands in its place until `load` has
+    // shown it again, Save is enabled again, and nothing of the record before counts as
+    // unsaved. The editor stays, with its buttons; a page replaces no editor of its own.
+    void startAfresh();
     // Forgets the record shown: the form is the empty one a new record starts from. With
     // `untouched`, the body (see RecordEditorOptions::body) a new record starts from, for a page
     // whose form still holds work that was not in the save (a student added while it ran): that

@@ -378,16 +378,6 @@ QString notSavedText(const QString& pageName, const QString& message)
     return what.isEmpty() ? QStringLiteral("Not saved: ") + message : what + QStringLiteral(" not saved: ") + message;
 }
 
-void alsoWhenHeld(GuardOptions& options, std::function<void()> whenHeld)
-{
-    options.onHeld = [whenHeld = std::move(whenHeld), told = std::move(options.onHeld)](bool held) {
-        if (held)
-            whenHeld();
-        if (told)
-            told(held);
-    };
-}
-
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options)
 {

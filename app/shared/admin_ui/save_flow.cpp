@@ -53,13 +53,13 @@ QCoro::Task<bool> saveRecord(RecordSave save)
             co_return co_await recheck(out);
         };
     }
-    // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
-    // the save fails or is held, what was typed counts as unsaved again.
+    // The work being saved is no unsaved edit: leaving while the save runs asks nothing. While
+    // it is held it is none either (the way out asks about the held save: the school may have
+    // booked it). When the save fails, or its check finds it not booked, what was typed counts as
+    // unsaved again.
     std::function<void()> unsavedAgain;
-    if (save.edits) {
+    if (save.edits)
         unsavedAgain = save.edits->carrying(save.form);
-        alsoWhenHeld(options, unsavedAgain);
-    }
     const bool done = save.through ? co_await save.through(std::move(action), std::move(options))
                                    : co_await guarded(save.context, std::move(save.busy), std::move(action),
                                                       std::move(options));

@@ -51,10 +51,6 @@ class UnsavedEdits;
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
 
-// Runs `whenHeld` as well when the save is held after its answer was lost, before whatever
-// already listens to onHeld.
-void alsoWhenHeld(GuardOptions& options, std::function<void()> whenHeld);
-
 // One save of a record form. In order: the form's own refusal (said as the school's would be,
 // nothing read or sent); the record read again, and what the user left alone taken from it, with
 // the question where another user changed what this one changed too; what goes out kept; sent
@@ -93,8 +89,8 @@ struct RecordSave {
     std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
     // What is said and where: done, booked, notDone, cannotTell, refusals, holdIn, onHeld.
     GuardOptions says{};
-    // The form's unsaved edits: `form` (what they compare) counts as saved while the save runs,
-    // and as unsaved again when it fails or is held.
+    // The form's unsaved edits: `form` (what they compare) counts as saved while the save runs
+    // or is held, and as unsaved again when it fails or is found not booked.
     UnsavedEdits* edits = nullptr;
     Json form{};
 };

@@ -1,22 +1,26 @@
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include "core/support/async.h"
+#include "shared/admin_ui/save.h"
 
+#include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <coroutine>
+#include <optional>
 
 namespace zorvane {
 
-UnsavedEdits::UnsavedEdits(QWidget* owner, std::function<bool()> pending)
-    : QObject(owner), pending_(std::move(pending))
+UnsavedEdits::UnsavedEdits(QObject* reader, std::function<bool()> pending)
+    : QObject(reader), pending_(std::move(pending))
 {
 }
 
-UnsavedEdits* UnsavedEdits::comparing(QWidget* owner, std::function<Json()> form)
+UnsavedEdits* UnsavedEdits::comparing(QObject* reader, std::function<Json()> form)
 {
-    auto* edits = new UnsavedEdits(owner, {});
+    auto* edits = new UnsavedEdits(reader, {});
     edits->form_ = std::move(form);
     return edits;
 }
@@ -56,11 +60,22 @@ bool UnsavedEdits::in(const QWidget* page)
 {
     if (!page)
         return false;
+    // Every edits of the page, a record editor's among them (they belong to what they read).
     for (const UnsavedEdits* edits : page->findChildren<UnsavedEdits*>()) {
         if (edits->pending())
             return true;
     }
     return false;
+}
+
+QPushButton* UnsavedEdits::heldIn(const QWidget* page)
+{
+    return heldSaveButton(page);
+}
+
+bool UnsavedEdits::asksBeforeLeaving(const QWidget* page)
+{
+    return heldIn(page) || in(page);
 }
 
 ConfirmRequest discardChangesRequest()
@@ -69,18 +84,53 @@ ConfirmRequest discardChangesRequest()
                           QStringLiteral("Discard"), true};
 }
 
-QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pages)
+ConfirmRequest heldSaveRequest()
+{
+    return ConfirmRequest{QStringLiteral("Leave before checking?"),
+                          QStringLiteral("The school may already have booked the last save: its answer did not come. "
+                                         "Choose \"") + kReloadAndCheck +
+                              QStringLiteral("\" to find out before entering it again."),
+                          QStringLiteral("Leave anyway"), true};
+}
+
+namespace {
+// The question for leaving `pages`, and the "Reload and check" of a held save among them;
+// none when leaving them asks nothing.
+std::optional<ConfirmRequest> leavingQuestion(const QList<QPointer<QWidget>>& pages, QPointer<QPushButton>& check)
 {
     bool unsaved = false;
-    for (const QPointer<QWidget>& page : pages)
+    for (const QPointer<QWidget>& page : pages) {
+        if (!check)
+            check = UnsavedEdits::heldIn(page);
         unsaved = unsaved || UnsavedEdits::in(page);
-    if (!unsaved)
+    }
+    if (check)
+        return heldSaveRequest();
+    if (unsaved)
+        return discardChangesRequest();
+    return std::nullopt;
+}
+
+// After "Cancel" on a held save's question: the keyboard goes to its check.
+void offerCheck(const QPointer<QPushButton>& check)
+{
+    if (check && check->isVisible() && check->isEnabled())
+        check->setFocus(Qt::OtherFocusReason);
+}
+}  // namespace
+
+QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pages)
+{
+    QPointer<QPushButton> check;
+    const std::optional<ConfirmRequest> request = leavingQuestion(pages, check);
+    if (!request)
         co_return true;
     if (!context)
         co_return false;
-    const ConfirmRequest request = discardChangesRequest();
-    const bool discard = co_await confirmDialog(context, request);
-    co_return discard;
+    const bool leave = co_await confirmDialog(context, *request);
+    if (!leave)
+        offerCheck(check);
+    co_return leave;
 }
 
 namespace {
@@ -107,25 +157,29 @@ void changeAfterAsking(QWidget* page, std::function<void()> proceed, std::functi
             restore();
         return;
     }
-    if (!UnsavedEdits::in(page)) {
+    QPointer<QPushButton> check;
+    const std::optional<ConfirmRequest> request = leavingQuestion({QPointer<QWidget>(page)}, check);
+    if (!request) {
         if (proceed)
             proceed();
         return;
     }
     const int ask = page->property(kControlAsks).toInt() + 1;
     page->setProperty(kControlAsks, ask);
-    runDetached([](QPointer<QWidget> self, int ask, std::function<void()> proceed,
-                   std::function<void()> restore) -> QCoro::Task<void> {
-        const bool discard = co_await confirmDialog(self, discardChangesRequest());
+    runDetached([](QPointer<QWidget> self, int ask, ConfirmRequest request, QPointer<QPushButton> check,
+                   std::function<void()> proceed, std::function<void()> restore) -> QCoro::Task<void> {
+        const bool discard = co_await confirmDialog(self, request);
         if (!self || self->property(kControlAsks).toInt() != ask)
             co_return;
         if (discard) {
             if (proceed)
                 proceed();
-        } else if (restore) {
-            restore();
+            co_return;
         }
-    }(QPointer<QWidget>(page), ask, std::move(proceed), std::move(restore)));
+        if (restore)
+            restore();
+        offerCheck(check);
+    }(QPointer<QWidget>(page), ask, *request, check, std::move(proceed), std::move(restore)));
 }
 
 }  // namespace zorvane

@@ -407,6 +407,9 @@ private slots:
         QCOMPARE(busy, QList<bool>{true});
         QVERIFY(p.editor->isHeld());
         QCOMPARE(p.snacks, QStringList{"error: The connection broke: it may or may not have been saved."});
+        // What the held save carries is no unsaved edit: leaving asks about the held save.
+        QVERIFY(!UnsavedEdits::in(p.page));
+        QVERIFY(UnsavedEdits::asksBeforeLeaving(p.page));
 
         QCOMPARE(p.sent.size(), 1);
         QCOMPARE(p.sent.first(), stored("Fees 2", merged ? 35.0 : 20.0));
@@ -425,6 +428,55 @@ private slots:
         // The page says which it was.
         QTRY_COMPARE(p.snacks.size(), 2);
         QCOMPARE(p.snacks.last(), filed ? QString("Saved.") : QString("error: The record was not changed."));
+    }
+
+    // A page that replaces its editor (a record started anew) is asked about what it shows
+    // now: the editor that went took its question along, and nothing reads it once it has gone.
+    void anEditorThatGoesTakesItsQuestionAlong()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        p.name->setText("Fees 2");
+        QVERIFY(UnsavedEdits::in(p.page));
+        const QPointer<UnsavedEdits> edits = p.editor->edits();
+        delete p.editor;
+        p.editor = nullptr;
+        QVERIFY(!edits);
+        QVERIFY(!UnsavedEdits::in(p.page));
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(p.page));
+    }
+
+    // After a save the record starts afresh on the same editor: the sign stands until the load
+    // has shown it anew, nothing counts as unsaved meanwhile or after, and Save comes back.
+    void aRecordStartsAfreshOnTheSameEditor()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        p.name->setText("Fees 2");
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.sent.size(), 1);
+        QTRY_VERIFY(p.save->isEnabled());
+        p.editor->setCanSave(false);
+        p.held = stored("Fresh", 1.0);
+        auto* gate = new QPushButton(QStringLiteral("answer"), p.page);
+        p.gate = gate;
+        const int loads = p.loads;
+        p.editor->startAfresh();
+        QCOMPARE(p.loads, loads + 1);
+        QVERIFY(!p.editor->isLoaded());
+        QVERIFY(!p.content->isVisible());
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(p.page));
+        // Typed into the form that is going: none of it is the record's now.
+        p.name->setText("Fees 3");
+        QVERIFY(!UnsavedEdits::in(p.page));
+        gate->click();
+        QTRY_VERIFY(p.editor->isLoaded());
+        QVERIFY(p.content->isVisible());
+        QCOMPARE(p.name->text(), QString("Fresh"));
+        QVERIFY(!UnsavedEdits::in(p.page));
+        QVERIFY(p.save->isEnabled());
     }
 
     // Another action of the page on the editor's record whose answer was lost, held until the
@@ -701,7 +753,9 @@ private slots:
         QCOMPARE(heldSaveButton(p.page) != nullptr, held);
         QTRY_COMPARE(p.save->isEnabled(), !held);
         QCOMPARE(saved, savedAfter);
-        QCOMPARE(UnsavedEdits::in(p.page), !savedAfter);
+        // Still held, the work is no unsaved edit: the way out asks about the held save.
+        QCOMPARE(UnsavedEdits::in(p.page), !savedAfter && !held);
+        QCOMPARE(UnsavedEdits::asksBeforeLeaving(p.page), !savedAfter);
         QCOMPARE(p.name->text(), QString("Fees"));
         QCOMPARE(sends, 1);
     }

@@ -31,30 +31,28 @@ RecordEditor* messageSender(QWidget* page, const PageApi& api, QPushButton* butt
     editor.showErrors = options.showErrors;
     const auto send = options.send;
     const auto sentAway = options.sentAway;
-    editor.send = [shown, pageApi, send, sentAway](Json body) -> QCoro::Task<QString> {
+    editor.send = [shown, pageApi, send](Json body) -> QCoro::Task<QString> {
         if (!shown || !pageApi)
             throw SaveCancelled();
         const AdminApi api = *pageApi;
         const auto call = send;
         const QString answer = co_await call(api, body);
-        if (shown && sentAway)
-            sentAway(body);
         co_return answer.isEmpty() ? kMessagesSent : answer;
     };
     editor.reloadAfterSave = false;
+    // What went out leaves the page once it is sent, or found among today's sent messages.
+    editor.sentAway = [shown, sentAway](const Json& sent) {
+        if (shown && sentAway)
+            sentAway(sent);
+    };
     const bool typed = options.typedMessage;
     editor.bookedMessage = kMessageWasSent;
     editor.notSavedMessage = kMessageWasNotSent;
-    editor.recheck = [shown, pageApi, typed, sentAway](Json sent) -> QCoro::Task<SaveCheck> {
+    editor.recheck = [shown, pageApi, typed](Json sent) -> QCoro::Task<SaveCheck> {
         if (!shown || !pageApi)
             throw ApiException(kNothingReadAgain);
         const QString message = typed ? asText(member(sent, "message")) : QString();
-        // Found, what was sent leaves the page as after an answered send.
-        const std::function<void()> whenSent = [shown, sentAway, sent] {
-            if (shown && sentAway)
-                sentAway(sent);
-        };
-        const SaveRecheck check = sentMessagesCheck(shown.data(), *pageApi, message, whenSent);
+        const SaveRecheck check = sentMessagesCheck(shown.data(), *pageApi, message);
         co_return co_await check();
     };
     auto* sender = new RecordEditor(page, nullptr, nullptr, std::move(editor));

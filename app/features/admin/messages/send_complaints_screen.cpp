@@ -70,11 +70,14 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
             throw SaveCancelled();
         AdminApi local = *shellApi;
         const QString answer = co_await local.messageMenu().sendComplaints(member(body, "items"));
-        if (self)
-            self->sentAway(body);
         co_return answer.isEmpty() ? kMessagesSent : answer;
     };
     options.reloadAfterSave = false;
+    // The entries sent leave the list: one added while the send ran is still to be sent.
+    options.sentAway = [self](const Json& sent) {
+        if (self)
+            self->sentAway(sent);
+    };
     // The school writes the complaint messages itself: the check counts today's.
     options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
         PageApi shellApi = self ? self->api_ : PageApi();
@@ -85,8 +88,6 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     };
     sending_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     sending_->setSaveButton(send_, false);
-    // The list starts again empty: an entry added while the send ran is still to be sent.
-    connect(sending_, &RecordEditor::saved, this, [this] { sending_->startAgain(Json{{"items", Json::array()}}); });
     showList();
 }
 

@@ -1237,27 +1237,11 @@ void StudentFormScreen::close()
 
 void StudentFormScreen::startAfresh()
 {
-    // After the save's own signal has been handled: the editor that sent it goes.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (editor_) {
-                layout_->removeWidget(editor_->sign());
-                editor_->sign()->deleteLater();
-                editor_->deleteLater();
-                editor_ = nullptr;
-            }
-            if (holder_) {
-                layout_->removeWidget(holder_);
-                holder_->deleteLater();
-                holder_ = nullptr;
-            }
-            form_ = nullptr;
-            work_ = std::make_shared<SaveWork>();
-            start();
-            keys::focusFirstStop(this);
-        },
-        Qt::QueuedConnection);
+    // The next admission starts on the same editor, whose load builds the form anew.
+    work_ = std::make_shared<SaveWork>();
+    if (editor_)
+        editor_->startAfresh();
+    keys::focusFirstStop(this);
 }
 
 QCoro::Task<void> StudentFormScreen::leave()

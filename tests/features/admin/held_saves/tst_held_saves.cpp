@@ -1529,7 +1529,8 @@ private slots:
         QPushButton* reload = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
                                  15000);
-        QVERIFY(UnsavedEdits::in(page));
+        // Held, the way out asks about the save the school may have booked.
+        QVERIFY(UnsavedEdits::asksBeforeLeaving(page));
         // What went out reaches the school after all, as it would have behind a relay that lost
         // only the answer.
         const RecordedRequest out = sent(save.method, save.endpoint).first();

@@ -1,0 +1,427 @@
+// Leaving a page on the demo school right after what it showed was replaced: a saved admission
+// that starts the next one, a message sent whose students leave the list, a record read again
+// after its save, a campus chosen on the page or in the window. The way out goes where the user
+// chose and asks nothing; nothing it asks reads what has gone.
+//
+// And leaving a page whose save is held after its answer was lost (the school booked it behind
+// the relay): the way out, through the menu or the window's campus, says the school may already
+// have booked it and offers "Reload and check"; "Cancel" keeps the page with the check under
+// the keyboard, "Leave anyway" goes.
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/demo/roster.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_app.h"
+#include "features/admin/admin_frame.h"
+#include "features/admin/admin_menu_views.h"
+#include "features/admin/admin_shell.h"
+#include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/router.h"
+#include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/campus_class_picker.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
+#include "support/demo_session.h"
+#include "support/save_relay.h"
+#include "support/test_theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+QByteArray adminPath(const QByteArray& endpoint) { return QByteArray(FakeServer::adminPrefix) + endpoint; }
+
+// The shown button of `page` with this text.
+QPushButton* buttonOn(QWidget* page, const QString& text)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+// The first choice of a drop-down that has a text, as a user picks it.
+void chooseFirst(AppDropdown* drop)
+{
+    QVERIFY(drop);
+    QComboBox* box = drop->comboBox();
+    QTRY_VERIFY(box->count() > 0);
+    int index = 0;
+    while (index < box->count() && box->itemText(index).trimmed().isEmpty())
+        ++index;
+    QVERIFY(index < box->count());
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// The next choice of a drop-down, by keys.
+void nextChoice(QComboBox* box)
+{
+    QVERIFY(box);
+    QTRY_VERIFY(box->isEnabled() && box->currentIndex() >= 0 && box->currentIndex() + 1 < box->count());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+}
+
+// The line a user types into for `key`: a field named so, or a record form's field of that key.
+QLineEdit* recordField(QWidget* page, const QString& key)
+{
+    QWidget* field = page->findChild<QWidget*>(key);
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        return edit;
+    if (field)
+        return field->findChild<QLineEdit*>();
+    auto* fields = page->findChild<RecordFields*>();
+    AppTextField* text = fields ? fields->textField(key) : nullptr;
+    return text ? text->lineEdit() : nullptr;
+}
+
+// A page, and what replaces what it shows (its editor, form, list or card) while the user stays.
+struct Replacement {
+    const char* name;
+    const char* location;
+    void (*replace)(testing::DemoSession& session, QWidget* page);
+};
+
+// New Admission: the required fields, "Add student", the empty form of the next admission.
+void admitAStudent(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<StudentFormScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->form() && screen->form()->isVisible());
+    const QPointer<StudentForm> form = screen->form();
+    // Each tab visited in turn, back on the first: a tab's fields are made when first shown.
+    QTabBar* bar = form->tabs()->tabBar();
+    for (int tab = 1; tab <= bar->count(); ++tab)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab % bar->count()).center());
+    const auto picker = testing::FakePicker::install();
+    const auto type = [&form](const char* key, const QString& text) {
+        AppTextField* field = form->field(key);
+        QVERIFY(field);
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), text);
+    };
+    type("registrationNo", "LV-1");
+    type("name", "Ali Raza");
+    type("fatherName", "Raza Khan");
+    chooseFirst(form->findChild<AppDropdown*>("gender"));
+    chooseFirst(form->findChild<AppDropdown*>("classSection"));
+    form->findChild<AppDateField*>("dob")->openPicker();
+    QVERIFY(picker->answerDate);
+    picker->answerDate(QDate(2016, 3, 9));
+    QVERIFY(UnsavedEdits::in(page));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!form);
+    QTRY_VERIFY(screen->form() && screen->form()->isVisible() && screen->form()->field("name"));
+    QCOMPARE(screen->form()->field("name")->text(), QString());
+}
+
+// Send Message by Student Name: a student found by registration number, added, a message typed
+// and sent; the student leaves the send list.
+void sendAMessage(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<SendByStudentScreen*>(page);
+    QVERIFY(screen);
+    QTest::mouseClick(screen->modeButton("regno"), Qt::LeftButton);
+    screen->regNoField()->lineEdit()->setFocus();
+    QTest::keyClicks(screen->regNoField()->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->foundList()->rows() && !screen->foundList()->rows()->empty());
+    // The row's "Add".
+    tables::CellTableView* view = screen->foundTable()->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 0, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 0, 0).center());
+    QTRY_COMPARE(screen->sendList().size(), std::size_t(1));
+    screen->messageField()->textEdit()->setFocus();
+    QTest::keyClicks(screen->messageField()->textEdit(), "The school is closed tomorrow.");
+    QVERIFY(UnsavedEdits::in(page));
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->sendList().empty());
+    QTRY_VERIFY(screen->sendButton()->isEnabled());
+}
+
+// Edit School: a name changed and saved; the record is read again and shown anew.
+void saveTheSchool(testing::DemoSession& session, QWidget* page)
+{
+    QLineEdit* name = nullptr;
+    QTRY_VERIFY((name = recordField(page, "companyName")) && name->isVisible() && !name->text().isEmpty());
+    name->setFocus();
+    QTest::keyClicks(name, " School");
+    const QString typed = name->text();
+    QPushButton* save = buttonOn(page, "Save");
+    QVERIFY(save);
+    const auto reads = session.server->requestsTo("GET", adminPath("school")).size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(session.server->requestsTo("PUT", adminPath("school")).size(), 1);
+    QTRY_VERIFY(session.server->requestsTo("GET", adminPath("school")).size() > reads);
+    QTRY_VERIFY(save->isEnabled());
+    QTRY_COMPARE(recordField(page, "companyName")->text(), typed);
+}
+
+// Create Employee: a name typed and saved; the form is built anew for the next employee.
+void createAnEmployee(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<EmployeeFormScreen*>(page);
+    QVERIFY(screen);
+    AppTextField* name = nullptr;
+    QTRY_VERIFY((name = screen->findChild<AppTextField*>("name")) && name->isVisible());
+    name->lineEdit()->setFocus();
+    QTest::keyClicks(name->lineEdit(), "Sana Iqbal");
+    const int generation = screen->generation();
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen->generation(), generation + 1);
+    QTRY_VERIFY(screen->saveButton() && screen->saveButton()->isEnabled());
+}
+
+// Another campus chosen in the window's selector: every page shown is opened anew for it.
+void anotherWindowCampus(testing::DemoSession& session, QWidget* page)
+{
+    auto* frame = qobject_cast<AdminFrame*>(session.shell()->frame());
+    QVERIFY(frame);
+    const QPointer<QWidget> before = page;
+    nextChoice(frame->campusSelect());
+    QTRY_VERIFY(!before);
+    QVERIFY(session.settle());
+}
+
+// Fee Structure: another campus chosen on the page, which makes the page a new picker.
+void anotherFeeCampus(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<FeeStructureScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker());
+    const QPointer<CampusClassPicker> before = screen->picker();
+    nextChoice(before->campusDrop()->comboBox());
+    QTRY_VERIFY(!before && screen->picker());
+}
+
+// Student Attendance: a registration number scanned; the card of the last scan is made anew.
+void scanAStudent(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<ScanAttendanceScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->codeField()->isEnabled());
+    QLineEdit* code = screen->codeField()->lineEdit();
+    code->setFocus();
+    QTest::keyClicks(code, QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(code, Qt::Key_Return);
+    QTRY_VERIFY(screen->answerCard() && screen->answerCard()->isVisible());
+    QTRY_VERIFY(screen->codeField()->isEnabled() && code->text().isEmpty());
+}
+
+// Configurations: another campus chosen on the page, which makes the tab's body anew.
+void anotherSettingsCampus(testing::DemoSession& session, QWidget* page)
+{
+    const auto body = [page]() -> QWidget* {
+        for (QWidget* widget : page->findChildren<QWidget*>())
+            if (widget->objectName().startsWith("body-") && widget->isVisible())
+                return widget;
+        return nullptr;
+    };
+    QTRY_VERIFY(body());
+    const QPointer<QWidget> before = body();
+    auto* campus = page->findChild<PickDropdown*>("campus");
+    QVERIFY(campus);
+    nextChoice(campus->comboBox());
+    QTRY_VERIFY(!before && body());
+    QVERIFY(session.settle());
+}
+
+const Replacement kReplacements[] = {
+    {"new admission, saved", "/students/new", admitAStudent},
+    {"message by student, sent", "/messages", sendAMessage},
+    {"school details, saved and read again", "/settings/school", saveTheSchool},
+    {"employee, created", "/hr/employee/new", createAnEmployee},
+    {"fee structure, another campus", "/fees/structure?campusId=1&classId=2", anotherFeeCampus},
+    {"configurations, another campus", "/settings", anotherSettingsCampus},
+    {"student attendance, scanned", "/attendance/student", scanAStudent},
+    {"new admission, window's campus", "/students/new", anotherWindowCampus},
+    {"employee, window's campus", "/hr/employee/new", anotherWindowCampus},
+    {"school details, window's campus", "/settings/school", anotherWindowCampus},
+    {"message by student, window's campus", "/messages", anotherWindowCampus},
+};
+
+// How a user leaves a page with a held save.
+enum class WayOut { Menu, WindowCampus };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(WayOut)
+
+class LeavingAfterSaveTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::DemoSession> session;
+
+    AdminApp* root() const { return session->root.get(); }
+    AdminFrame* frame() const
+    {
+        AdminShell* shell = session->shell();
+        return shell ? qobject_cast<AdminFrame*>(shell->frame()) : nullptr;
+    }
+
+    ConfirmPrompt* prompt() const
+    {
+        for (ConfirmPrompt* prompt : root()->window()->findChildren<ConfirmPrompt*>())
+            if (prompt->isVisible())
+                return prompt;
+        return nullptr;
+    }
+
+    QAbstractButton* dashboardEntry() const
+    {
+        for (QAbstractButton* row : frame()->navMenu()->findChildren<QAbstractButton*>())
+            if (row->objectName().startsWith("menu-/-") && row->isVisible())
+                return row;
+        return nullptr;
+    }
+
+    // Opens the page as the menu does, once it has loaded.
+    QWidget* open(const QString& location)
+    {
+        if (!session->open(location))
+            return nullptr;
+        return session->screen();
+    }
+
+    void leaveThrough(WayOut way)
+    {
+        if (way == WayOut::Menu) {
+            QVERIFY(dashboardEntry());
+            QTest::mouseClick(dashboardEntry(), Qt::LeftButton);
+            return;
+        }
+        nextChoice(frame()->campusSelect());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zorvane::testing::installTestTheme();
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+    void cleanupTestCase() { session.reset(); }
+    void init() { QVERIFY(testing::DemoSession::keptFor(session, {1440, 900}, true)); }
+    void cleanup() { testing::DemoSession::endRow(session); }
+
+    // What the page showed was replaced, and the user leaves at once through the side menu: the
+    // dashboard opens, and nothing asks about unsaved work.
+    void leavingRightAfterAReplacementAsksNothing_data()
+    {
+        QTest::addColumn<int>("entry");
+        int entry = 0;
+        for (const Replacement& row : kReplacements)
+            QTest::newRow(row.name) << entry++;
+    }
+    void leavingRightAfterAReplacementAsksNothing()
+    {
+        QFETCH(int, entry);
+        const Replacement& row = kReplacements[entry];
+        QWidget* opened = open(row.location);
+        QVERIFY(opened);
+        row.replace(*session, opened);
+        if (QTest::currentTestFailed())
+            return;
+        // The page itself, or the one opened anew in its place.
+        const QPointer<QWidget> page = session->screen();
+        QVERIFY(page);
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(page));
+
+        leaveThrough(WayOut::Menu);
+        QCOMPARE(root()->router()->location().toString(), QString("/"));
+        QVERIFY(!prompt());
+        QTRY_VERIFY(!page);
+        QVERIFY(session->settle());
+        QVERIFY(!prompt());
+    }
+
+    // The school booked the save, and its answer was lost: the save is held. Leaving says the
+    // save may already be booked, never "Discard changes?"; "Cancel" stays, with the keyboard on
+    // "Reload and check"; "Leave anyway" goes.
+    void leavingAHeldSaveSaysItMayBeBooked_data()
+    {
+        QTest::addColumn<WayOut>("way");
+        QTest::newRow("side menu") << WayOut::Menu;
+        QTest::newRow("window's campus") << WayOut::WindowCampus;
+    }
+    void leavingAHeldSaveSaysItMayBeBooked()
+    {
+        QFETCH(WayOut, way);
+        const QPointer<QWidget> page = open("/settings/school");
+        QVERIFY(page);
+        QLineEdit* name = nullptr;
+        QTRY_VERIFY((name = recordField(page, "companyName")) && name->isVisible() && !name->text().isEmpty());
+        name->setFocus();
+        QTest::keyClicks(name, " School");
+        session->relay->loseNext("PUT", adminPath("school"), testing::SaveRelay::Loss::BrokenAfterSending);
+        QPushButton* save = buttonOn(page, "Save");
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QPushButton* check = nullptr;
+        QTRY_VERIFY((check = heldSaveButton(page)) && check->isVisible());
+        QTRY_VERIFY(session->relay->lostAnswerStatus() && *session->relay->lostAnswerStatus() < 300);
+        QVERIFY(!UnsavedEdits::in(page));
+        const QString campus = frame()->campusSelect()->currentText();
+
+        leaveThrough(way);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QCOMPARE(question->titleLabel()->text(), QString("Leave before checking?"));
+        QCOMPARE(question->messageLabel()->text(),
+                 QString("The school may already have booked the last save: its answer did not come. Choose "
+                         "\"Reload and check\" to find out before entering it again."));
+        QCOMPARE(question->confirmButton()->text(), QString("Leave anyway"));
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt() && !root()->router()->isAsking());
+        QCOMPARE(session->screen(), page.data());
+        QCOMPARE(root()->router()->location().toString(), QString("/settings/school"));
+        QTRY_COMPARE(frame()->campusSelect()->currentText(), campus);
+        QCOMPARE(heldSaveButton(page), check);
+        QTRY_COMPARE(QApplication::focusWidget(), check);
+
+        leaveThrough(way);
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        if (way == WayOut::Menu)
+            QCOMPARE(root()->router()->location().toString(), QString("/"));
+        else
+            QTRY_VERIFY(frame()->campusSelect()->currentText() != campus);
+        QVERIFY(session->settle());
+        QVERIFY(!prompt());
+        // Booked once, and nothing was sent again.
+        QCOMPARE(session->server->requestsTo("PUT", adminPath("school")).size(), 1);
+    }
+};
+
+QTEST_MAIN(LeavingAfterSaveTest)
+#include "tst_leaving_after_save.moc"
