@@ -48,6 +48,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/next_load.h"
@@ -64,6 +65,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
