@@ -13,6 +13,11 @@ what it uses fails here as it would there. A test file is compiled as
 written, not as the copy its batch wraps in a namespace, and finds its moc output where the build
 made it. The build must have been built (its precompiled headers and moc output).
 
+A file that passed before is not compiled again while its command and everything it read (the
+compiler's dependency list, its precompiled header's headers included) are unchanged: what passed is
+kept in ~/.cache/zorvane-alone (ZORVANE_ALONE_CACHE), beside the compiler cache, and, as that, not
+used with CCACHE_DISABLE set or with --no-cache.
+
 PATTERN: only the files whose path (relative to the clone) contains one of them.
 --object: each file compiled to an object that is thrown away, without the precompiled header, so
 that a build directory that is only configured can be checked (scripts/sanitize.sh --check: its
@@ -21,13 +26,17 @@ Exits 1 when a file does not compile alone, and prints what the compiler said of
 """
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import pathlib
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -96,15 +105,81 @@ def jobs_of(build, patterns, code=False, everything=False):
     return jobs
 
 
-def compile_one(item):
-    """(file, exit status, what the compiler said, its CPU seconds)."""
+class Passes:
+    """What compiled alone before, so that a later run compiles again only a file whose own text,
+    a file it read (its headers, those of its precompiled header, its moc output: the compiler's
+    dependency list), whose compiler or whose command changed since: each passing file's command and the
+    contents of what it read, by their hash, in a directory kept between runs. Paths inside the
+    clone are kept relative to its top, so that another checkout in the same place reuses them."""
+
+    def __init__(self, directory):
+        self.directory = directory
+        self.hashes = {}
+        self.lock = threading.Lock()
+        if directory:
+            directory.mkdir(parents=True, exist_ok=True)
+
+    def _content(self, path):
+        with self.lock:
+            if path in self.hashes:
+                return self.hashes[path]
+        try:
+            digest = hashlib.sha1(pathlib.Path(path).read_bytes()).hexdigest()
+        except OSError:
+            digest = "missing"
+        with self.lock:
+            self.hashes[path] = digest
+        return digest
+
+    def _stamp(self, rel, command):
+        key = hashlib.sha1("\0".join([rel] + [a.replace(str(ROOT), "@") for a in command]).encode()).hexdigest()
+        return self.directory / key
+
+    def passed_before(self, rel, command):
+        if not self.directory:
+            return False
+        try:
+            lines = self._stamp(rel, command).read_text().splitlines()
+        except OSError:
+            return False
+        for line in lines:
+            digest, _, path = line.partition(" ")
+            if self._content(path.replace("@", str(ROOT), 1) if path.startswith("@") else path) != digest:
+                return False
+        return bool(lines)
+
+    def record(self, rel, command, depfile):
+        text = pathlib.Path(depfile).read_text().replace("\\\n", " ")
+        paths = sorted(set(text.split(":", 1)[1].split())) if ":" in text else []
+        # The compiler itself: another version may judge the same text otherwise.
+        paths.append(os.path.realpath(shutil.which(command[0]) or command[0]))
+        with self.lock:
+            # A file changed while it was read is read again next time.
+            for path in paths:
+                self.hashes.pop(path, None)
+        lines = [f"{self._content(p)} {p.replace(str(ROOT), '@', 1) if p.startswith(str(ROOT)) else p}"
+                 for p in paths]
+        stamp = self._stamp(rel, command)
+        stamp.with_suffix(".new").write_text("\n".join(lines) + "\n")
+        os.replace(stamp.with_suffix(".new"), stamp)
+
+
+def compile_one(item, passes):
+    """(file, exit status, what the compiler said, its CPU seconds, whether it was skipped)."""
     rel, (command, directory) = item
-    with subprocess.Popen(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True) as compiler:
-        output = compiler.stdout.read()
-        _, status, usage = os.wait4(compiler.pid, 0)
-        compiler.returncode = os.waitstatus_to_exitcode(status)
-    return rel, compiler.returncode, output, usage.ru_utime + usage.ru_stime
+    if passes.passed_before(rel, command):
+        return rel, 0, "", 0.0, True
+    with tempfile.TemporaryDirectory() as scratch:
+        depfile = os.path.join(scratch, "deps.d")
+        run = command + (["-MD", "-MF", depfile] if passes.directory else [])
+        with subprocess.Popen(run, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True) as compiler:
+            output = compiler.stdout.read()
+            _, status, usage = os.wait4(compiler.pid, 0)
+            compiler.returncode = os.waitstatus_to_exitcode(status)
+        if passes.directory and compiler.returncode == 0 and not output.strip() and os.path.exists(depfile):
+            passes.record(rel, command, depfile)
+    return rel, compiler.returncode, output, usage.ru_utime + usage.ru_stime, False
 
 
 def main():
@@ -117,24 +192,32 @@ def main():
     parser.add_argument("--object", action="store_true",
                         help="compile to an object (thrown away), without the precompiled header: the build's "
                              "code generation checked too, in a build directory that is only configured")
+    parser.add_argument("--no-cache", action="store_true",
+                        help="compile every file, whatever passed before (as with CCACHE_DISABLE set)")
     parser.add_argument("patterns", nargs="*")
     args = parser.parse_args()
+    cache = None
+    if not args.no_cache and not args.object and not os.environ.get("CCACHE_DISABLE"):
+        cache = pathlib.Path(os.environ.get("ZORVANE_ALONE_CACHE") or pathlib.Path(
+            os.environ.get("XDG_CACHE_HOME") or pathlib.Path.home() / ".cache") / "zorvane-alone")
+    passes = Passes(cache)
     build = (ROOT / args.build).resolve()
     jobs = jobs_of(build, args.patterns, args.object, args.all or args.object)
     if not jobs:
         print(f"compile alone: no file found in the unity batches of {build}", file=sys.stderr)
         return 1
-    failed, seconds, start = [], 0.0, time.monotonic()
+    failed, seconds, skipped, start = [], 0.0, 0, time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        for rel, status, output, took in pool.map(compile_one, sorted(jobs.items())):
+        for rel, status, output, took, same in pool.map(lambda item: compile_one(item, passes), sorted(jobs.items())):
             seconds += took
+            skipped += same
             if args.list:
-                print(f"{took:6.1f} s  {rel}", flush=True)
+                print(f"{took:6.1f} s  {rel}" + (" (passed before, unchanged)" if same else ""), flush=True)
             if status != 0 or output.strip():
                 failed.append(rel)
                 print(f"--- {rel} does not compile alone:\n{output}", flush=True)
     wall = time.monotonic() - start
-    print(f"compile alone: {len(jobs)} files, {len(failed)} failing "
+    print(f"compile alone: {len(jobs)} files, {len(failed)} failing, {skipped} passed before and unchanged "
           f"({seconds:.0f} s of CPU, {wall:.0f} s wall at -j {args.jobs})")
     for rel in failed:
         print(f"    {rel}")
