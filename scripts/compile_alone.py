@@ -185,7 +185,7 @@ def compile_one(item, passes):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build")
-    parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS", os.cpu_count() or 1)))
+    parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS", len(os.sched_getaffinity(0)))))
     parser.add_argument("--list", action="store_true", help="print each file's time")
     parser.add_argument("--all", action="store_true",
                         help="every file of a batch, not only the screens, the kit and the test files")
