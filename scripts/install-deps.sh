@@ -5,6 +5,7 @@
 #                                    run command shares with the tests configures with (the
 #                                    benchmarks' library and OpenSSL's headers among them)
 #   scripts/install-deps.sh --test   also what the tests need (cross compiler, wine, keyring,
+#                                    Python for the check that each file compiles alone,
 #                                    sanitizer runtimes, a print system that the printing tests
 #                                    start on their own, a keyboard on the virtual display for
 #                                    the run command's check)
@@ -15,7 +16,7 @@ pkgs=(cmake ninja-build clang-14 lld ccache pkg-config libfontconfig-dev
       nlohmann-json3-dev zlib1g-dev libbenchmark-dev libssl-dev fonts-inter fonts-material-design-icons-iconfont
       dbus-daemon dbus-x11 gnome-keyring libsecret-1-0 xvfb xauth libqpdf29)
 if [[ "${1:-}" == "--test" ]]; then
-  pkgs+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+  pkgs+=(python3 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
          libclang-rt-14-dev openssl tzdata xdotool
          cups-daemon cups-client cups-filters at-spi2-core libglib2.0-bin openbox)
 fi

@@ -9,7 +9,11 @@ Run from the top of the clone. What it counts:
     files that call each;
   * options: the fields of the kit's option structs (and FormDialog's setters while pages could
     reach the dialog), and which of them one page only sets, or none at all (no file of app/
-    but the struct's own header);
+    but the struct's own header), named with the page. Each is counted as a field of its own
+    struct: an assignment counts for the struct that its variable, parameter or member is
+    declared with (in the file or the file's own header), or whose name the braces of a
+    designated initializer follow; one whose struct could not be told is counted for none and
+    listed (--list), so that two structs' fields of one name do not hide each other;
   * a door that is another's face (the record form opened in a dialog) is listed under that
     door with the page files that name it, not counted as a door of its own;
   * the files outside the confirm dialog that fill a ConfirmRequest by hand;
@@ -219,38 +223,165 @@ def count_doors(listing):
     return total
 
 
+def fields_with_types(body):
+    """(name, the text of its type) of each public field of a struct body."""
+    out = []
+    for access, stmt in top_level_statements(body):
+        s = " ".join(stmt.split())
+        if access != "public" or not s or s.startswith(("using ", "static ", "friend ", "enum ", "template")):
+            continue
+        s = re.sub(r"^(struct|class)\s+\w+\s*\{.*\}\s*", "", s)  # struct Follow { ... } follow{}
+        if not s or s.startswith(("struct ", "class ")):
+            continue
+        s = re.sub(r"\s*(\{[^{}]*\}|=.*)$", "", s)
+        m = re.search(r"(\w+)$", s)
+        if m and not re.search(r"\)\s*(const)?\s*(override)?$", s):
+            out.append((m.group(1), s[:m.start()]))
+    return out
+
+
+def struct_names(label):
+    """How code names a struct: RecordList::Options also as Options inside RecordList's own files."""
+    return [label] + ([label.split("::")[-1]] if "::" in label else [])
+
+
+def balanced_end(text, at):
+    """The index just past the bracket closing the one opened at `at`."""
+    depth = 0
+    for i in range(at, len(text)):
+        depth += {"{": 1, "}": -1, "(": 1, ")": -1}.get(text[i], 0)
+        if depth == 0:
+            return i + 1
+    return len(text)
+
+
+def option_setters(structs, texts):
+    """Which files set which field of which struct: {(struct, field): {file}}, and the setters
+    whose struct could not be told ([(file, text)]). A field is set where a variable, parameter
+    or member declared with the struct's type (in the file or its own header), or a field of such
+    a struct whose type is the struct, is assigned to (`x.name =`, `x->name =`, `x.inner.name =`),
+    or where `.name =` stands in braces that follow the struct's name (a designated initializer,
+    `FieldSpec{.key = ...}` or `std::vector<FieldSpec>{{.key = ...}}`)."""
+    member_type = {}  # (struct, field) -> struct, for fields whose type is another option struct
+    for label, fields in structs.items():
+        for name, type_text in fields:
+            for other in structs:
+                if any(re.search(r"(?<![\w:])" + re.escape(n) + r"\b", type_text) for n in struct_names(other)):
+                    member_type[(label, name)] = other
+    found, unresolved = {}, []
+    for path, text in texts.items():
+        own_header = path.with_suffix(".h")
+        known = text + ("\n" + texts[own_header] if own_header != path and own_header in texts else "")
+        # Declarations with an option struct's type: (where, name, struct); the nearest before an
+        # assignment holds for it (its own header's, the members, hold after the file's own).
+        declared = []
+        for label in structs:
+            for n in struct_names(label):
+                if "::" not in n and "::" in label and label.split("::")[0].lower() not in path.stem.replace("_", ""):
+                    continue  # a bare Options is that struct's only in its own class's files
+                decl = r"(?<![\w:])" + re.escape(n) + r"\s*(?:[&*]\s*|\s+)(?:const\s+)?(\w+)\s*(?=[;={(,)\[:])"
+                for m in re.finditer(decl, known):
+                    declared.append((m.start() if m.start() < len(text) else -1, m.group(1), label))
+                for m in re.finditer(r"\bauto\s*[&*]?\s*(\w+)\s*=\s*" + re.escape(n) + r"\s*[{(]", known):
+                    declared.append((m.start() if m.start() < len(text) else -1, m.group(1), label))
+        declared.sort()
+
+        def struct_of(root, at):
+            before = [label for where, name, label in declared if name == root and where < at]
+            return before[-1] if before else None
+
+        fields_of_struct = {label: {f for f, _ in fields} for label, fields in structs.items()}
+        all_fields = set().union(*fields_of_struct.values())
+        # x.a.b = / x->a.b = ...
+        for m in re.finditer(r"(?<![\w.>])(\w+)((?:\s*(?:\.|->)\s*\w+)*?)\s*(?:\.|->)\s*(\w+)\s*=(?!=)", text):
+            root, chain, name = m.group(1), m.group(2), m.group(3)
+            if name not in all_fields:
+                continue
+            label = struct_of(root, m.start())
+            if not label:
+                # Declared with a type of another name (a struct that is no option of the kit's):
+                # not an option. Otherwise its struct cannot be told from the text.
+                other = r"(?<![\w:])[A-Z]\w*(?:::\w+)*(?:<[^;{}]*>)?\s*(?:[&*]\s*|\s+)(?:const\s+)?" + root + r"\s*[;={(,)\[]"
+                if not re.search(other, known):
+                    unresolved.append((path, " ".join(m.group(0).split())))
+                continue
+            for step in re.findall(r"\w+", chain):
+                label = member_type.get((label, step))
+                if not label:
+                    break
+            if label and name in fields_of_struct[label]:
+                found.setdefault((label, name), set()).add(path)
+        # Designated initializers: braces that open with ".name =". Their struct is the one whose
+        # name they follow (FieldSpec{...}, std::vector<FieldSpec>{{...}}), else the one struct whose
+        # fields hold every name they set (an argument or a list's element, whose type the call
+        # or the list says).
+        for m in re.finditer(r"\{\s*\.\w+\s*=(?!=)", text):
+            at = m.start()
+            inner = text[at + 1:balanced_end(text, at) - 1]
+            depth, names = 0, []
+            for i, c in enumerate(inner):
+                depth += {"{": 1, "}": -1, "(": 1, ")": -1, "[": 1, "]": -1}.get(c, 0)
+                if depth == 0 and c == ".":
+                    d = re.match(r"\.(\w+)\s*=(?!=)", inner[i:])
+                    if d and (i == 0 or re.search(r"[{,]\s*$", inner[:i])):
+                        names.append(d.group(1))
+            before = text[max(0, at - 80):at]
+            label = next((label for label in structs for n in struct_names(label)
+                          if re.search(r"(?<![\w:])" + re.escape(n) + r"\s*>?\s*\{?\s*$", before)), None)
+            if not label:
+                holding = [label for label, fields in fields_of_struct.items() if set(names) <= fields]
+                if len(holding) > 1:
+                    unresolved.append((path, "{" + ", ".join("." + n for n in names) + "}"))
+                if len(holding) != 1:
+                    continue  # another struct's, or one of several
+                label = holding[0]
+            for name in names:
+                if name in fields_of_struct[label]:
+                    found.setdefault((label, name), set()).add(path)
+    return found, unresolved
+
+
 def count_options(listing):
     texts = {p: strip_comments(p.read_text()) for p in sources(APP)}
     all_fields = one_page = unused = 0
-    groups = []
+    structs, headers = {}, {}
     for label, header, path in OPTIONS:
         body = body_of(strip_comments((KIT / header).read_text()), path)
-        groups.append((label, header, fields_of(body) if body else [], r"(\.|->)"))
+        structs[label] = fields_with_types(body) if body else []
+        headers[label] = KIT / header
+    found, unresolved = option_setters(structs, texts)
+    groups = [(label, [(name, {p for p in found.get((label, name), set()) if p != headers[label]})
+                       for name, _ in fields]) for label, fields in structs.items()]
     # The dialog's setters, while pages can reach the dialog (form_dialog.h); once it is the
     # kit's own (form_dialog_widget.h) pages give DialogLook instead.
     dialog = body_of(strip_comments((KIT / "form_dialog.h").read_text()), ["FormDialog"])
     if dialog is not None:
-        groups.append(("FormDialog setters", "form_dialog.h", public_methods(dialog, "set"), r"->"))
-    for label, header, names, access in groups:
+        setters = []
+        for name in public_methods(dialog, "set"):
+            call = re.compile(r"->" + name + r"\s*\(")
+            setters.append((name, {p for p, t in texts.items() if p.name != "form_dialog.h" and call.search(t)}))
+        groups.append(("FormDialog setters", setters))
+    for label, names in groups:
         single, none = [], []
-        for name in names:
-            setter = re.compile(access + name + (r"\s*\(" if label.endswith("setters") else r"\s*=(?!=)"))
-            users = [p for p, t in texts.items() if p.name != header and setter.search(t)]
+        for name, users in names:
             pages = [p for p in users if PAGES in p.parents]
             if not users:
                 none.append(name)
             elif len(pages) == 1 and len(users) == 1:
-                single.append(name)
+                single.append(f"{name} ({pages[0].relative_to(ROOT).as_posix()})")
         all_fields += len(names)
         one_page += len(single)
         unused += len(none)
         print(f"{label}: {len(names)} (one page only: {len(single)}, none: {len(none)})")
-        if listing:
-            if single:
-                print("    one page:", ", ".join(single))
-            if none:
-                print("    none:", ", ".join(none))
+        if single:
+            print("    one page:", ", ".join(single))
+        if none:
+            print("    none:", ", ".join(none))
     print(f"options in all: {all_fields}, one page only: {one_page}, none: {unused}")
+    print(f"assignments to an option's name whose struct could not be told: {len(unresolved)}")
+    if listing:
+        for path, what in unresolved:
+            print(f"    {path.relative_to(ROOT).as_posix()}: {what}")
 
 
 def count_confirm_requests(listing):

@@ -3,10 +3,13 @@
 # server on 127.0.0.1:8765 and then the client; the demo server stops when the client exits.
 # Sign in with the school code DEMO, user admin, password admin.
 #   scripts/run.sh [client arguments]
-#   scripts/run.sh --check    CI's check of the same (scripts/test.sh): builds and starts both as
-#                             above, the client on a virtual display of its own, connects with
-#                             the code DEMO, signs in as admin and waits for the dashboard's
-#                             requests; fails when any of it does not happen within a minute.
+#   scripts/run.sh --check    CI's check of the same (scripts/test.sh): builds and starts both,
+#                             the demo server on a free port of its own (so that it passes beside
+#                             a demo school already running on 8765) and the client on a virtual
+#                             display of its own; connects by typing the demo school's web
+#                             address, as a user may instead of a code, signs in as admin and
+#                             waits for the dashboard's requests; fails when any of it does not
+#                             happen within a minute.
 # The client and the demo server are those of the build that CI builds and tests (build/, the
 # shared step zorvane_build in scripts/env.sh), so CI builds exactly what this command runs.
 set -euo pipefail
@@ -24,6 +27,13 @@ source scripts/env.sh
 zorvane_build zorvane app zorvane-demo-server
 
 demo_log=build/demo-server.log
+port=$ZORVANE_DEMO_PORT
+if ((check)); then
+  # A port of its own, which the server chooses and prints, and a log of its own: the run
+  # command may be open on the same machine, its demo school on the usual port.
+  demo_log=build/run-check-server.log
+  port=0
+fi
 started=()
 stop_started() {  # a negative number is a process group
   local pid
@@ -34,7 +44,7 @@ trap stop_started EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-build/bin/zorvane-demo-server --port "$ZORVANE_DEMO_PORT" >"$demo_log" 2>&1 &
+build/bin/zorvane-demo-server --port "$port" >"$demo_log" 2>&1 &
 started+=($!)
 # It prints its address once it listens.
 for _ in $(seq 100); do
@@ -109,10 +119,16 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [[ -n $window ]] || fail "the client's window did not show within a minute"
-echo "The client's window is up: connecting with the code DEMO"
+# The demo school's address as it printed it ("Demo school server on http://127.0.0.1:PORT ...").
+address=$(sed -n '1s/^Demo school server on \([^ ]*\).*/\1/p' "$demo_log")
+[[ -n $address ]] || fail "the demo school server did not say its address"
+echo "The client's window is up: connecting with the school's address $address"
 type_into() { xdotool windowfocus "$window" key --clearmodifiers ctrl+a type --delay 20 "$1"; xdotool key Return; }
 lines=$(wc -l <"$demo_log")
-await_request "^GET [^ ]*DEMO[^ ]* -> 200" "type_into DEMO" 3 || fail "the client did not look up the school code DEMO"
+# Asked by its own address, the school's server answers its school (the code DEMO goes to the
+# school directory that the build names, the usual port, which may be another demo school's).
+await_request "^GET /api/mobile/tenant-info[^ ]* -> 200" "type_into $address" 3 \
+  || fail "the client did not look up the school at $address"
 echo "It found the demo school: signing in as admin"
 # The sign-in screen shows once the school's answer is applied (typing is tried again every 15 s
 # until it signs in); the user name has the focus, and Return moves on to the password.
@@ -120,5 +136,5 @@ sleep 2
 await_request "^POST /api/admin/login -> 200" "type_into admin; sleep 0.5; type_into admin" 15 \
   || fail "the client did not sign in as admin"
 await_request "^GET /api/admin/me -> 200" true 60 || fail "the client did not go on after signing in"
-echo "run: the client connected to the demo school with the code DEMO and signed in as admin" \
+echo "run: the client connected to the demo school at $address and signed in as admin" \
   "($(( $(wc -l <"$demo_log") - lines )) requests)"

@@ -6,12 +6,22 @@
 # process's exit, and only leaks that are Qt's or fontconfig's own are suppressed
 # (scripts/lsan.supp).
 #   scripts/sanitize.sh [ctest options, e.g. -R tst_session]
+#   scripts/sanitize.sh --check    CI's check of this build (scripts/test.sh): configures it and
+#                                  compiles one unit to an object with its flags, the HTTP exchange
+#                                  with its coroutines; every file's compiling alone, as this
+#                                  build's screens and the Debug build's are, is checked by
+#                                  scripts/compile_alone.py
 # ASan's and LSan's reports are kept in build-sanitize/reports/ (one file per process), child
 # processes' included; UBSan's go to the test's output, which ctest keeps in
 # Testing/Temporary/LastTest.log and which is read too. Built with the project's compiler
 # (cmake/compiler.cmake), without UBSan's "function" check (see the top CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+check=0
+if [[ ${1:-} == --check ]]; then
+  check=1
+  shift
+fi
 scripts/install-deps.sh --test
 source scripts/env.sh
 
@@ -19,6 +29,9 @@ build=build-sanitize
 # -O1: the sanitizers' usual level; the suite runs some three times faster than unoptimised.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DZORVANE_SANITIZE=ON -DZORVANE_TESTS=ON >/dev/null
+if ((check)); then
+  exec python3 scripts/compile_alone.py --build "$build" --object app/core/http/http_exchange.cpp
+fi
 # Everything the suite runs: the test programs and the kit's gallery, which renders every view.
 cmake --build "$build" --target tests_core tests_ui tests_features tests_host zorvane_gallery -j "$JOBS"
 

@@ -72,10 +72,20 @@ step build zorvane_build
 # suite is done.
 beside benchmarks nice -n 19 cmake --build build --target benchmarks -j "$JOBS"
 beside fuzz_build nice -n 19 scripts/fuzz.sh --build
+# Also there: each source file of the client and the tests compiled alone, for syntax only, with
+# its batch's flags and precompiled header (scripts/compile_alone.py), as the builds that the
+# README gives compile them: the Debug build and the sanitizer build each screen, and
+# -DZORVANE_TEST_UNITY=OFF each test file, where build/'s unity batches would let a file use what
+# a neighbour included; and the sanitizer build's configuration, with one unit (the HTTP exchange
+# and its coroutines) compiled under its flags (scripts/sanitize.sh --check).
+beside alone nice -n 19 python3 scripts/compile_alone.py --jobs "$JOBS"
+beside sanitize_check nice -n 19 scripts/sanitize.sh --check
 collect_builds() {
   local status=0
   collect benchmarks || status=$?
   collect fuzz_build || status=$?
+  collect alone || status=$?
+  collect sanitize_check || status=$?
   return $status
 }
 beside windows scripts/test-windows.sh
@@ -86,8 +96,9 @@ beside windows scripts/test-windows.sh
 # time took 5 min 55 s with the cores used 82 %, ten 4 min 52 s.
 step tests ctest --test-dir build --output-on-failure -j $((JOBS * 5))
 # The README's run command as a user meets it, from the same build: the demo school server and
-# the client started, the client connected with the code DEMO and signed in as admin. After the
-# suite: the build's school directory is the demo server's address (scripts/env.sh).
+# the client started, the client connected by the demo school's web address and signed in as
+# admin; the server on a free port of its own, so that the check passes beside a demo school that
+# the run command keeps on its usual port.
 step run scripts/run.sh --check
 step windows collect windows
 step builds collect_builds

@@ -511,12 +511,14 @@ void FakeServer::dispatch(Connection* connection, RecordedRequest request)
     const bool head = request.method == "HEAD";
 
     QByteArray pending = request.method + ' ' + request.target;
+    const RecordedRequest* logged = &request;
     if (recording_) {
         requests_.append(std::move(request));
-        emit requestReceived(requests_.back());
-    } else {
-        emit requestReceived(request);
+        logged = &requests_.back();
     }
+    emit requestReceived(*logged);
+    if (reply.mode == FakeReply::Mode::NeverAnswer)
+        emit requestHeldUnanswered(*logged);
 
     connection->busy = true;
     connection->pending = std::move(pending);

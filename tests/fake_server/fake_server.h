@@ -195,6 +195,9 @@ public:
 signals:
     // Emitted once the request is logged, before its reply is sent.
     void requestReceived(const zorvane::fake::RecordedRequest& request);
+    // Emitted once a request whose reply is scripted never to come is logged and held: what
+    // the client asked has arrived, and only its time limit ends its wait now.
+    void requestHeldUnanswered(const zorvane::fake::RecordedRequest& request);
 
 private:
     struct Connection;

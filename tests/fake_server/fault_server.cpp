@@ -44,6 +44,7 @@ void FaultServer::accept()
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             received_ += socket->readAll();
+            emit bytesReceived();
             if (socket->state() != QAbstractSocket::ConnectedState)
                 return;
             switch (fault_) {

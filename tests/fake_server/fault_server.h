@@ -39,6 +39,8 @@ public:
 
 signals:
     void connectionAccepted();
+    // Bytes of a request have arrived (all that came so far: received()).
+    void bytesReceived();
 
 private:
     void accept();

@@ -45,11 +45,9 @@ private:
         return answer;
     }
 
-    std::unique_ptr<QNetworkReply> get(const QString& url, int transferTimeoutMs = 0)
+    std::unique_ptr<QNetworkReply> get(const QString& url)
     {
         QNetworkRequest request{QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode)};
-        if (transferTimeoutMs > 0)
-            request.setTransferTimeout(transferTimeoutMs);
         return std::unique_ptr<QNetworkReply>(nam_.get(request));
     }
 
@@ -308,7 +306,13 @@ private slots:
         QFETCH(FakeReply, reply);
         FakeServer server;
         server.on("GET", "/f", reply);
-        const auto answer = get(server.url("/f"), 500);
+        const auto answer = get(server.url("/f"));
+        // An answer that never comes: the client gives up, as its time limit would, once the
+        // request is there (however slowly a busy machine sent it).
+        if (reply.mode == FakeReply::Mode::NeverAnswer) {
+            QTRY_VERIFY(server.requestCount() >= 1);
+            answer->abort();
+        }
         QTRY_VERIFY(answer->isFinished());
         QTEST(answer->error(), "error");
         QVERIFY(server.requestCount() >= 1);
@@ -333,12 +337,19 @@ private slots:
         QFETCH(bool, accepted);
         FaultServer server(fault);
         QVERIFY(server.isReady());
-        const auto reply = get(server.url("/api/mobile/tenant-info?code=X"), 500);
+        const QByteArray sent = "GET /api/mobile/tenant-info?code=X HTTP/1.1\r\n";
+        const auto reply = get(server.url("/api/mobile/tenant-info?code=X"));
+        // A silent server: the client gives up, as its time limit would, once the request is
+        // there (however slowly a busy machine sent it).
+        if (fault == FaultServer::Fault::Silence) {
+            QTRY_VERIFY(server.received().startsWith(sent) && server.received().endsWith("\r\n\r\n"));
+            reply->abort();
+        }
         QTRY_VERIFY(reply->isFinished());
         QTEST(reply->error(), "error");
         QCOMPARE(server.connectionCount() > 0, accepted);
         if (accepted)
-            QVERIFY(server.received().startsWith("GET /api/mobile/tenant-info?code=X HTTP/1.1\r\n"));
+            QVERIFY(server.received().startsWith(sent));
     }
 
     void queuedRepliesComeFirstInOrder()

@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,6 +59,9 @@ public:
     }
     // Whether the request it was told to lose has come (and been dealt with so far).
     bool lostOne() const { return lost_; }
+    // Called once the school has booked the request whose answer it keeps from the client
+    // (Loss::NoAnswer), so that the client's time limit may run out (support/limit_after_arrival.h).
+    void whenHoldingSilent(std::function<void()> then) { holdingSilent_ = std::move(then); }
     // The status the school answered the lost request with, once its answer has come to the
     // relay (a 2xx: the school booked it); none while it has not, or when the request was
     // dropped before the school.
@@ -277,6 +281,8 @@ private:
         case Loss::NoAnswer:
             // Held open and silent: the client's own time limit ends it.
             silent_.append(client);
+            if (holdingSilent_)
+                std::exchange(holdingSilent_, {})();
             break;
         case Loss::CutShort: {
             // Half of the body; half of the head when there is no body to cut.
@@ -291,6 +297,7 @@ private:
     }
 
     QUrl school_;
+    std::function<void()> holdingSilent_;
     QTcpServer* listener_ = nullptr;
     std::optional<Lose> lose_;
     bool lost_ = false;

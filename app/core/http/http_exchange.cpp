@@ -23,6 +23,8 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #ifndef ZORVANE_VERSION
 #define ZORVANE_VERSION "0"
@@ -997,6 +999,15 @@ private:
     bool reported_ = false;
 };
 
+// The time limits held for a test (holdTimeLimits), and those that ran out meanwhile: each its
+// awaiter's guard and what ends its wait.
+int g_limitHolds = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& limitsRunOutWhileHeld()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> parked;
+    return parked;
+}
+
 // Waits for an exchange to end or for the time limit, whichever comes first.
 class ExchangeAwaiter {
 public:
@@ -1020,7 +1031,12 @@ public:
             handle.resume();
         };
         exchange_->setOnFinished([finish] { finish(false); });
-        QTimer::singleShot(limit_, state->guard, [finish] { finish(true); });
+        QTimer::singleShot(limit_, state->guard, [finish, guard = state->guard] {
+            if (g_limitHolds > 0)
+                limitsRunOutWhileHeld().emplace_back(guard, [finish] { finish(true); });
+            else
+                finish(true);
+        });
     }
 
     // True when the exchange ended in time.
@@ -1172,6 +1188,19 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
 }
 
 void closeIdleConnections() { ConnectionPool::instance().closeAll(); }
+
+void holdTimeLimits() { ++g_limitHolds; }
+
+void releaseTimeLimits()
+{
+    if (g_limitHolds == 0 || --g_limitHolds > 0)
+        return;
+    // A wait that ended otherwise meanwhile has let its guard go.
+    const auto parked = std::exchange(limitsRunOutWhileHeld(), {});
+    for (const auto& [guard, runOut] : parked)
+        if (guard)
+            runOut();
+}
 
 void forgetTlsSessions() { TlsSessions::instance().clear(); }
 

@@ -98,6 +98,13 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
 // Drops every idle kept-alive connection (tests start from none).
 void closeIdleConnections();
 
+// For tests: while held (holds nest), no call's time limit runs out; a limit whose time passed
+// meanwhile runs out as soon as the last hold ends. A test whose verdict needs its request to
+// have reached the server before the limit runs out (an answer that never comes) holds them
+// until the server has it, so that a busy machine slow to send it cannot end the call first.
+void holdTimeLimits();
+void releaseTimeLimits();
+
 // Forgets the TLS sessions kept for resuming (tests and benchmarks count full handshakes).
 void forgetTlsSessions();
 

@@ -1,6 +1,7 @@
 // The phone cards: how a card is laid out, measured and drawn.
 #include "shared/admin_ui/card_delegate.h"
 
+#include "shared/admin_ui/card_list_view.h"
 #include "shared/admin_ui/cell_painting.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/kit_style.h"

@@ -2,6 +2,7 @@
 #include "shared/admin_ui/cell_delegate.h"
 
 #include "shared/admin_ui/cell_painting.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"

@@ -2,6 +2,7 @@
 #include "shared/admin_ui/cell_painting.h"
 
 #include "core/support/async.h"
+#include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
 #include "shared/admin_ui/outside_text.h"

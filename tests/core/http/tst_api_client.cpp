@@ -7,17 +7,21 @@
 #include "fake_server/fake_server.h"
 #include "fake_server/fault_server.h"
 #include "fake_server/tls_test_server.h"
+#include "support/limit_after_arrival.h"
 #include "support/task_result.h"
 
 #include <QSslConfiguration>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
 using zorvane::testing::TaskResult;
+using zorvane::testing::LimitAfterArrival;
 
 namespace {
 constexpr auto kShort = std::chrono::milliseconds(400);
@@ -63,7 +67,12 @@ class ApiClientTest : public QObject {
 
     std::shared_ptr<ApiClient> client(std::optional<QString> token = QString("t0k"), std::function<void()> on401 = {})
     {
-        auto c = ApiClient::create(server->baseUrl().toString(), token, std::move(on401));
+        return ApiClient::create(server->baseUrl().toString(), token, std::move(on401));
+    }
+    // A client whose time limit is short, for a test of an answer that comes too late or never.
+    std::shared_ptr<ApiClient> impatientClient()
+    {
+        auto c = client();
         c->setLimits({kShort, kShort});
         return c;
     }
@@ -97,9 +106,20 @@ private slots:
         FaultServer faults(fault);
         auto c = ApiClient::create(faults.baseUrl().toString(), QString("t"));
         c->setLimits({kShort, kShort});
+        // A silent server's: each call's limit runs out only once its request has arrived (a save
+        // that went out may have been booked).
+        const auto arrived = [&] {
+            return fault == FaultServer::Fault::Silence
+                ? std::make_unique<LimitAfterArrival>(&faults, &FaultServer::bytesReceived)
+                : nullptr;
+        };
+        auto arrival = arrived();
         QCOMPARE(runTask(c->get("me")).apiMessage(), message);
+        arrival = arrived();
         QCOMPARE(runTask(c->post("x", Json::object())).apiMessage(), saveMessage);
+        arrival = arrived();
         QCOMPARE(runTask(c->postFile("x", "b", "f.txt")).apiMessage(), saveMessage);
+        arrival = arrived();
         QCOMPARE(runTask(c->postBytes("reports/export", Json::object())).apiMessage(), bytesMessage);
         // getBytes translates nothing.
         const auto bytes = runTask(c->getBytes("files/1"));
@@ -293,7 +313,7 @@ private slots:
     void lateReplyIsDropped()
     {
         server->onAdmin("GET", "slow", FakeReply::json(200, Json{{"a", 1}}).withDelay(900));
-        QCOMPARE(runTask(client()->get("slow")).apiMessage(), kTooLong);
+        QCOMPARE(runTask(impatientClient()->get("slow")).apiMessage(), kTooLong);
     }
 
     // Qt keeps six connections per host; a request that ran out of time must give its
@@ -754,7 +774,13 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, unknown);
         server->onAdmin(wireMethod(method), "fees/types/4", reply);
-        AdminApi api(client());
+        // A short limit only for the answer that never comes, running out only once the save has
+        // reached the server (a save that went out may have been booked): every other answer
+        // comes, however long a busy machine takes to give it.
+        std::optional<LimitAfterArrival> arrival;
+        if (reply.mode == FakeReply::Mode::NeverAnswer)
+            arrival.emplace(*server);
+        AdminApi api(arrival ? impatientClient() : client());
         TaskResult<Json> result;
         if (method == "POST")
             result = runTask(api.post("fees/types/4", Json{{"name", "Tuition"}}));

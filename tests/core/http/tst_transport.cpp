@@ -9,12 +9,15 @@
 #include "fake_server/fake_server.h"
 #include "fake_server/fault_server.h"
 #include "fake_server/tls_test_server.h"
+#include "support/limit_after_arrival.h"
 #include "support/task_result.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -24,6 +27,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::LimitAfterArrival;
 using zorvane::testing::runTask;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
@@ -498,9 +502,27 @@ private slots:
 
         server->onAdmin("POST", "x", FakeReply::neverAnswer());
         save.url = server->url("/api/admin/x");
+        // Its limit runs out only once it has arrived, however slowly a busy machine sends it.
+        LimitAfterArrival arrival(*server);
         const auto lost = runTask(runExchange(save, std::chrono::milliseconds(400)));
         QVERIFY(lost.value->timedOut);
         QVERIFY(lost.value->sent);
+    }
+
+    // A test's held time limits run out only once the request has arrived: a machine that stands
+    // still for longer than the limit just after the call starts does not end it first.
+    void aHeldLimitRunsOutOnlyOnceTheRequestHasArrived()
+    {
+        server->onAdmin("POST", "x", FakeReply::neverAnswer());
+        HttpRequest save{.method = "POST", .url = QUrl(server->url("/api/admin/x")), .headers = {},
+                         .body = QByteArray("{}")};
+        LimitAfterArrival arrival(*server);
+        QTimer::singleShot(0, [] { QThread::msleep(400); });
+        const auto lost = runTask(runExchange(save, std::chrono::milliseconds(100)));
+        QVERIFY(lost.value->timedOut);
+        QVERIFY(lost.value->sent);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/x").size(), 1);
+        QVERIFY(!arrival.held());
     }
 
     // A name with no address fails as a host that is not found.

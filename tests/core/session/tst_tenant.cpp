@@ -4,12 +4,14 @@
 #include "core/session/tenant.h"
 #include "fake_server/fake_server.h"
 #include "fake_server/fault_server.h"
+#include "support/limit_after_arrival.h"
 #include "support/task_result.h"
 
 #include <QtTest>
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::LimitAfterArrival;
 using zorvane::testing::runTask;
 
 Q_DECLARE_METATYPE(zorvane::fake::FaultServer::Fault)
@@ -231,6 +233,8 @@ private slots:
         TenantResolver::setTimeLimit(std::chrono::milliseconds(300));
         server->on("GET", FakeServer::tenantInfoPath,
                    FakeReply::json(200, QByteArray(R"({"server":"s.example","name":"N"})")).withDelay(900));
+        // The limit runs out only once the lookup has arrived, however slowly a busy machine sends it.
+        LimitAfterArrival arrival(server.get(), &FakeServer::requestReceived);
         QCOMPARE(runTask(TenantResolver::resolve("ABC123")).apiMessage(), kCannotReach);
         QCOMPARE(server->requestCount(), 1);
     }

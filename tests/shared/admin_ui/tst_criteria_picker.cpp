@@ -672,4 +672,3 @@ private slots:
 
 QTEST_MAIN(CriteriaPickerTest)
 #include "tst_criteria_picker.moc"
-#include "shared/admin_ui/status_lines.h"

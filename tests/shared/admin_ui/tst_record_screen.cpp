@@ -23,6 +23,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
 #include "support/under_way.h"
+#include "support/limit_after_arrival.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,9 +38,11 @@
 #include <map>
 
 #include <algorithm>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::LimitAfterArrival;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
@@ -635,10 +638,14 @@ private slots:
         QFETCH(QByteArray, save);
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        // The client's time limit is shortened only for the answer that comes too late: every
-        // other answer comes, however long a busy machine takes to give it.
-        if (message.startsWith("The school server did not answer in time"))
+        // The client's time limit is shortened only for the answer that comes too late, and runs out
+        // only once the request has reached the server: every other answer comes, however long a busy
+        // machine takes to give it, and the request goes, however long it takes to send.
+        std::optional<LimitAfterArrival> arrival;
+        if (message.startsWith("The school server did not answer in time")) {
+            arrival.emplace(*server);
             shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        }
         open();
         waitForList();
         const int loads = int(pageLoads().size());

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
+#include "support/limit_after_arrival.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::testing;
@@ -214,10 +216,14 @@ private slots:
         server.enqueueAdmin("POST", "students/3/photo", reply);
         server.onAdmin("GET", "students/3", fake::FakeReply::json(200, fake::Json{{"photo", "a.png"}}));
         auto client = ApiClient::create(server.baseUrl().toString(), QString("t"));
-        // Shortened only for the answer that comes too late: every other answer comes, however
-        // long a busy machine takes to give it.
-        if (message.startsWith("The school server did not answer in time"))
+        // The client's time limit is shortened only for the answer that comes too late, and runs out
+        // only once the request has reached the server: every other answer comes, however long a busy
+        // machine takes to give it, and the request goes, however long it takes to send.
+        std::optional<LimitAfterArrival> arrival;
+        if (message.startsWith("The school server did not answer in time")) {
+            arrival.emplace(server);
             client->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        }
         AdminApi api(client);
 
         Stage stage;

@@ -7,6 +7,7 @@
 #include "features/admin/attendance/attendance_by_selected_class_screen.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "support/next_load.h"
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -183,4 +184,3 @@ private slots:
 
 QTEST_MAIN(AttendanceBySelectedClassScreenTest)
 #include "tst_attendance_by_selected_class_screen.moc"
-#include "support/next_load.h"

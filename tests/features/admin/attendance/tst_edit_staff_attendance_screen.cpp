@@ -7,6 +7,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/next_load.h"
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -175,4 +176,3 @@ private slots:
 
 QTEST_MAIN(EditStaffAttendanceScreenTest)
 #include "tst_edit_staff_attendance_screen.moc"
-#include "support/next_load.h"

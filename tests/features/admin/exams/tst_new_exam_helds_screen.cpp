@@ -22,9 +22,6 @@ using namespace zorvane::fees_test;
 
 namespace {
 
-const char* const kRulesOfDefaults =
-    R"("rules":{"aPlus":90.0,"a":80.0,"bPlus":70.0,"b":60.0,"c":50.0,"d":40.0,"e":33.0,"atLeastPercentage":40.0,"coreFail":1,"coreWithNoneCoreFail":0,"noneCoreFail":0})";
-
 Json examNames()
 {
     return Json{{"exams", Json::array({Json{{"id", 1}, {"name", "Mid Term"}}, Json{{"id", "7"}, {"name", "Finals"}}})}};

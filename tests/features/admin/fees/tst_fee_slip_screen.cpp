@@ -12,14 +12,17 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/limit_after_arrival.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using zorvane::testing::LimitAfterArrival;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
@@ -153,10 +156,14 @@ private slots:
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         open();
-        // Shortened only for the answer that comes too late: every other answer comes, however
-        // long a busy machine takes to give it.
-        if (message.startsWith("The school server did not answer in time"))
+        // The client's time limit is shortened only for the answer that comes too late, and runs out
+        // only once the request has reached the server: every other answer comes, however long a busy
+        // machine takes to give it, and the request goes, however long it takes to send.
+        std::optional<LimitAfterArrival> arrival;
+        if (message.startsWith("The school server did not answer in time")) {
+            arrival.emplace(*f.server);
             f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        }
         f.server->enqueueAdmin("POST", "fees/slips/generate", reply);
         QTRY_COMPARE(f.sent("GET", "fees/slips/monthly").size(), 1);
         // The slips listed when it goes out are what the check compares with.

@@ -12,14 +12,17 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/limit_after_arrival.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using zorvane::testing::LimitAfterArrival;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
@@ -170,10 +173,14 @@ private slots:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        // Shortened only for the answer that comes too late: every other answer comes, however
-        // long a busy machine takes to give it.
-        if (message.startsWith("The school server did not answer in time"))
+        // The client's time limit is shortened only for the answer that comes too late, and runs out
+        // only once the request has reached the server: every other answer comes, however long a busy
+        // machine takes to give it, and the request goes, however long it takes to send.
+        std::optional<LimitAfterArrival> arrival;
+        if (message.startsWith("The school server did not answer in time")) {
+            arrival.emplace(*f.server);
             f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        }
         f.server->enqueueAdmin("POST", "fees/types", reply);
         open();
         QTest::keyClicks(field("typeName")->lineEdit(), "Sports Fee");

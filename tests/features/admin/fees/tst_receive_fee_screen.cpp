@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/limit_after_arrival.h"
 
 #include <QtTest>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fake;
@@ -513,10 +515,14 @@ private slots:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        // Shortened only for the answer that comes too late: every other answer comes, however
-        // long a busy machine takes to give it.
-        if (message.startsWith("The school server did not answer in time"))
+        // The client's time limit is shortened only for the answer that comes too late, and runs out
+        // only once the request has reached the server: every other answer comes, however long a busy
+        // machine takes to give it, and the request goes, however long it takes to send.
+        std::optional<LimitAfterArrival> arrival;
+        if (message.startsWith("The school server did not answer in time")) {
+            arrival.emplace(*server);
             shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        }
         server->enqueueAdmin("POST", "fees/receive/list", reply);
         open();
         lookUp("R-1");

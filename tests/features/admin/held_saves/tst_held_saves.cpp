@@ -56,6 +56,7 @@
 #include "features/admin/attendance/attendance_by_class_screen.h"
 #include "features/admin/attendance/attendance_mark_parts.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "support/limit_after_arrival.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,6 +76,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fake;
@@ -1423,12 +1425,16 @@ private slots:
         session->server->enqueueAdmin(save.method, save.endpoint, reply);
         session->server->clearRequests();
 
-        // A save that gets no answer has had none in time after a short limit, given to it alone:
-        // the reads before and after it keep the usual one.
+        // A save that gets no answer has had none in time after a short limit, given to it alone
+        // and running out only once the save has reached the server: the reads before and after it
+        // keep the usual one.
         const bool noAnswer = reply.mode == FakeReply::Mode::NeverAnswer;
         ApiClient& client = *session->shell()->context()->api().sharedClient();
-        if (noAnswer)
+        std::optional<LimitAfterArrival> arrival;
+        if (noAnswer) {
+            arrival.emplace(*session->server);
             client.setLimits({kNoAnswerLimit, kNoAnswerLimit});
+        }
         save.send(page);
         if (noAnswer) {
             QTRY_VERIFY(!sent(save.method, save.endpoint).isEmpty());

@@ -48,12 +48,14 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/next_load.h"
 #include "support/save_relay.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/limit_after_arrival.h"
 
 #include <QComboBox>
 #include <QCalendarWidget>
@@ -63,11 +65,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fake;
@@ -1726,12 +1730,17 @@ private slots:
         session->server->clearRequests();
         session->relay->loseNext(save.method, adminPath(save.endpoint), loss);
 
-        // A save that gets no answer has had none in time after a short limit, given to it alone:
+        // A save that gets no answer has had none in time after a short limit, given to it alone
+        // and running out only once the school has booked the save and the relay keeps its answer:
         // the reads before and after it keep the usual one.
         const bool noAnswer = loss == SaveRelay::Loss::NoAnswer;
         ApiClient& client = *session->shell()->context()->api().sharedClient();
-        if (noAnswer)
+        std::optional<LimitAfterArrival> arrival;
+        if (noAnswer) {
+            arrival.emplace();
+            session->relay->whenHoldingSilent(arrival->releaser());
             client.setLimits({kNoAnswerLimit, kNoAnswerLimit});
+        }
         save.send(page);
         QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
         client.setLimits({});

@@ -16,17 +16,20 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_file_dialogs.h"
+#include "support/limit_after_arrival.h"
 
 #include <QAccessible>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTextDocument>
 #include <QToolButton>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::results_test;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePicker;
+using zorvane::testing::LimitAfterArrival;
 
 namespace {
 
@@ -184,7 +187,9 @@ private slots:
     void aListOnItsWayShowsTheLoadingSign()
     {
         f.server->enqueueAdmin("GET", "homework", FakeReply::neverAnswer());
-        // The list that never comes ends by the client's time limit before the test does.
+        // The list that never comes ends by the client's time limit before the test does, once
+        // the test has seen it on its way: the limit may not run out before.
+        LimitAfterArrival seen;
         f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
         open();
         chooseList();
@@ -195,6 +200,7 @@ private slots:
         QTRY_VERIFY(sign->isVisible());
         QCOMPARE(sign->state(), LoadSign::State::Loading);
         QVERIFY(!table()->isVisible());
+        seen.release();
 
         f.server->enqueueAdmin("GET", "homework", FakeReply::json(500, Json{{"error", "Homework is being moved."}}));
         chooseList("Class 1", "English");

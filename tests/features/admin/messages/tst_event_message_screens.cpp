@@ -7,6 +7,7 @@
 #include "features/admin/messages/event_message_screens.h"
 #include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/page_parts.h"
 
 #include <QCheckBox>

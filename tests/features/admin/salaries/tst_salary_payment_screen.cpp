@@ -13,13 +13,16 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "support/limit_after_arrival.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using zorvane::testing::LimitAfterArrival;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
@@ -182,10 +185,14 @@ private slots:
         f.start();
         serve(ledgers({{3, "Cash"}}), payableOk());
         f.server->enqueueAdmin("POST", "payroll/payments", reply);
-        // Shortened only for the answer that comes too late: every other answer comes, however
-        // long a busy machine takes to give it.
-        if (message.startsWith("The school server did not answer in time"))
+        // The client's time limit is shortened only for the answer that comes too late, and runs out
+        // only once the request has reached the server: every other answer comes, however long a busy
+        // machine takes to give it, and the request goes, however long it takes to send.
+        std::optional<LimitAfterArrival> arrival;
+        if (message.startsWith("The school server did not answer in time")) {
+            arrival.emplace(*f.server);
             f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        }
         open(std::nullopt);
         QTRY_COMPARE(field("amount")->text(), QString("15000"));
         retype("voucherNo", "V-1");
