@@ -178,16 +178,18 @@ Qt::ItemFlags CellTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // Every cell may be selected, and only by a screen reader's action on it, which the view
+    // turns into what the keys do there: the view's own clicks and keys select nothing.
     if (cellColumn(index.column()) < 0) {
         const bool selectable = static_cast<bool>(data_->rows[std::size_t(index.row())].onSelectChanged);
-        return selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
+        return selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::ItemIsUserCheckable;
     }
     const TableCell& cell = data_->cell(index.row(), cellColumn(index.column()));
     if (cell.editor)
-        return Qt::ItemIsEnabled | Qt::ItemIsEditable;
+        return Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable;
     if (cell.ticked)
-        return cell.onTick ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
-    return Qt::ItemIsEnabled;
+        return cell.onTick ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, int role) const
