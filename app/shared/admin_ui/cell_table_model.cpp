@@ -2,6 +2,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 
 #include "shared/admin_ui/cell_painting.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -100,6 +102,30 @@ int CellTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(data_->columns.size()) + (data_->checkboxColumn ? 1 : 0);
 }
 
+namespace {
+
+// What a control standing in a cell shows, as a reader reads the cell: a label's text (a figure
+// that follows what is typed elsewhere), else the control's name. The table's view made the
+// control; the model is asked for the cell's reading.
+QString shownByControl(const CellTableModel* model, const QModelIndex& index)
+{
+    const QObject* owner = model->parent();
+    if (!owner)
+        return {};
+    for (const CellTableView* view : owner->findChildren<const CellTableView*>()) {
+        if (view->model() != model)
+            continue;
+        if (const QWidget* control = view->indexWidget(index)) {
+            if (const auto* label = qobject_cast<const QLabel*>(control))
+                return label->text();
+            return control->accessibleName();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 QVariant CellTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -123,6 +149,8 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
         QStringList parts;
         if (!cell.text.isEmpty())
             parts << cell.text;
+        else if (const QString shown = cell.widget ? shownByControl(this, index) : QString(); !shown.isEmpty())
+            parts << shown;
         if (!cell.note.isEmpty())
             parts << cell.note;
         for (const CellAction& action : cell.actions)

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -1566,6 +1568,32 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
         QTest::keyClick(view, Qt::Key_Space);
         QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+    }
+
+    // A cell whose control shows a figure (a label kept up to date as amounts are typed
+    // elsewhere) is read as the figure it shows now; one whose control is a field, by the field.
+    void aCellOfAControlIsReadAsItShows()
+    {
+        Harness h(1000);
+        QPointer<QLabel> balance;
+        std::vector<AdaptiveRow> rows(1);
+        rows[0].cells = {TableCell(QStringLiteral("March")), TableCell::control([&balance] {
+                             balance = new QLabel(QStringLiteral("1,500.00"));
+                             return balance.data();
+                         }),
+                         TableCell::control([] {
+                             auto* fee = new QLineEdit;
+                             fee->setAccessibleName(QStringLiteral("Late Fee March"));
+                             return fee;
+                         })};
+        h.table->setContent(columnsOf({"Month", "Balance", "Late Fee"}), std::move(rows));
+        QVERIFY(balance);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(h.table->tableView());
+        QVERIFY(face && face->tableInterface());
+        QCOMPARE(face->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString("1,500.00"));
+        balance->setText(QStringLiteral("1,200.00"));
+        QCOMPARE(face->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString("1,200.00"));
+        QCOMPARE(face->tableInterface()->cellAt(0, 2)->text(QAccessible::Name), QString("Late Fee March"));
     }
 
     // A tick changed by Space is told to a reader as a change of the cell's state, which it
