@@ -435,6 +435,128 @@ public:
     }
 };
 
+// ---- The tabs of a tab bar ----------------------------------------------------------------
+
+// A tab of a tab bar, read as selected while it is the one shown: Qt's own reading of a tab
+// says only whether it has the focus, so the tab that becomes current is heard "not selected".
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabAccessible(QTabBar* bar, int index) : bar_(bar), index_(index) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    bool isValid() const override { return bar_ && index_ < bar_->count(); }
+    QObject* object() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state = parent()->state();
+        state.focused = false;
+        state.selectable = true;
+        state.selected = index_ == bar_->currentIndex();
+        state.focusable = bar_->focusPolicy() != Qt::NoFocus;
+        state.focused = state.selected && bar_->hasFocus();
+        state.disabled = !bar_->isTabEnabled(index_);
+        state.invisible = !bar_->isTabVisible(index_) || !bar_->isVisible();
+        return state;
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect tab = bar_->tabRect(index_);
+        return {bar_->mapToGlobal(tab.topLeft()), tab.size()};
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name: {
+            const QString name = bar_->accessibleTabName(index_);
+            return name.isEmpty() ? bar_->tabText(index_).remove(QLatin1Char('&')) : name;
+        }
+        case QAccessible::Description: return bar_->tabToolTip(index_);
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(bar_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (isValid() && actionName == pressAction())
+            bar_->setCurrentIndex(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QTabBar> bar_;
+    int index_;
+};
+
+// The tab bar: a tab list of the tabs above, named by the tab shown, as Qt names it.
+class TabBarAccessible : public QAccessibleWidget {
+public:
+    explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    ~TabBarAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(tabs_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QTabBar* bar() const { return static_cast<QTabBar*>(object()); }
+
+    int childCount() const override { return bar()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= bar()->count())
+            return nullptr;
+        if (const QAccessible::Id id = tabs_.value(index))
+            return QAccessible::accessibleInterface(id);
+        auto* tab = new TabAccessible(bar(), index);
+        tabs_.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const QAccessible::Id id = child ? QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)) : 0;
+        for (auto it = tabs_.cbegin(); it != tabs_.cend(); ++it)
+            if (it.value() == id)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int index = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
+        return index >= 0 ? child(index) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && bar()->accessibleName().isEmpty()) {
+            const int current = bar()->currentIndex();
+            return current >= 0 ? bar()->tabText(current).remove(QLatin1Char('&')) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> tabs_;
+};
+
 // Asked with the most derived class name first: the application's own drop-downs (the kit's
 // field, the campus box) are answered here before Qt's interface for QComboBox is reached.
 QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
@@ -448,6 +570,9 @@ QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
         return new LabelledComboAccessible(combo);
     if (className == QLatin1String("QComboBox"))
         return nullptr;
+    if (className == QLatin1String("QTabBar"))
+        if (auto* bar = qobject_cast<QTabBar*>(object))
+            return new TabBarAccessible(bar);
     if (object->property(kTabProperty).toBool())
         if (auto* button = qobject_cast<QAbstractButton*>(object))
             return new ChipTabAccessible(button);

@@ -31,6 +31,7 @@ constexpr char kFormProperty[] = "keyForm";
 constexpr char kSubmitsProperty[] = "submitsItself";
 constexpr char kKeyLayerProperty[] = "keyLayer";
 constexpr char kRegionProperty[] = "keyRegion";
+constexpr char kStartProperty[] = "keyStart";
 constexpr int kRevealMargin = 24;  // room kept around a widget scrolled into view
 
 // Widgets whose inner parts Qt moves with them (their focus proxy lies inside).
@@ -160,6 +161,14 @@ void reveal(QWidget* widget)
 
 QWidget* firstStop(QWidget* root)
 {
+    // A part of `root` marked as where its keyboard starts has the first stop, when it shows one.
+    for (QWidget* part : root->findChildren<QWidget*>()) {
+        if (!part->property(kStartProperty).toBool() || !part->isVisibleTo(root->window()))
+            continue;
+        for (QWidget* stop : readingOrder(part))
+            if (canTakeFocus(stop) && stop->isVisibleTo(root->window()))
+                return stop;
+    }
     for (QWidget* stop : readingOrder(root))
         if (canTakeFocus(stop) && stop->isVisibleTo(root->window()))
             return stop;
@@ -457,6 +466,8 @@ bool isMainAction(const QWidget* widget) { return widget && widget->property(kMa
 void markSubmitsItself(QWidget* field) { field->setProperty(kSubmitsProperty, true); }
 
 void markForm(QWidget* widget) { widget->setProperty(kFormProperty, true); }
+
+void markStart(QWidget* part) { part->setProperty(kStartProperty, true); }
 
 QString spokenLabel(const QString& label)
 {

@@ -48,6 +48,12 @@ void markRegion(QWidget* region);
 // outside it. A dialog is a form by itself.
 void markForm(QWidget* widget);
 
+// Marks `part` of a page as where the page's keyboard starts: the first stop that
+// focusFirstStop and F6 find in the page is the first of this part while it shows one, whatever
+// stands before it in reading order (a student's page starts on the student's own actions, not
+// on a sibling's card in the summary beside them).
+void markStart(QWidget* part);
+
 // The focus stops of `root`'s shown part in reading order: siblings by rows (a widget joins a
 // row when it starts above the middle of the row's first widget), each row from left to right,
 // and a container's stops where the container stands.

@@ -19,7 +19,9 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -253,8 +255,65 @@ class HostAccessibilityBusTest : public QObject {
     Q_OBJECT
 
     QProcess demo;
+    QStringList served;  // the demo school's lines, a request each ("POST /api/admin/... -> 200")
     QString schoolAddress;
     AtspiReader reader;
+
+    // The requests the school answered since `from` lines, of a method and under a path.
+    int requestsSince(qsizetype from, const QString& method, const QString& under = QStringLiteral("/api/admin/"))
+    {
+        int count = 0;
+        for (qsizetype at = from; at < served.size(); ++at)
+            count += served.at(at).contains(method + QLatin1Char(' ') + under) ? 1 : 0;
+        return count;
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+    static void typeKeys(const QString& text)
+    {
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+    // Waits until the bus tells the focus of an object whose name starts with `name`; that object.
+    BusObject heardFocus(const QString& name)
+    {
+        BusObject object;
+        const bool told = QTest::qWaitFor(
+            [&] {
+                object = reader.focused();
+                return object.isValid() && reader.name(object).startsWith(name);
+            },
+            20000);
+        return told ? object : BusObject();
+    }
+
+    // The shown page's widget of this object name.
+    template <typename T = QWidget>
+    static T* shownObject(const QWidget* window, const QString& objectName)
+    {
+        return shown<T>(window, [&](T* w) { return w->objectName() == objectName; }).value(0);
+    }
+
+    void signedInAndActive(HostWindow& window)
+    {
+        signIn(window);
+        if (QTest::currentTestFailed())
+            return;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
 
     void signIn(HostWindow& window)
     {
@@ -266,8 +325,14 @@ class HostAccessibilityBusTest : public QObject {
                                  20000);
         if (!code)
             return;
-        QTest::keyClicks(code, schoolAddress);
-        QTest::keyClick(code, Qt::Key_Return);
+        // The school is remembered once a user has signed out: the sign-in comes at once.
+        const bool remembered = !shown<QLineEdit>(&window, [](QLineEdit* e) {
+                                     return e->echoMode() == QLineEdit::Password;
+                                 }).isEmpty();
+        if (!remembered) {
+            QTest::keyClicks(code, schoolAddress);
+            QTest::keyClick(code, Qt::Key_Return);
+        }
         QLineEdit* password = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((password = shown<QLineEdit>(&window, [](QLineEdit* e) {
                                       return e->echoMode() == QLineEdit::Password;
@@ -275,6 +340,7 @@ class HostAccessibilityBusTest : public QObject {
                                  20000);
         QLineEdit* user = shown<QLineEdit>(&window, [](QLineEdit* e) { return e->echoMode() == QLineEdit::Normal; }).value(0);
         QVERIFY(user);
+        user->clear();
         QTest::keyClicks(user, "admin");
         QTest::keyClicks(password, "admin");
         QTest::keyClick(password, Qt::Key_Return);
@@ -325,7 +391,11 @@ private slots:
         const QString bin = qEnvironmentVariable("ZORVANE_BIN");
         QVERIFY2(QFile::exists(bin + "/data/app.so"), "the application library is built");
         demo.setProcessChannelMode(QProcess::MergedChannels);
-        demo.start(bin + "/zorvane-demo-server", {"--port", QString::number(port), "--quiet"});
+        // Each request the school answers is printed: what a key sent is counted from it.
+        connect(&demo, &QProcess::readyRead, this, [this] {
+            served += QString::fromUtf8(demo.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        });
+        demo.start(bin + "/zorvane-demo-server", {"--port", QString::number(port)});
         QVERIFY(demo.waitForStarted());
         auto listening = [port] {
             QTcpSocket probe;
@@ -393,14 +463,30 @@ private slots:
         window.Close();
     }
 
-    // Signed out by keys from the account menu: the sign-in screen takes the keyboard on its
-    // user name, and the bus tells that focus, so that what is typed next goes there.
+    // Signed out by keys from the account menu, whatever page is open (a form among them): the
+    // sign-in screen takes the keyboard on its user name, and the bus tells that focus, so that
+    // what is typed next goes there.
+    void signingOutByKeysLeavesTheKeyboardOnTheUserName_data()
+    {
+        QTest::addColumn<QStringList>("page");  // the menu's entries, by name
+        QTest::addColumn<QString>("field");     // a field of the page's form, by its object name
+        QTest::newRow("Dashboard") << QStringList{} << QString();
+        QTest::newRow("New Admission") << QStringList{"Students", "New Admission"} << "registrationNo";
+    }
     void signingOutByKeysLeavesTheKeyboardOnTheUserName()
     {
+        QFETCH(QStringList, page);
+        QFETCH(QString, field);
         HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
         signIn(window);
         if (QTest::currentTestFailed())
             return;
+        openFromMenu(window, page);
+        if (QTest::currentTestFailed())
+            return;
+        // A page with a form: the form is shown.
+        if (!field.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(shownObject(&window, field) != nullptr, 20000);
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QWidget* account = shown<QWidget>(&window, [](QWidget* w) { return w->objectName() == "user-menu"; }).value(0);
@@ -424,17 +510,284 @@ private slots:
         reader.forget();
         QTest::keyClick(menu, Qt::Key_Return);
 
-        QLineEdit* user = nullptr;
+        // The sign-in screen's user name, not a field of the page going away.
+        QPointer<QLineEdit> user;
         QTRY_VERIFY_WITH_TIMEOUT((user = shown<QLineEdit>(&window, [](QLineEdit* e) {
-                                      return e->echoMode() == QLineEdit::Normal && e->isVisible();
+                                      return e->echoMode() == QLineEdit::Normal && e->isVisible()
+                                             && e->accessibleName().startsWith(QLatin1String("User name"));
                                   }).value(0)) != nullptr,
                                  20000);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), user, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(user && QApplication::focusWidget() == user.data(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(reader.focused().isValid() && reader.name(reader.focused()).startsWith("User name"),
                                  20000);
-        // It stays there once the shell has gone.
+        // It stays there once the shell has gone, and what is typed goes there.
         QTRY_VERIFY(!window.findChild<QMenu*>("user-menu-popup"));
-        QCOMPARE(QApplication::focusWidget(), user);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(&window, "Students", "menu-"), 20000);
+        QVERIFY(user);
+        QVERIFY(QApplication::focusWidget() == user.data());
+        QTest::keyClicks(user, "sara");
+        QTRY_COMPARE(user->text(), QStringLiteral("sara"));
+        QVERIFY(reader.focused().isValid() && reader.name(reader.focused()).startsWith("User name"));
+        window.Close();
+    }
+
+    // The office day's records of lines, by keys over the bus: a three-line journal voucher and a
+    // budget. Each line's ledger (and a budget's side) is chosen in its drop-down, heard with its
+    // label, and Return puts it in; each amount is typed, heard with its column, and Return puts
+    // it in: the keyboard stays in the lines and the school is sent nothing until Save, once.
+    void aVoucherAndABudgetAreEnteredByKeys_data()
+    {
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<QStringList>("choiceNames");
+        QTest::addColumn<QList<int>>("amountAt");
+        QTest::addColumn<QStringList>("amountNames");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::newRow("journal voucher") << QStringList{"Accounts", "Journal Register"} << QList<int>{1}
+                                         << QStringList{"Ledger"} << QList<int>{2, 3, 3}
+                                         << QStringList{"Debit", "Credit", "Credit"} << QStringList{"500", "300", "200"};
+        QTest::newRow("budget") << QStringList{"Accounts", "Budgets"} << QList<int>{1, 2} << QStringList{"Ledger", "Dr/Cr"}
+                                << QList<int>{3, 3} << QStringList{"Amount", "Amount"} << QStringList{"1000", "250"};
+    }
+    void aVoucherAndABudgetAreEnteredByKeys()
+    {
+        QFETCH(QStringList, menu);
+        QFETCH(QList<int>, choices);
+        QFETCH(QStringList, choiceNames);
+        QFETCH(QList<int>, amountAt);
+        QFETCH(QStringList, amountNames);
+        QFETCH(QStringList, amounts);
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, menu);
+        QAbstractButton* add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = shown<QAbstractButton>(&window, [](QAbstractButton* b) {
+                                      return b->text() == QLatin1String("Add New Record") && b->isEnabled();
+                                  }).value(0)) != nullptr,
+                                 20000);
+        add->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QWidget* grid = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((grid = shownObject(&window, "lineGrid")) != nullptr, 20000);
+        auto* view = grid->findChild<QAbstractItemView*>();
+        QVERIFY(view);
+        QAbstractItemModel* model = view->model();
+        // The page's choices arrive, then what it asks of the header is typed: its required texts,
+        // its drop-downs left at their first choice.
+        QTRY_VERIFY_WITH_TIMEOUT(shownObject<QAbstractButton>(&window, "saveButton")
+                                     && shownObject<QAbstractButton>(&window, "saveButton")->isEnabled(),
+                                 20000);
+        for (QLineEdit* line : shown<QLineEdit>(&window, [&](QLineEdit* e) {
+                 return !view->isAncestorOf(e) && e->isEnabled() && !e->isReadOnly() && e->text().isEmpty()
+                        && e->accessibleName().contains(QLatin1String("required"));
+             })) {
+            line->setFocus(Qt::TabFocusReason);
+            typeKeys("K-7");
+        }
+        for (QComboBox* box : shown<QComboBox>(&window, [&](QComboBox* b) {
+                 return !view->isAncestorOf(b) && b->isEnabled() && b->currentText().isEmpty() && b->count() > 0;
+             })) {
+            box->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Down);
+        }
+        const qsizetype from = served.size();
+        const auto inEditor = [&] { return focused() && focused() != view && view->isAncestorOf(focused()); };
+        const auto onCell = [&](int line, int column) {
+            view->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(model->index(line, column));
+        };
+        for (int line = 0; line < amountAt.size(); ++line) {
+            if (line >= model->rowCount()) {
+                QAbstractButton* addRow = shownObject<QAbstractButton>(&window, "addRow");
+                QVERIFY(addRow);
+                addRow->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Space);
+                QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), line + 1, 20000);
+            }
+            for (int i = 0; i < choices.size(); ++i) {
+                onCell(line, choices[i]);
+                reader.forget();
+                press(Qt::Key_F2);
+                QTRY_VERIFY_WITH_TIMEOUT(inEditor(), 20000);
+                const BusObject choice = heardFocus(choiceNames[i]);
+                QVERIFY2(choice.isValid(), qPrintable(choiceNames[i] + " is not heard"));
+                QCOMPARE(reader.roleName(choice), QStringLiteral("combo box"));
+                press(Qt::Key_Down);
+                press(Qt::Key_Return);
+                QTRY_COMPARE_WITH_TIMEOUT(focused(), view, 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(!model->index(line, choices[i]).data().toString().isEmpty(), 20000);
+            }
+            onCell(line, amountAt[line]);
+            reader.forget();
+            // The first digit opens the amount's control; the others go into it.
+            typeKeys(amounts[line].left(1));
+            QTRY_VERIFY_WITH_TIMEOUT(inEditor(), 20000);
+            typeKeys(amounts[line].mid(1));
+            const BusObject amount = heardFocus(amountNames[line]);
+            QVERIFY2(amount.isValid(), qPrintable(amountNames[line] + " is not heard"));
+            QTRY_COMPARE_WITH_TIMEOUT(reader.text(amount), amounts[line], 20000);
+            press(Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(focused(), view, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(model->index(line, amountAt[line]).data().toString(), amounts[line], 20000);
+        }
+        // Nothing was sent while the lines were entered.
+        QCOMPARE(requestsSince(from, "POST") + requestsSince(from, "PUT"), 0);
+        QAbstractButton* save = shownObject<QAbstractButton>(&window, "saveButton");
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsSince(from, "POST"), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 20000);
+        QCOMPARE(requestsSince(from, "POST"), 1);
+        window.Close();
+    }
+
+    // Three students in a row at the fee desk, by keys: after each is added to the list (which is
+    // said), the keyboard is on "Registration No", and the bus tells it, ready for the next.
+    void theFeeDeskTakesThreeStudentsInARow()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Fee", "Receive Fee"});
+        QLineEdit* reg = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reg = shownObject<QLineEdit>(&window, "registrationNo")) != nullptr
+                                     || ((reg = shown<QLineEdit>(&window, [](QLineEdit* e) {
+                                              return e->parentWidget() && e->parentWidget()->objectName() == "registrationNo";
+                                          }).value(0)) != nullptr),
+                                 20000);
+        QWidget* amountField = shownObject(&window, "receiveAmount");
+        QVERIFY(amountField);
+        QLineEdit* amount = amountField->findChild<QLineEdit*>();
+        QVERIFY(amount);
+        reg->setFocus(Qt::TabFocusReason);
+        const qsizetype from = served.size();
+        for (const QString& student : {QStringLiteral("GVS-2041"), QStringLiteral("GVS-2039"), QStringLiteral("GVS-2038")}) {
+            QCOMPARE(focused(), reg);
+            typeKeys(student);
+            press(Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(amount->isEnabled(), 20000);
+            amount->setFocus(Qt::TabFocusReason);
+            amount->selectAll();
+            typeKeys("100");
+            reader.forget();
+            press(Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(focused(), reg, 20000);
+            QVERIFY2(heardFocus("Registration No").isValid(), qPrintable(student));
+            QVERIFY(!amount->isEnabled());
+            QCOMPARE(reg->text(), QString());
+        }
+        QCOMPARE(requestsSince(from, "POST"), 0);
+        QAbstractButton* save = shownObject<QAbstractButton>(&window, "save");
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsSince(from, "POST", "/api/admin/fees/receive/list"), 1, 20000);
+        window.Close();
+    }
+
+    // New Admission refused with only the date of birth missing, the Parent tab on screen: the
+    // Student tab is told selected as it is shown, and the keyboard is on the date, heard with
+    // what is missing. Nothing is sent.
+    void aRefusedAdmissionIsHeardOnTheDate()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Students", "New Admission"});
+        QTabWidget* tabs = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tabs = shownObject<QTabWidget>(&window, "student-tabs")) != nullptr, 20000);
+        const auto typeInto = [&](const QString& key, const QString& text) {
+            QLineEdit* line = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((line = shownObject<QLineEdit>(&window, key)) != nullptr, 20000);
+            line->setFocus(Qt::TabFocusReason);
+            typeKeys(text);
+        };
+        const auto chooseIn = [&](const QString& name) {
+            QWidget* holder = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((holder = shownObject(&window, name)) != nullptr, 20000);
+            QComboBox* box = holder->findChild<QComboBox*>();
+            QVERIFY(box);
+            QTRY_VERIFY_WITH_TIMEOUT(box->isEnabled() && box->count() > 1, 20000);
+            box->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Down);
+            QTRY_VERIFY_WITH_TIMEOUT(!box->currentText().isEmpty(), 20000);
+        };
+        typeInto("registrationNo", "GVS-3001");
+        typeInto("name", "Adeel Shah");
+        chooseIn("gender");
+        tabs->setCurrentIndex(1);
+        chooseIn("classSection");
+        tabs->setCurrentIndex(2);
+        typeInto("fatherName", "Shah Nawaz");
+        const qsizetype from = served.size();
+        reader.forget();
+        press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->currentIndex(), 0, 20000);
+        const BusObject date = heardFocus("Date of birth");
+        QVERIFY2(date.isValid(), "the date of birth is not heard");
+        QTRY_COMPARE_WITH_TIMEOUT(reader.description(date), QStringLiteral("Choose the date of birth"), 20000);
+        // The tab shown is told selected.
+        bool selected = false;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const BusEvent& event : reader.events)
+                if (event.member == QLatin1String("StateChanged") && event.detail == QLatin1String("selected")
+                    && event.detail1 == 1 && reader.name(event.source) == QLatin1String("Student Information"))
+                    selected = true;
+            return selected;
+        }(), 20000);
+        QCOMPARE(requestsSince(from, "POST"), 0);
+        window.Close();
+    }
+
+    // A student with a sister, opened from the list by keys: the page's first stop is the
+    // student's own first action, heard as such, also once the sister's card has come.
+    void aStudentsPageStartsOnTheStudentNotTheSibling()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Students", "Search Student"});
+        QAbstractItemView* list = nullptr;
+        QModelIndex umar;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (QAbstractItemView* view : shown<QAbstractItemView>(&window)) {
+                const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                                   QStringLiteral("GVS-1655"), 1, Qt::MatchExactly);
+                for (int column = 0; found.isEmpty() && column < view->model()->columnCount(); ++column) {
+                    const QModelIndexList again = view->model()->match(view->model()->index(0, column), Qt::DisplayRole,
+                                                                       QStringLiteral("GVS-1655"), 1, Qt::MatchExactly);
+                    if (!again.isEmpty()) {
+                        list = view;
+                        umar = again.first();
+                        return true;
+                    }
+                }
+                if (!found.isEmpty()) {
+                    list = view;
+                    umar = found.first();
+                    return true;
+                }
+            }
+            return false;
+        }(), 20000);
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(umar);
+        reader.forget();
+        press(Qt::Key_Return);
+        QWidget* sister = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sister = shownObject(&window, "sibling-6")) != nullptr, 20000);
+        QAbstractButton* edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((edit = qobject_cast<QAbstractButton*>(focused())) != nullptr
+                                     && edit->text() == QLatin1String("Edit"),
+                                 20000);
+        QVERIFY(heardFocus("Edit").isValid());
+        QVERIFY(focused() != sister && !sister->isAncestorOf(focused()));
         window.Close();
     }
 };

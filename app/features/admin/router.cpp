@@ -499,6 +499,10 @@ void PageNavigator::focusPage(QWidget* page)
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != page && page->isAncestorOf(focus))
         return;
+    // A page not on screen (its shell hidden as the user signs out) takes no keyboard: Qt would
+    // give it a hidden control, taking it from the sign-in screen shown instead.
+    if (!page->isVisible())
+        return;
     for (const Entry* entry : entries_) {
         QWidget* was = entry->screen == page ? entry->lastFocus.data() : nullptr;
         if (was && was->isVisibleTo(page) && was->isEnabled()) {

@@ -367,6 +367,22 @@ void CardListView::keyPressEvent(QKeyEvent* event)
                     return true;
         return false;
     };
+    // An input's control standing in its card (a line's amount): its value is in as it is typed
+    // or picked, and Return or Enter in it stays in the card, never pressing the form's Save.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const QWidget* focus = QApplication::focusWidget();
+        const TableData& data = model_->tableData();
+        for (const auto& [place, control] : widgets_) {
+            if (!control || !focus || (control != focus && !control->isAncestorOf(focus)))
+                continue;
+            const auto [row, column] = place;
+            if (row < int(data.rows.size()) && column < int(data.columns.size()) && data.cell(row, column).editor
+                && !data.cell(row, column).widget) {
+                event->accept();
+                return;
+            }
+        }
+    }
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && trigger(isEditAction)) {
         event->accept();
         return;

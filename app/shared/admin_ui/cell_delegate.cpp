@@ -9,6 +9,7 @@
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/page_parts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -158,8 +159,14 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     // watch does not see it leave: the control closes once the focus is outside it (a
     // drop-down's open list still counts as inside).
     auto* self = const_cast<CellDelegate*>(this);
-    connect(qApp, &QApplication::focusChanged, editor, [self, editor](QWidget*, QWidget* now) {
+    const QPersistentModelIndex cellIndex(index);
+    connect(qApp, &QApplication::focusChanged, editor, [self, editor, cellIndex](QWidget*, QWidget* now) {
         if (!now || QApplication::activePopupWidget() || !editor->isVisible())
+            return;
+        // Closed already (Return put the value in): the view sends the keyboard back to itself
+        // once it has let the control go.
+        const auto* view = qobject_cast<const QAbstractItemView*>(self->parent());
+        if (view && (!cellIndex.isValid() || view->indexWidget(cellIndex) != editor))
             return;
         for (QWidget* w = now; w; w = w->parentWidget())
             if (w == editor)

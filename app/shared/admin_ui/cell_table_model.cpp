@@ -2,6 +2,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 
 #include "shared/admin_ui/cell_painting.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -100,6 +102,30 @@ int CellTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(data_->columns.size()) + (data_->checkboxColumn ? 1 : 0);
 }
 
+namespace {
+
+// What a control standing in a cell shows, as a reader reads the cell: a label's text (a figure
+// that follows what is typed elsewhere), else the control's name. The table's view made the
+// control; the model is asked for the cell's reading.
+QString shownByControl(const CellTableModel* model, const QModelIndex& index)
+{
+    const QObject* owner = model->parent();
+    if (!owner)
+        return {};
+    for (const CellTableView* view : owner->findChildren<const CellTableView*>()) {
+        if (view->model() != model)
+            continue;
+        if (const QWidget* control = view->indexWidget(index)) {
+            if (const auto* label = qobject_cast<const QLabel*>(control))
+                return label->text();
+            return control->accessibleName();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 QVariant CellTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -123,6 +149,8 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
         QStringList parts;
         if (!cell.text.isEmpty())
             parts << cell.text;
+        else if (const QString shown = cell.widget ? shownByControl(this, index) : QString(); !shown.isEmpty())
+            parts << shown;
         if (!cell.note.isEmpty())
             parts << cell.note;
         for (const CellAction& action : cell.actions)
@@ -178,16 +206,18 @@ Qt::ItemFlags CellTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // Every cell may be selected, and only by a screen reader's action on it, which the view
+    // turns into what the keys do there: the view's own clicks and keys select nothing.
     if (cellColumn(index.column()) < 0) {
         const bool selectable = static_cast<bool>(data_->rows[std::size_t(index.row())].onSelectChanged);
-        return selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
+        return selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::ItemIsUserCheckable;
     }
     const TableCell& cell = data_->cell(index.row(), cellColumn(index.column()));
     if (cell.editor)
-        return Qt::ItemIsEnabled | Qt::ItemIsEditable;
+        return Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable;
     if (cell.ticked)
-        return cell.onTick ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
-    return Qt::ItemIsEnabled;
+        return cell.onTick ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -144,7 +145,25 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
     header_->setStretchLastSection(true);
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // Single items, so that a screen reader's action on a cell (Qt's only one: select it) reaches
+    // the view; the view itself never selects (selectionCommand), and the cell is acted on at
+    // once (actOnCell), nothing staying selected.
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
+        const QModelIndexList picked = selected.indexes();
+        if (picked.isEmpty())
+            return;
+        const QPersistentModelIndex index = picked.first();
+        selectionModel()->clearSelection();
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<CellTableView>(this), index] {
+                if (self && index.isValid())
+                    self->actOnCell(index);
+            },
+            Qt::QueuedConnection);
+    });
     // Only input cells edit, and only when asked: F2, typing, Return or a click.
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setFocusPolicy(Qt::StrongFocus);
@@ -444,6 +463,48 @@ void CellTableView::chainControls()
     }
 }
 
+QItemSelectionModel::SelectionFlags CellTableView::selectionCommand(const QModelIndex&, const QEvent*) const
+{
+    return QItemSelectionModel::NoUpdate;
+}
+
+void CellTableView::actOnCell(const QModelIndex& index)
+{
+    const int column = model_->cellColumn(index.column());
+    const TableData& data = model_->tableData();
+    if (index.row() >= int(data.rows.size()))
+        return;
+    if (column < 0 || (column < int(data.columns.size()) && data.cell(index.row(), column).ticked)) {
+        // A row's box or a tick: changed, as Space on it does.
+        const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        if (index.flags() & Qt::ItemIsEnabled)
+            model_->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        return;
+    }
+    if (column >= int(data.columns.size()))
+        return;
+    const TableCell& cell = data.cell(index.row(), column);
+    for (const CellAction& action : cell.actions)
+        if (triggerCellAction(action))
+            return;
+    if (!cell.actions.empty())
+        return;
+    setCurrentIndex(index);
+    if (QWidget* control = indexWidget(index); control && cell.widget) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (cell.editor) {
+        setFocus(Qt::OtherFocusReason);
+        edit(index);
+        return;
+    }
+    if (onRowTap_) {
+        const auto tap = onRowTap_;
+        tap(index.row());
+    }
+}
+
 void CellTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
@@ -485,6 +546,22 @@ bool CellTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     if (trigger == CurrentChanged && indexWidget(index))
         return false;
     return QTableView::edit(index, trigger, event);
+}
+
+bool CellTableView::isEditorHolding(const QWidget* focus) const
+{
+    // The control open on the current cell, made by the cell's editor: not one of the controls
+    // that stand in their cells for good (those are the view's index widgets too).
+    const QModelIndex current = currentIndex();
+    const QWidget* control = current.isValid() ? indexWidget(current) : nullptr;
+    if (!control || (control != focus && !control->isAncestorOf(focus)))
+        return false;
+    const int column = model_->cellColumn(current.column());
+    const TableData& data = model_->tableData();
+    if (column < 0 || column >= int(data.columns.size()) || current.row() >= int(data.rows.size()))
+        return false;
+    const TableCell& cell = data.cell(current.row(), column);
+    return cell.editor && !cell.widget;
 }
 
 bool CellTableView::backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason)
@@ -820,11 +897,20 @@ void CellTableView::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool opening = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2;
-    // From a control standing in a cell (a student's marks field), these keys are the control's
-    // and its form's: Return goes on to the form around the table and presses its Save, never
-    // the current row's action or input.
-    if (QWidget* focus = QApplication::focusWidget();
-        focus && focus != this && isAncestorOf(focus) && (opening || key == Qt::Key_Delete)) {
+    const bool putIn = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QWidget* focus = QApplication::focusWidget();
+    // From an input's control, open while its cell is edited (a line's amount, its ledger),
+    // Return and Enter put the value in: the delegate closes the control and the keyboard stays
+    // on the cell, in the table. They never reach the form around it, whose Save would send a
+    // record still being entered.
+    if (putIn && focus && focus != this && state() == EditingState && isEditorHolding(focus)) {
+        event->accept();
+        return;
+    }
+    // From a control standing in a cell for good (a student's marks field, whose value is in as
+    // it is typed), these keys are the control's and its form's: Return goes on to the form
+    // around the table and presses its Save, never the current row's action or input.
+    if (focus && focus != this && isAncestorOf(focus) && (opening || key == Qt::Key_Delete)) {
         bool inRowButton = false;
         for (QToolButton* button : rowButtons_.buttons())
             inRowButton = inRowButton || button == focus;

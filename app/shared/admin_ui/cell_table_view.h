@@ -82,12 +82,17 @@ public:
     const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_.buttons(); }
 
 protected:
+    // The view's own keys and clicks select nothing: a selection comes only from a screen
+    // reader's action on a cell, which is done as the keys do it (see actOnCell).
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // Shift+Tab has reached `widget`, a control in the cell at `index`, from below: the row's
     // icons after it take the keyboard instead (true).
     bool backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason);
+    // True when `focus` is in the control open on the current cell while it is edited.
+    bool isEditorHolding(const QWidget* focus) const;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -104,6 +109,10 @@ private:
     // Runs the first enabled action of the current row that `matches`; false when there is none.
     bool triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches);
     void chainControls();
+    // A cell's action asked by a screen reader: an icon cell does its first action, a tick
+    // changes, an input opens its control and a control takes the keyboard, a row's box is
+    // ticked; another cell does what a tap on its row does.
+    void actOnCell(const QModelIndex& index);
     int rowHeightFor(int row) const;
     // The width a column's content asks for, before a wrapping column's limit.
     int naturalWidthForColumn(int viewColumn) const;

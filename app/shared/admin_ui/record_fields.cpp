@@ -10,12 +10,14 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "theme/accessible_parts.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -422,6 +424,7 @@ FormGrid* RecordFields::gridOf(const QString& tab)
     if (!tabs_) {
         tabs_ = new QTabWidget;
         tabs_->setObjectName(QStringLiteral("fieldTabs"));
+        keys::tellShownTab(tabs_->tabBar());
         tabsCell_ = new FormCell(FormSpan::Full, tabs_, this);
     }
     auto* page = new QWidget;

@@ -5,6 +5,8 @@
 // window; every drop-down is read with its label; Return in a field presses the form's Save.
 #include "features/admin/admin_app.h"
 #include "features/admin/admin_menu_views.h"
+#include "features/admin/admin_shell.h"
+#include "features/admin/students/student_detail_screen.h"
 #include "features/admin/router.h"
 #include "fake_server/fake_server.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -16,6 +18,9 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/table_cells.h"
+#include "fake_server/demo/roster.h"
+#include "shared/auth/auth_gate.h"
+#include "shared/auth/login_screen.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "theme/keyboard.h"
@@ -783,6 +788,225 @@ private slots:
         demo->root->router()->go(QStringLiteral("/"));
         closeDialog();
         QVERIFY(demo->settle());
+    }
+
+    // A voucher and a budget entered by keys alone, line by line: Return in a line's cell puts
+    // the ledger, the side or the amount in, the keyboard stays in the lines and nothing is sent;
+    // the record goes once, by Save or by Return in a field of the form outside the lines.
+    void aRecordOfLinesIsEnteredByKeys_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QList<int>>("choices");  // the line's columns chosen from a list, in order
+        QTest::addColumn<QList<int>>("amountAt");  // per line, the column its amount goes in
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<bool>("sentByReturn");
+        QTest::newRow("journal voucher, three lines") << "/accounts/journal/new" << QList<int>{1} << QList<int>{2, 3, 3}
+                                                      << QStringList{"500", "300", "200"} << true;
+        QTest::newRow("budget, two lines") << "/budget/new" << QList<int>{1, 2} << QList<int>{3, 3}
+                                           << QStringList{"1000", "250"} << false;
+    }
+    void aRecordOfLinesIsEnteredByKeys()
+    {
+        QFETCH(QString, location);
+        QFETCH(QList<int>, choices);
+        QFETCH(QList<int>, amountAt);
+        QFETCH(QStringList, amounts);
+        QFETCH(bool, sentByReturn);
+        visit(location);
+        chooseMissingCriteria();
+        // The form's own required texts (the voucher's number, the budget's name).
+        QLineEdit* header = nullptr;
+        for (QWidget* widget : keys::readingOrder(screen()))
+            if (auto* line = qobject_cast<FieldLineEdit*>(widget); line && line->isVisible() && line->isEnabled()
+                && !line->isReadOnly() && line->label().trimmed().endsWith('*') && line->text().isEmpty()) {
+                line->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(line, "K-7");
+                header = header ? header : line;
+            }
+        QVERIFY(header);
+        auto* grid = screen()->findChild<AdaptiveDataTable*>("lineGrid");
+        QVERIFY(grid);
+        tables::CellTableView* view = grid->tableView();
+        auto* model = qobject_cast<tables::CellTableModel*>(view->model());
+        QVERIFY(model);
+        const auto typeKeys = [](const QString& text) {
+            for (const QChar c : text)
+                QTest::keyClick(focused(), c.toLatin1());
+        };
+        // Puts the keyboard on a line's cell, as arrows do.
+        const auto onCell = [&](int line, int column) {
+            view->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(model->index(line, model->viewColumn(column)));
+        };
+        const auto inEditor = [&] { return focused() && focused() != view && view->isAncestorOf(focused()); };
+        for (int line = 0; line < amountAt.size(); ++line) {
+            if (line >= int(grid->rows().size())) {
+                auto* add = screen()->findChild<QAbstractButton*>("addRow");
+                QVERIFY(add);
+                add->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Space);
+                QTRY_COMPARE(int(grid->rows().size()), line + 1);
+            }
+            for (int column : choices) {
+                onCell(line, column);
+                press(Qt::Key_F2);
+                QTRY_VERIFY2(inEditor(), qPrintable(describe(focused())));
+                press(Qt::Key_Down);
+                press(Qt::Key_Return);
+                // Put in and closed: the keyboard is back on the line, and nothing went out.
+                QTRY_COMPARE(focused(), view);
+                QCOMPARE(view->currentIndex().row(), line);
+                QVERIFY2(!model->tableData().cell(line, column).text.isEmpty(), qPrintable(QString::number(column)));
+                QCOMPARE(sent("POST") + sent("PUT"), 0);
+            }
+            onCell(line, amountAt[line]);
+            typeKeys(amounts[line]);
+            QTRY_VERIFY2(inEditor(), qPrintable(describe(focused())));
+            press(Qt::Key_Return);
+            QTRY_COMPARE(focused(), view);
+            QCOMPARE(model->tableData().cell(line, amountAt[line]).text, amounts[line]);
+            QCOMPARE(sent("POST") + sent("PUT"), 0);
+        }
+        // Enter works as Return does, in the lines too: the first line's amount typed again.
+        onCell(0, amountAt[0]);
+        typeKeys(amounts[0]);
+        QTRY_VERIFY(inEditor());
+        QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(focused(), view);
+        QCOMPARE(model->tableData().cell(0, amountAt[0]).text, amounts[0]);
+        QCOMPARE(sent("POST") + sent("PUT"), 0);
+        if (sentByReturn) {
+            header->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+        } else {
+            auto* save = screen()->findChild<QAbstractButton*>("saveButton");
+            QVERIFY(save);
+            save->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+        }
+        QTRY_COMPARE(sent("POST"), 1);
+        QVERIFY(demo->settle());
+        QCOMPARE(sent("POST"), 1);
+        demo->root->router()->go(QStringLiteral("/"));
+        closeDialog();
+        QVERIFY(demo->settle());
+    }
+
+    // Three students in a row at the fee desk, by keys: the registration number and Return find
+    // the student, the amount and Return add the student to the list, said, and the keyboard is
+    // back on "Registration No" for the next one; Save sends the three.
+    void theFeeDeskTakesStudentsInARow()
+    {
+        visit("/fees/receive");
+        auto* reg = screen()->findChild<AppTextField*>("registrationNo");
+        auto* amount = screen()->findChild<AppTextField*>("receiveAmount");
+        QVERIFY(reg && amount);
+        SnackHost* snacks = SnackHost::of(demo->root.get());
+        QStringList told;
+        QObject watch;
+        connect(snacks, &SnackHost::shown, &watch, [&told](const QString& message, bool) { told << message; });
+        QApplication::setActiveWindow(demo->root.get());
+        reg->lineEdit()->setFocus(Qt::TabFocusReason);
+        int added = 0;
+        for (const demo::DemoStudent& student : demo::studentList()) {
+            if (added == 3)
+                break;
+            if (student.expelled)
+                continue;
+            QCOMPARE(focused(), reg->lineEdit());
+            QTest::keyClicks(focused(), QString::fromUtf8(student.registrationNo));
+            press(Qt::Key_Return);
+            QVERIFY(demo->settle());
+            if (!amount->isEnabled()) {
+                // Nothing owed: the number is emptied for the next.
+                reg->lineEdit()->selectAll();
+                press(Qt::Key_Backspace);
+                continue;
+            }
+            amount->lineEdit()->setFocus(Qt::TabFocusReason);
+            amount->lineEdit()->selectAll();
+            QTest::keyClicks(focused(), "100");
+            press(Qt::Key_Return);
+            ++added;
+            const QString said = QString::fromUtf8(student.registrationNo) + " added to the list.";
+            QTRY_VERIFY2(told.contains(said), qPrintable(told.join(", ")));
+            QTRY_COMPARE(focused(), reg->lineEdit());
+            QVERIFY(!amount->isEnabled());
+            QCOMPARE(reg->text(), QString());
+        }
+        QCOMPARE(added, 3);
+        QCOMPARE(sent("POST"), 0);
+        auto* save = screen()->findChild<QAbstractButton*>("save");
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(demo->server->requestsTo("POST", "/api/admin/fees/receive/list").size(), 1);
+        const Json body = demo->server->requestsTo("POST", "/api/admin/fees/receive/list").first().json();
+        QCOMPARE(body["items"].size(), std::size_t(3));
+        QVERIFY(demo->settle());
+        closeDialog();
+    }
+
+    // Signed out by keys from the account menu, from any page: the keyboard is on "User name"
+    // once the signed-in window has gone, and what is typed goes there.
+    void signingOutFromAnyPageLeavesTheKeyboardOnTheUserName_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("Dashboard") << "/";
+        QTest::newRow("New Admission") << "/students/new";
+        QTest::newRow("Users") << "/users";
+    }
+    void signingOutFromAnyPageLeavesTheKeyboardOnTheUserName()
+    {
+        QFETCH(QString, location);
+        visit(location);
+        QPointer<QWidget> page = screen();
+        QPointer<AdminShell> shell = demo->shell();
+        auto* account = demo->root->findChild<QWidget*>("user-menu");
+        QVERIFY(account && account->isVisible());
+        account->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = demo->root->findChild<QMenu*>("user-menu-popup")) && menu->isVisible());
+        QAction* signOut = menu->actions().constLast();
+        QCOMPARE(signOut->data().toString(), QStringLiteral("signout"));
+        menu->setActiveAction(signOut);
+        QTest::keyClick(menu, Qt::Key_Return);
+        LoginScreen* login = nullptr;
+        QTRY_VERIFY((login = qobject_cast<LoginScreen*>(demo->root->gate()->current())) != nullptr);
+        // The signed-in window goes; the keyboard stays on the user name.
+        QTRY_VERIFY(!shell && !page);
+        QApplication::setActiveWindow(demo->root.get());
+        QTRY_COMPARE(focused(), login->userNameField()->lineEdit());
+        QTest::keyClicks(focused(), "sara");
+        QCOMPARE(login->userNameField()->text(), QString("sara"));
+    }
+
+    // A student with a brother or sister: the page's first stop is the student's own (an action of
+    // the student), not the sibling's card, also once the siblings have come; Return there does
+    // not open the sibling.
+    void aStudentsPageStartsOnTheStudent()
+    {
+        const demo::DemoStudent* withSibling = nullptr;
+        int siblingId = 0;
+        for (const demo::DemoStudent& one : demo::studentList())
+            for (const demo::DemoStudent& other : demo::studentList())
+                if (!withSibling && !one.expelled && one.id != other.id && QByteArray(one.cnic) == QByteArray(other.cnic)) {
+                    withSibling = &one;
+                    siblingId = other.id;
+                }
+        QVERIFY(withSibling);
+        const QString path = QStringLiteral("/students/%1").arg(withSibling->id);
+        visit(path);
+        QWidget* card = nullptr;
+        QTRY_VERIFY((card = screen()->findChild<QWidget*>(QStringLiteral("sibling-%1").arg(siblingId))) && card->isVisible());
+        QVERIFY(demo->settle());
+        auto* detail = qobject_cast<StudentDetailScreen*>(screen());
+        QVERIFY(detail && detail->profile());
+        QWidget* first = detail->profile()->actionButtons().value(0);
+        QVERIFY(first);
+        QTRY_COMPARE(focused(), first);
+        QVERIFY(!card->isAncestorOf(focused()) && focused() != card);
     }
 
     // Every edit dialog the lists of the menu's pages open as they come (see tryEditDialog).

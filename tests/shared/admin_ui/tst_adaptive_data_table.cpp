@@ -3,12 +3,16 @@
 // switch at 640 pixels, and a large table.
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "theme/keyboard.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -1450,6 +1454,146 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(calls, (QList<bool>{true, false, true}));
+    }
+
+    // A table of lines in a form: Return or Enter in an input's control puts the value in, the
+    // control closes and the keyboard stays on the cell, the form's Save untouched; Return in a
+    // control standing in its cell for good (a student's marks field) presses Save, as Return in a
+    // field outside the table does.
+    void returnPutsACellInAndSavesTheForm_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void returnPutsACellInAndSavesTheForm()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Harness h(1000);
+        QObject* keyboard = keys::createKeyboardFlow(&h.window);
+        qApp->installEventFilter(keyboard);
+        keys::markForm(&h.window);
+        auto* outside = new QLineEdit(&h.window);
+        outside->setAccessibleName("Voucher No");
+        h.window.layout()->addWidget(outside);
+        auto* save = new QPushButton("Save", &h.window);
+        keys::markMainAction(save);
+        h.window.layout()->addWidget(save);
+        int saves = 0;
+        connect(save, &QPushButton::clicked, this, [&saves] { ++saves; });
+        QStringList typed(3);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QString(), 120,
+                                          [&typed, i](QWidget* parent) {
+                                              auto* line = new QLineEdit(parent);
+                                              QObject::connect(line, &QLineEdit::textEdited, line,
+                                                               [&typed, i](const QString& now) { typed[i] = now; });
+                                              return line;
+                                          }),
+                         TableCell::control([i] {
+                             auto* marks = new QLineEdit;
+                             marks->setAccessibleName(QStringLiteral("Marks %1").arg(i));
+                             return marks;
+                         })};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"S.No", "Debit", "Marks"}), std::move(rows));
+        QApplication::setActiveWindow(&h.window);
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        auto* view = h.table->tableView();
+        const QModelIndex cell = view->model()->index(1, 1);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_5);
+        QWidget* editor = view->indexWidget(cell);
+        QVERIFY(editor && editor->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QVERIFY(!view->indexWidget(cell));
+        QCOMPARE(view->currentIndex(), cell);
+        QCOMPARE(typed[1], QString("5"));
+        QCOMPARE(saves, 0);
+
+        QWidget* marks = view->cellWidget(2, 2);
+        QVERIFY(marks);
+        marks->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(marks, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(saves, 1);
+        outside->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(outside, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(saves, 2);
+        qApp->removeEventFilter(keyboard);
+    }
+
+    // A screen reader's action on a cell (Qt's one action there) does what the keys do on it: an
+    // icon cell runs its action (a row's "Add"), a tick changes; nothing stays selected, and the
+    // table's own clicks and keys select nothing.
+    void aReadersActionOnACellDoesWhatTheKeysDo()
+    {
+        Harness h(1000);
+        int added = -1;
+        QList<bool> ticks;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 2; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QStringLiteral("Name %1").arg(i)),
+                         TableCell::actionsOf({CellAction{.icon = QStringLiteral("add_circle_outline"),
+                                                          .tooltip = QStringLiteral("Add"),
+                                                          .onTriggered = [&added, i] { added = i; }}}),
+                         TableCell::tick(false, QStringLiteral("Present"), [&ticks](bool on) { ticks << on; })};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"Name", "Action", "Present"}), std::move(rows));
+        auto* view = h.table->tableView();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(face && face->tableInterface());
+        QAccessibleInterface* add = face->tableInterface()->cellAt(1, 1);
+        QVERIFY(add && add->actionInterface());
+        QCOMPARE(add->text(QAccessible::Name), QString("Add"));
+        QVERIFY(!add->actionInterface()->actionNames().isEmpty());
+        add->actionInterface()->doAction(add->actionInterface()->actionNames().first());
+        QTRY_COMPARE(added, 1);
+        QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+        QAccessibleInterface* tick = face->tableInterface()->cellAt(0, 2);
+        QVERIFY(tick && tick->actionInterface());
+        tick->actionInterface()->doAction(tick->actionInterface()->actionNames().first());
+        QTRY_COMPARE(ticks, QList<bool>{true});
+        QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+        // The table's own click and Space select nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+    }
+
+    // A cell whose control shows a figure (a label kept up to date as amounts are typed
+    // elsewhere) is read as the figure it shows now; one whose control is a field, by the field.
+    void aCellOfAControlIsReadAsItShows()
+    {
+        Harness h(1000);
+        QPointer<QLabel> balance;
+        std::vector<AdaptiveRow> rows(1);
+        rows[0].cells = {TableCell(QStringLiteral("March")), TableCell::control([&balance] {
+                             balance = new QLabel(QStringLiteral("1,500.00"));
+                             return balance.data();
+                         }),
+                         TableCell::control([] {
+                             auto* fee = new QLineEdit;
+                             fee->setAccessibleName(QStringLiteral("Late Fee March"));
+                             return fee;
+                         })};
+        h.table->setContent(columnsOf({"Month", "Balance", "Late Fee"}), std::move(rows));
+        QVERIFY(balance);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(h.table->tableView());
+        QVERIFY(face && face->tableInterface());
+        QCOMPARE(face->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString("1,500.00"));
+        balance->setText(QStringLiteral("1,200.00"));
+        QCOMPARE(face->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QString("1,200.00"));
+        QCOMPARE(face->tableInterface()->cellAt(0, 2)->text(QAccessible::Name), QString("Late Fee March"));
     }
 
     // A tick changed by Space is told to a reader as a change of the cell's state, which it

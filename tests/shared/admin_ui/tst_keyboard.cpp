@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QApplication>
 #include <QComboBox>
@@ -53,6 +55,42 @@ class KeyboardTest : public QObject {
 
 private slots:
     void initTestCase() { zorvane::testing::installTestTheme(); }
+
+    // The tabs of a tab bar are read as page tabs named by their text, the one shown selected
+    // (Qt reads every tab "not selected", also the one that has just become current), and a
+    // reader's press on a tab shows it.
+    void theTabShownIsReadSelected()
+    {
+        QObject* keyboard = zorvane::keys::createKeyboardFlow(this);  // installs the readings
+        Q_UNUSED(keyboard);
+        QTabWidget tabs;
+        for (const char* name : {"Student", "Academic", "Parent"})
+            tabs.addTab(new QWidget, QString::fromLatin1(name));
+        tabs.show();
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs.tabBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        QCOMPARE(bar->childCount(), 3);
+        const auto selected = [bar] {
+            QStringList names;
+            for (int i = 0; i < bar->childCount(); ++i)
+                if (bar->child(i)->state().selected)
+                    names << bar->child(i)->text(QAccessible::Name);
+            return names;
+        };
+        QCOMPARE(bar->child(1)->role(), QAccessible::PageTab);
+        QCOMPARE(bar->child(1)->text(QAccessible::Name), QString("Academic"));
+        QCOMPARE(bar->indexOfChild(bar->child(2)), 2);
+        QCOMPARE(selected(), QStringList{"Student"});
+        tabs.setCurrentIndex(2);
+        QCOMPARE(selected(), QStringList{"Parent"});
+        QCOMPARE(bar->text(QAccessible::Name), QString("Parent"));
+        QAccessibleActionInterface* press = bar->child(1)->actionInterface();
+        QVERIFY(press);
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(tabs.currentIndex(), 1);
+        QCOMPARE(selected(), QStringList{"Academic"});
+    }
 
     // Drop-downs that arrive once their lists are loaded stand above the button made before
     // them: Tab meets them first, Shift+Tab in the opposite order.

@@ -22,6 +22,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "theme/icons.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -394,6 +395,9 @@ void ReceiveFeeScreen::add()
         reg_->setText(QString());
         clearCard();
         refreshRows();
+        // Ready for the next student: the amount field is about to be disabled under the keyboard.
+        if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+            reg_->setFocus(Qt::OtherFocusReason);
         // The line goes to the top of the list below: said, so that the press is not met by silence.
         showSnack(this, QStringLiteral("%1 added to the list.").arg(reg));
     }

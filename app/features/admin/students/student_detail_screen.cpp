@@ -23,6 +23,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/accessible_parts.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include <QBoxLayout>
@@ -488,6 +489,9 @@ StudentProfile::StudentProfile(AdminApi api, StudentDetail student, Actions acti
     split_->setContentsMargins(0, 0, 0, 0);
     summary_ = buildSummary();
     main_ = new QWidget(this);
+    // The keyboard starts on the student's own actions: the summary beside them ends with the
+    // siblings' cards, each of which opens another student.
+    keys::markStart(main_);
     auto* column = new QVBoxLayout(main_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

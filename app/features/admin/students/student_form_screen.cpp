@@ -55,6 +55,7 @@ constexpr int kMobileRows = 6;  // the mobile rows the form shows
 
 const QString kFeeTypesFailed = QStringLiteral("The fee types could not be loaded. ");
 const QString kDriversFailed = QStringLiteral("The drivers could not be loaded. ");
+const QString kNoDateOfBirth = QStringLiteral("Choose the date of birth");
 
 struct LimitRow {
     const char* key;
@@ -574,6 +575,8 @@ QWidget* StudentForm::studentTab()
     whole(dobError, grid);
     connect(dobField_, &AppDateField::changed, this, [this, dobError](QDate d) {
         dob_ = d;
+        if (dob_.isValid())
+            dobField_->setErrorText(std::nullopt);
         dobError->setVisible(!dob_.isValid() && !fieldErrorFor(serverErrors_, QStringLiteral("dob")).isEmpty());
     });
     const QList<std::pair<const char*, const char*>> rest{
@@ -1186,6 +1189,8 @@ void StudentForm::save()
             ok = field->validate() && ok;
     ok = gender_drop_->validate() && ok;
     ok = classSection_->validate() && ok;
+    // A missing date of birth is said as every other missing field is.
+    dobField_->setErrorText(dob_.isValid() ? std::nullopt : std::optional<QString>(kNoDateOfBirth));
     if (!ok || !dob_.isValid() || !classSectionId_) {
         QList<int> collect;
         if (trimmed(QStringLiteral("registrationNo")).isEmpty() || trimmed(QStringLiteral("name")).isEmpty() ||
@@ -1195,8 +1200,17 @@ void StudentForm::save()
             collect << 1;
         if (trimmed(QStringLiteral("fatherName")).isEmpty())
             collect << 2;
+        // Any other field refused (an email on the Contacts tab) counts as well: the tab on screen
+        // stays while it shows a field in error, else the first tab that does is shown, so that no
+        // refusal is silent.
+        for (auto it = fields_.begin(); it != fields_.end(); ++it)
+            if (it.value()->errorText())
+                collect << tabOfErrorKey(it.key());
+        for (AppTextField* field : discountFields_)
+            if (field->errorText())
+                collect << 1;
         if (!collect.isEmpty() && !collect.contains(tabs_->currentIndex()))
-            tabs_->setCurrentIndex(collect.first());
+            tabs_->setCurrentIndex(*std::min_element(collect.cbegin(), collect.cend()));
         // The keyboard goes to the first field refused, which is read with its message.
         focusFirstFieldInError(tabs_->currentWidget());
         return;

@@ -18,6 +18,7 @@
 #include "support/task_result.h"
 #include "support/under_way.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -519,6 +520,27 @@ private slots:
         QCOMPARE(after.size(), std::size_t(1));
         QCOMPARE(member(after[0], "id"), member(before[1], "id"));
         QCOMPARE(asNum(member(after[0], "balance")), asNum(member(before[1], "balance")) - 100);
+    }
+
+    // The money cells of a slip (what it books, its balance) are read as they show, also once an
+    // amount typed above has moved them.
+    void theMoneyCellsAreReadAsTheyShow()
+    {
+        open();
+        lookUp("S-1");
+        typeAmount("1800");
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table()->table()->tableView());
+        QVERIFY(face && face->tableInterface());
+        const auto reading = [face](int row, int column) {
+            QAccessibleInterface* cell = face->tableInterface()->cellAt(row, column);
+            return cell ? cell->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(reading(0, 4), amountText(1000));
+        QCOMPARE(reading(1, 4), amountText(800));
+        QCOMPARE(reading(1, 5), lineBalance(1));
+        typeAmount("1100");
+        QCOMPARE(reading(1, 4), amountText(100));
+        QCOMPARE(reading(1, 5), lineBalance(1));
     }
 };
 

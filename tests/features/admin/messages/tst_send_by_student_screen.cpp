@@ -5,9 +5,12 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
 #include "features/admin/messages/send_by_student_screen.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QRadioButton>
 
@@ -153,6 +156,22 @@ private slots:
     }
 
     // The newest student stands on top and goes first; a second add of one is refused.
+    // A screen reader's action on a found row's "Add" (the one action the bus offers on the
+    // cell) adds the student to the send list, as the keys do.
+    void aReadersActionOnAFoundRowsAddAddsTheStudent()
+    {
+        open();
+        search();
+        auto* view = screen->foundTable()->table()->tableView();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(face && face->tableInterface());
+        QAccessibleInterface* add = face->tableInterface()->cellAt(1, 0);
+        QVERIFY(add && add->actionInterface());
+        QCOMPARE(add->text(QAccessible::Name), QString("Add"));
+        add->actionInterface()->doAction(add->actionInterface()->actionNames().value(0));
+        QTRY_COMPARE(columnTexts(screen->sendTable(), 0), (QStringList{"R-2"}));
+    }
+
     void theSendListAndItsBody()
     {
         open();

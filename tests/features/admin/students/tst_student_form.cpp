@@ -26,6 +26,7 @@
 #include "support/test_theme.h"
 #include "support/under_way.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
@@ -547,7 +548,8 @@ private slots:
         type(form->field("transport.fare"), "12 rupees");
         save(form);
         QCOMPARE(errorOf(form->field("transport.fare")), QString("Enter a number"));
-        QCOMPARE(form->tabs()->currentIndex(), 0);
+        // Its tab is shown: a refusal is never silent.
+        QCOMPARE(form->tabs()->currentIndex(), 1);
         QTest::qWait(0);
         QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
     }
@@ -622,14 +624,50 @@ private slots:
         QCOMPARE(snack(), QString("Student information has been saved successfully."));
     }
 
-    void onlyAFailingEmailKeepsTheTab()
+    // A failing email alone, on a tab not shown: its tab is shown and the keyboard goes to it, read
+    // with its message; a refusal is never silent.
+    void aFailingEmailAloneShowsItsTab()
     {
         StudentForm* form = openFilledNew();
+        QApplication::setActiveWindow(host.get());
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
         type(form->field("email"), "ali@school");
+        form->tabs()->setCurrentIndex(0);
         save(form);
-        QCOMPARE(form->tabs()->currentIndex(), 0);
+        QCOMPARE(form->tabs()->currentIndex(), 3);
         QCOMPARE(errorOf(form->field("email")), QString("Enter a valid email address"));
+        QTRY_COMPARE(QApplication::focusWidget(), form->field("email")->lineEdit());
+        QCOMPARE(QApplication::focusWidget()->accessibleDescription(), QString("Enter a valid email address"));
         QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+    }
+
+    // Only the date of birth missing, the form on another tab: nothing is sent, the date's tab is
+    // shown and the keyboard goes to the date, read with what is missing; a date picked puts it
+    // right and the next save goes out.
+    void aMissingDateOfBirthIsSaidOnTheDate()
+    {
+        StudentForm* form = open(std::nullopt);
+        QApplication::setActiveWindow(host.get());
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        type(form->field("registrationNo"), "R-1");
+        type(form->field("name"), "Ali Raza");
+        type(form->field("fatherName"), "Raza Khan");
+        choose(form->findChild<AppDropdown*>("gender"), "Male");
+        choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
+        form->tabs()->setCurrentIndex(2);
+        save(form);
+        auto* dob = form->findChild<AppDateField*>("dob");
+        QCOMPARE(form->tabs()->currentIndex(), 0);
+        QCOMPARE(dob->errorText().value_or(QString()), QString("Choose the date of birth"));
+        QTRY_COMPARE(QApplication::focusWidget(), dob->box());
+        QCOMPARE(dob->box()->accessibleDescription(), QString("Choose the date of birth"));
+        QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+        dob->openPicker();
+        picker->answerDate(QDate(2016, 3, 9));
+        QVERIFY(!dob->errorText());
+        QCOMPARE(dob->box()->accessibleDescription(), QString());
+        save(form);
+        QTRY_COMPARE(server->requestsTo("POST", kStudents).size(), 1);
     }
 
     void lengthsAreCheckedOnTrimmedText_data()
