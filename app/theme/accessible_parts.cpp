@@ -437,6 +437,22 @@ public:
 
 // ---- The tabs of a tab bar ----------------------------------------------------------------
 
+// A tab's text as it shows: "&&" is a shown "&", a lone "&" marks the key and is not read.
+QString shownTabText(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                shown += text[++i];
+            continue;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 // A tab of a tab bar, read as selected while it is the one shown: Qt's own reading of a tab
 // says only whether it has the focus, so the tab that becomes current is heard "not selected".
 class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -481,7 +497,7 @@ public:
         switch (t) {
         case QAccessible::Name: {
             const QString name = bar_->accessibleTabName(index_);
-            return name.isEmpty() ? bar_->tabText(index_).remove(QLatin1Char('&')) : name;
+            return name.isEmpty() ? shownTabText(bar_->tabText(index_)) : name;
         }
         case QAccessible::Description: return bar_->tabToolTip(index_);
         default: return {};
@@ -548,7 +564,7 @@ public:
     {
         if (t == QAccessible::Name && bar()->accessibleName().isEmpty()) {
             const int current = bar()->currentIndex();
-            return current >= 0 ? bar()->tabText(current).remove(QLatin1Char('&')) : QString();
+            return current >= 0 ? shownTabText(bar()->tabText(current)) : QString();
         }
         return QAccessibleWidget::text(t);
     }

@@ -230,12 +230,13 @@ inline void deleteRowTwice(QWidget* window, GridTable* table, int row, int colum
         again->confirmButton()->click();
 }
 
-// Answers the "Discard changes?" that the last action asked over `window`: "Discard" or "Cancel".
-inline void answerDiscardChanges(QWidget* window, bool discard)
+// Answers the "Discard changes?" that the last action asked over `window`: "Discard" or "Cancel";
+// over a held save the question is whether to leave before checking it.
+inline void answerDiscardChanges(QWidget* window, bool discard, const QString& title = "Discard changes?")
 {
     ConfirmPrompt* prompt = nullptr;
     QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
-    QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+    QCOMPARE(prompt->titleLabel()->text(), title);
     QTest::mouseClick(discard ? prompt->confirmButton() : prompt->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
 }

@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(f.sent("POST", "fees/advance").last().json()["year"], Json(2024));
         auto* year = screen->findChild<PickDropdown*>("year");
         choose(year, "2026");
-        answerDiscardChanges(f.window.get(), true);
+        answerDiscardChanges(f.window.get(), true, "Leave before checking?");
         QCOMPARE(screen->year(), 2026);
         const qsizetype reads = f.sent("GET", "fees/advance/months").size();
         QTest::mouseClick(reload, Qt::LeftButton);
