@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <vector>
 
 namespace zorvane {
 
@@ -26,6 +27,7 @@ namespace {
 constexpr int kChipPad = Metrics::chipInset + 8;  // at each side of the label
 constexpr int kChipWeight = 500;
 constexpr int kFocusPen = 2;
+constexpr int kChipBatch = 500;
 
 QFont chipFont() { return AdminTheme::instance().text().style(TextRole::LabelLarge).withWeight(kChipWeight).font(); }
 
@@ -87,12 +89,26 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const QString& text = list_->chips_.at(index.row()).text;
-        return {QFontMetrics(chipFont()).horizontalAdvance(text) + 2 * kChipPad, Metrics::chipHeight};
+        // Each label is measured once: the list lays its chips out again at every width.
+        const std::size_t row = std::size_t(index.row());
+        if (widths_.size() != std::size_t(list_->chips_.size()))
+            widths_.assign(std::size_t(list_->chips_.size()), -1);
+        if (widths_[row] < 0)
+            widths_[row] = metrics_.horizontalAdvance(list_->chips_.at(index.row()).text);
+        return {widths_[row] + 2 * kChipPad, Metrics::chipHeight};
     }
+    // The theme's chip font; the chips are measured again.
+    void takeFont()
+    {
+        metrics_ = QFontMetrics(chipFont());
+        forget();
+    }
+    void forget() { widths_.clear(); }
 
 private:
     ChipList* list_;
+    QFontMetrics metrics_{chipFont()};
+    mutable std::vector<int> widths_;
 };
 
 namespace {
@@ -219,11 +235,15 @@ ChipList::ChipList(const QString& name, int gap, QWidget* parent) : QListView(pa
     Q_UNUSED(installed);
     setAccessibleName(name);
     setModel(model_);
-    setItemDelegate(new Delegate(this));
+    delegate_ = new Delegate(this);
+    setItemDelegate(delegate_);
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
+    // Thousands of chips are laid out a batch at a time, the window answering between batches.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kChipBatch);
     setSpacing(gap / 2);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -240,6 +260,7 @@ ChipList::ChipList(const QString& name, int gap, QWidget* parent) : QListView(pa
             pick(index.row());
     });
     kit::followTheme(this, [this] {
+        delegate_->takeFont();
         scheduleDelayedItemsLayout();
         viewport()->update();
     });
@@ -248,6 +269,7 @@ ChipList::ChipList(const QString& name, int gap, QWidget* parent) : QListView(pa
 
 void ChipList::setChips(QList<Chip> chips)
 {
+    delegate_->forget();
     model_->reset(std::move(chips));
     fit();
 }

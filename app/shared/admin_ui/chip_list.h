@@ -57,6 +57,7 @@ private:
     QList<Chip> chips_;
     std::optional<QString> chosen_;
     Model* model_;
+    Delegate* delegate_ = nullptr;
 };
 
 }  // namespace zorvane

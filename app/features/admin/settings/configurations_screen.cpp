@@ -23,6 +23,7 @@
 #include "shared/admin_ui/snack.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -146,15 +147,27 @@ QLabel* ViewExamTab::errorLabel() const
 
 void ViewExamTab::showRows(JsonRows rows)
 {
+    // An exam listed twice has one switch, as its last row says.
     views_.clear();
-    for (const Json& row : rows)
-        setView(asInt(member(row, "id")), member(row, "viewAble") == Json(true));
+    QHash<qint64, qsizetype> placeOf;
+    for (const Json& row : rows) {
+        const qint64 id = asInt(member(row, "id"));
+        const bool on = member(row, "viewAble") == Json(true);
+        if (const auto it = placeOf.constFind(id); it != placeOf.constEnd()) {
+            views_[*it].second = on;
+        } else {
+            placeOf.insert(id, views_.size());
+            views_.append({id, on});
+        }
+    }
     std::vector<GridTable::Row> cells;
+    cells.reserve(rows.size());
     int serial = 0;
     for (const Json& row : rows) {
         const qint64 id = asInt(member(row, "id"));
         const QString name = asText(member(row, "examName"));
-        cells.push_back({QString::number(serial + 1), asText(member(row, "id")), name, viewCell(serial, id, name)});
+        const bool on = views_[placeOf.value(id)].second;
+        cells.push_back({QString::number(serial + 1), asText(member(row, "id")), name, viewCell(serial, id, name, on)});
         ++serial;
     }
     table_->setRows(std::move(cells));
@@ -162,19 +175,15 @@ void ViewExamTab::showRows(JsonRows rows)
     editor_->setCanSave(!rows.empty());
 }
 
-TableCell ViewExamTab::viewCell(int row, qint64 id, const QString& name)
+TableCell ViewExamTab::viewCell(int row, qint64 id, const QString& name, bool on)
 {
-    bool on = false;
-    for (const auto& [exam, value] : views_)
-        if (exam == id)
-            on = value;
     // A tick the table paints: one row's tick changes that row alone.
     const QPointer<ViewExamTab> guard(this);
     return TableCell::tick(on, QStringLiteral("View ") + name, [guard, row, id, name](bool now) {
         if (!guard)
             return;
         guard->setView(id, now);
-        guard->table_->setCell(row, kViewColumn, guard->viewCell(row, id, name));
+        guard->table_->setCell(row, kViewColumn, guard->viewCell(row, id, name, now));
     });
 }
 

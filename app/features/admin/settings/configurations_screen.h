@@ -53,7 +53,7 @@ private:
     void showRows(JsonRows rows);
     void setView(qint64 id, bool on);
     // The "View" cell of an exam's row.
-    TableCell viewCell(int row, qint64 id, const QString& name);
+    TableCell viewCell(int row, qint64 id, const QString& name, bool on);
 
     AdminApi api_;
     qint64 campusId_;
