@@ -10,6 +10,11 @@
 //   library pages       Books Record, Books Issued To Students and To Staff opened (form and 30 rows);
 //                       Edit on a row and its Save (the dialog shown, the record read again, the
 //                       update answered, the dialog closed) at 3,000 books
+//                       the longest hold of the window's thread while each opens, at 12,000
+//                       against 3,000 copies (the look-ups read and their choices made beside it)
+//   dashboard           opened over a school with 8,000 rows in every list of both its answers
+//                       against 50: the longest hold of the window's thread, and the memory the
+//                       shown page adds
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -31,6 +36,12 @@
 //   not judged: a busy machine inflates it); at 8 times the books <= 1.5x (the lists are not copied). A page
 //   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
 //   choices, a table of the same texts). The student leave page against the staff's: <= 2x.
+// A hold is the most CPU time of this thread between two ticks of a 1 ms timer while the page
+// opens, in five interleaved rounds with its floor, the same over an idle loop:
+// a library page <= 1.5x at 4 times the copies and under 50 ms; the dashboard, Configurations
+// (campuses, pages, exams) and Users (roles, campuses, employees found) <= 6x at 160 times the
+// rows and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
+// <= 8x at 160 times the rows.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
 // check() or checkHeld() (a ratio and the 100 ms cap) in main().
 // It exits 1 when a limit is missed; --no-check prints the figures without judging them; --only
@@ -40,12 +51,16 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
 #include "core/models/admin_models.h"
+#include "core/session/secure_store.h"
 #include "core/session/shell_context.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/accounts/budget_form_screen.h"
 #include "features/admin/accounts/chart_of_accounts_screen.h"
 #include "features/admin/accounts/voucher_form_screen.h"
+#include "features/admin/admin_context.h"
 #include "features/admin/campus/library_screens.h"
+#include "features/admin/dashboard_extras.h"
+#include "features/admin/dashboard_screen.h"
 #include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/leave/teacher_leave_screen.h"
@@ -55,6 +70,8 @@
 #include "shared/admin_ui/campus_class_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/settings/configurations_screen.h"
+#include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -70,11 +87,15 @@
 
 #include "bench_judge.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -129,6 +150,15 @@ constexpr double kLeaveLimit = 2;  // a decision per row against the same rows w
 constexpr double kSameRowsLimit = 1.5;  // a paged page or a form: the same rows shown at 8 times the school
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
+// A page over a school 160 times larger (8,000 rows a list against 50) holds the window at
+// most this many times as long at a stretch (a widget per row: 160 times, or past 30 s): what
+// grows with the rows is read beside the window and drawn for the rows in sight; a table's
+// model still fills with its rows (the exam view's 8,000: about 4 times the small page).
+constexpr double kHeldLimit = 6;
+// ... and grows the memory at most this many times as much: the rows kept as data, painted
+// when in sight (a widget set per row grows it by hundreds of MB).
+constexpr double kShownMemoryLimit = 8;
+constexpr double kLibraryHoldMs = 50;  // a library page opening at 12,000 copies
 constexpr double kEditMs = 50;  // an edit dialog opened and saved at a big school's size
 constexpr double kKeptMb = 16;  // what showing and leaving a page three more times may keep
 constexpr int kTicks = 10;
@@ -137,6 +167,8 @@ constexpr int kAdds = 4;  // "Add row" clicks timed together, then averaged  // 
 // page still varies by a third from round to round, and the median of five moved a ratio by 0.15.
 int repetitions = 15;
 std::string only;  // --only=TEXT: just the checks whose name holds TEXT
+
+double residentMb();
 
 double threadCpuMs()
 {
@@ -883,6 +915,242 @@ double bareLibraryPage(int copies, int combos, int columns)
     return threadCpuMs() - start;
 }
 
+// ---- holds of the window's thread and memory ----------------------------------------------------
+
+// The longest the window's thread was held from `open` until `done` holds and what follows is
+// painted: the most CPU time of this thread between two ticks of a 1 ms timer, `open` itself
+// counted as a stretch. CPU time, so that a busy machine, which takes the thread away between
+// ticks, does not lengthen a stretch the page did not make longer. -1 when `done` never held.
+double widestHold(const std::function<void()>& open, const std::function<bool()>& done)
+{
+    double last = threadCpuMs();
+    double widest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = threadCpuMs();
+        widest = std::max(widest, now - last);
+        last = now;
+    });
+    ticker.start();
+    open();
+    const bool ok = waitFor(done);
+    settleAndPaint();
+    widest = std::max(widest, threadCpuMs() - last);
+    return ok ? widest : -1;
+}
+
+// The floor of such a hold: the widest stretch between ticks of the same timer over 300 ms of
+// nothing but the event loop.
+double idleHold()
+{
+    double last = threadCpuMs();
+    double widest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = threadCpuMs();
+        widest = std::max(widest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    ticker.start();
+    loop.exec();
+    return widest;
+}
+
+// The fake school of the dashboard: `rows` rows in every list of both its answers.
+Setup dashboardServer(int rows)
+{
+    return [rows](FakeServer& server) {
+        server.onAdmin("GET", "me",
+                       FakeReply::json(200, Json{{"fullName", "Sara Ahmed"},
+                                                 {"campuses", Json::array({Json{{"id", 1}, {"name", "Main"}}})},
+                                                 {"menu", Json::array()}}));
+        Json admissions = Json::array();
+        Json receipts = Json::array();
+        Json birthdays = Json::array();
+        Json labels = Json::array();
+        Json values = Json::array();
+        Json strength = Json::array();
+        Json months = Json::array();
+        Json defaulters = Json::array();
+        Json leaves = Json::array();
+        Json overdue = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            admissions.push_back(Json{{"name", name(i)}, {"registrationNo", "GVS-" + n}, {"className", "Grade 3"},
+                                      {"sectionName", "A"}, {"admissionDate", "2026-12-13T00:00:00"}});
+            receipts.push_back(Json{{"name", name(i)}, {"registrationNo", "GVS-" + n}, {"method", "Cash"},
+                                    {"amount", 1500 + i}});
+            birthdays.push_back(Json{{"name", name(i)}, {"className", "Grade 4"}, {"sectionName", "B"}});
+            labels.push_back("M" + n);
+            values.push_back(1000 + i % 500);
+            strength.push_back(Json{{"className", "Class " + n}, {"value", 20 + i % 30}});
+            months.push_back(Json{{"label", "Month " + n}, {"total", 90000}, {"received", 60000}, {"balance", 30000}});
+            defaulters.push_back(Json{{"name", name(i)}, {"className", "Grade 5"}, {"sectionName", "C"}, {"balance", 2500}});
+            leaves.push_back(Json{{"name", "Teacher " + n}, {"dateFrom", "2026-12-01"}, {"dateTo", "2026-12-03"}, {"days", 3}});
+            overdue.push_back(Json{{"bookTitle", "Title " + n}, {"studentName", name(i)}, {"dueDate", "2026-12-01"},
+                                   {"daysOverdue", 13}});
+        }
+        server.onAdmin("GET", "dashboard",
+                       FakeReply::json(200, Json{{"students", 900},
+                                                 {"attendanceMarkedToday", 800},
+                                                 {"presentToday", 760},
+                                                 {"recentAdmissions", admissions},
+                                                 {"recentReceipts", receipts},
+                                                 {"birthdays", birthdays},
+                                                 {"feeTrend", Json{{"labels", labels}, {"data", values}}},
+                                                 {"asOf", "2026-12-14T09:41:00"}}));
+        server.onAdmin("GET", "dashboard/widgets",
+                       FakeReply::json(200, Json{{"classes", 40},
+                                                 {"classStrength", strength},
+                                                 {"session", Json{{"start", "2026-04-01"}, {"end", "2027-03-31"},
+                                                                  {"total", 365}, {"remaining", 100}}},
+                                                 {"attendanceTrend", Json{{"labels", labels}, {"data", values}}},
+                                                 {"feeByMonth", months},
+                                                 {"feeDefaulters", defaulters},
+                                                 {"pendingLeaves", leaves},
+                                                 {"libraryOverdue", overdue}}));
+    };
+}
+
+// The dashboard inside a signed-in shell, over a school with `rows` rows in every list.
+struct DashboardPage {
+    ServerThread server;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    AdminContext context;
+    QWidget window;
+    DashboardScreen* screen;
+
+    explicit DashboardPage(int rows)
+        : server(dashboardServer(rows)),
+          context(AdminApi(ApiClient::create(server.baseUrl(), QStringLiteral("t"))), QStringLiteral("Sara Ahmed"), store)
+    {
+        QCoro::waitFor(context.load());
+        setSurface(&window, Surface::Page);
+        window.resize(kWidth, kHeight);
+        context.provideTo(&window);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        screen = new DashboardScreen;
+        column->addWidget(screen);
+    }
+    bool shown() const
+    {
+        DashboardView* view = screen->dashboard();
+        return view && view->extras() && view->extras()->state() == DashboardExtras::State::Content;
+    }
+};
+
+// The longest hold of the window's thread while the dashboard opens over `rows` rows a list,
+// until its figures, lists and extras show.
+double dashboardHold(int rows)
+{
+    DashboardPage page(rows);
+    return widestHold([&] { page.window.show(); }, [&] { return page.shown(); });
+}
+
+// What showing the dashboard over `rows` rows a list adds to the resident memory, in MB, the
+// page still shown; -1 when it did not show.
+double dashboardMemory(int rows)
+{
+    const double before = residentMb();
+    DashboardPage page(rows);
+    page.window.show();
+    if (!waitFor([&] { return page.shown(); }))
+        return -1;
+    settleAndPaint();
+    return residentMb() - before;
+}
+
+// A library page over `copies` copies: the longest hold of the window's thread while it opens
+// until its form and its first page of 30 records show.
+template <typename Screen>
+double libraryHold(int copies)
+{
+    Page<Screen> page(libraryServer(copies), new Screen);
+    return widestHold([&] { page.window.show(); }, [&] {
+        return page.screen->createFields() && page.screen->grid() && page.screen->grid()->rows().has_value();
+    });
+}
+
+// The fake school of the configuration and user pages: `rows` campuses, pages (the exam view
+// first), exams, roles and employees found.
+Setup officeServer(int rows)
+{
+    return [rows](FakeServer& server) {
+        Json campuses = Json::array();
+        Json pages = Json::array({Json{{"id", "exam-view"}, {"title", "Exam View"}}});
+        Json exams = Json::array();
+        Json roles = Json::array({Json{{"id", "t"}, {"name", "Teacher"}}});
+        Json employees = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            campuses.push_back(Json{{"id", 1 + i}, {"name", "Campus " + n}});
+            if (i > 0) {
+                pages.push_back(Json{{"id", "page-" + n}, {"title", "Page " + n}});
+                roles.push_back(Json{{"id", "r" + n}, {"name", "Role " + n}});
+            }
+            exams.push_back(Json{{"id", 100 + i}, {"examName", "Exam " + n}, {"viewAble", i % 2 == 0}});
+            employees.push_back(Json{{"id", 100 + i}, {"name", "Teacher " + n}, {"code", "T-" + n}, {"cnic", "35202-" + n}});
+        }
+        server.onAdmin("GET", "settings/campuses", FakeReply::json(200, Json{{"items", campuses}}));
+        server.onAdmin("GET", "settings/pages", FakeReply::json(200, Json{{"items", pages}}));
+        server.onAdmin("GET", "settings/exam-view/list", FakeReply::json(200, Json{{"items", exams}}));
+        server.onAdmin("GET", "users/form", FakeReply::json(200, Json{{"roles", roles}, {"campuses", campuses}}));
+        server.onAdmin("GET", "users", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        server.onAdmin("GET", "users/employees", FakeReply::json(200, Json{{"items", employees}}));
+    };
+}
+
+// The configuration page opened over `rows` campuses, pages and exams, until the exam view
+// shows every exam: the longest hold of the window's thread.
+double settingsHold(int rows)
+{
+    Page<ConfigurationsScreen> page(officeServer(rows), new ConfigurationsScreen);
+    return widestHold([&] { page.window.show(); }, [&] {
+        auto* exams = qobject_cast<ViewExamTab*>(page.screen->body());
+        return exams && exams->table()->rowCount() == rows;
+    });
+}
+
+// The user page opened over `rows` roles and campuses, a teacher's login chosen and an
+// employee searched for, until the `rows` employees found show: the longest hold of the
+// window's thread.
+double usersHold(int rows)
+{
+    Page<UsersScreen> page(officeServer(rows), new UsersScreen);
+    const auto found = [&] {
+        if (page.screen->findChildren<QWidget*>(QStringLiteral("employeeResult")).size() == rows)
+            return true;  // a widget per employee
+        for (auto* list : page.screen->findChildren<QAbstractItemView*>(QStringLiteral("employeeResults")))
+            if (list->model()->rowCount() == rows)
+                return true;
+        return false;
+    };
+    return widestHold(
+        [&] { page.window.show(); },
+        [&] {
+            if (!page.screen->isLookupDone())
+                return false;
+            auto* role = page.screen->findChild<AppDropdown*>(QStringLiteral("role"));
+            if (role && role->comboBox()->currentText() != QStringLiteral("Teacher")) {
+                const int index = role->comboBox()->findText(QStringLiteral("Teacher"));
+                role->comboBox()->setCurrentIndex(index);
+                Q_EMIT role->comboBox()->activated(index);
+                if (auto* search = page.screen->findChild<AppTextField*>(QStringLiteral("employeeSearch"))) {
+                    search->setText(QStringLiteral("t"));
+                    Q_EMIT search->textEdited(QStringLiteral("t"));
+                }
+            }
+            return found();
+        });
+}
+
 // ---- forms over a school's lists -------------------------------------------------------------------
 
 // The student form over `sections` class-sections (a fee group each, a driver for every
@@ -1158,6 +1426,45 @@ void editSaved(const char* what, const Measure& kit, const Measure& bare)
     std::fflush(stdout);
 }
 
+// The longest hold of the window's thread by `big` against the same page over a smaller school
+// (`small`), in interleaved rounds with the idle floor: the median of the rounds' ratios at
+// most `limit`, and `big` under `capMs` where the idle floor is well inside it. A page costs
+// seconds at a large school: five rounds (or fewer when asked). Skipped when --only names
+// other checks.
+void heldCheck(const char* what, const Measure& big, const Measure& small, double limit, double capMs)
+{
+    if (!only.empty() && std::string(what).find(only) == std::string::npos)
+        return;
+    const int kept = repetitions;
+    repetitions = std::min(repetitions, 5);
+    const Rounds r = rounds({big, small, [] { return idleHold(); }});
+    repetitions = kept;
+    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), limit, bench::Cap{capMs, r.medianOf(2)});
+}
+
+// What showing a page adds to the resident memory over a large school (`big`) against a small
+// one (`small`), the median of three rounds each: their ratio at most `limit`. Skipped when
+// --only names other checks.
+void memoryCheck(const char* what, const Measure& big, const Measure& small, double limit)
+{
+    if (!only.empty() && std::string(what).find(only) == std::string::npos)
+        return;
+    std::vector<double> bigMb;
+    std::vector<double> smallMb;
+    (void)small();  // the caches a first showing fills are not counted
+    for (int i = 0; i < 3; ++i) {
+        bigMb.push_back(big());
+        smallMb.push_back(small());
+    }
+    const double a = median(bigMb);
+    const double b = std::max(1.0, median(smallMb));
+    const bool ok = a >= 0 && median(smallMb) >= 0 && a / b <= limit;
+    std::printf("  %-58s %9.1f MB vs %9.1f MB  %5.2fx (limit %.1fx)  %s\n", what, a, median(smallMb), a / b, limit,
+                ok ? "ok" : "FAIL");
+    std::fflush(stdout);
+    judge.record(ok);
+}
+
 // Resident memory in MB once the allocator has handed its free blocks back to the system.
 double residentMb()
 {
@@ -1270,6 +1577,25 @@ int main(int argc, char** argv)
            themed([] { return libraryPage<BooksIssuedToStaffScreen>(3000); }),
                        bare([] { return bareLibraryPage(3000, 2, 8); }),
            kBareLimit);
+
+    heldCheck("Books Record: longest hold opening at 12,000 vs 3,000 copies",
+              themed([] { return libraryHold<BooksRecordScreen>(12000); }),
+              themed([] { return libraryHold<BooksRecordScreen>(3000); }), kSameRowsLimit, kLibraryHoldMs);
+    heldCheck("Books Issued To Students: longest hold opening at 12,000 vs 3,000 copies",
+              themed([] { return libraryHold<BooksIssuedScreen>(12000); }),
+              themed([] { return libraryHold<BooksIssuedScreen>(3000); }), kSameRowsLimit, kLibraryHoldMs);
+    heldCheck("Books Issued To Staff: longest hold opening at 12,000 vs 3,000 copies",
+              themed([] { return libraryHold<BooksIssuedToStaffScreen>(12000); }),
+              themed([] { return libraryHold<BooksIssuedToStaffScreen>(3000); }), kSameRowsLimit, kLibraryHoldMs);
+    heldCheck("dashboard: longest hold opening at 8,000 vs 50 rows a list",
+              themed([] { return dashboardHold(8000); }), themed([] { return dashboardHold(50); }), kHeldLimit,
+              kBlockMs);
+    heldCheck("Configurations: longest hold opening at 8,000 vs 50 campuses, pages and exams",
+              themed([] { return settingsHold(8000); }), themed([] { return settingsHold(50); }), kHeldLimit, kBlockMs);
+    heldCheck("Users: longest hold finding 8,000 vs 50 employees (as many roles, campuses)",
+              themed([] { return usersHold(8000); }), themed([] { return usersHold(50); }), kHeldLimit, kBlockMs);
+    memoryCheck("dashboard: memory shown at 8,000 vs 50 rows a list", themed([] { return dashboardMemory(8000); }),
+                themed([] { return dashboardMemory(50); }), kShownMemoryLimit);
 
     compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),
             themed([] { return staffLeaves(400); }), kLeaveLimit);

@@ -63,8 +63,12 @@ Json AdminApi::requireObject(Json value)
 
 QCoro::Task<Json> AdminApi::getMap(QString path, std::optional<QueryMap> query)
 {
+    // A long answer (a school's thousands of choices or rows) is parsed beside the window.
     auto client = client_;
-    co_return requireObject(co_await client->get(std::move(path), std::move(query)));
+    Json result;
+    const std::function<void(Json)> take = [&result](Json answer) { result = requireObject(std::move(answer)); };
+    co_await client->getReading(std::move(path), std::move(query), take);
+    co_return result;
 }
 
 QCoro::Task<Json> AdminApi::postQuery(QString path, Json body)
@@ -136,8 +140,8 @@ QCoro::Task<DashboardStats> AdminApi::dashboard(std::optional<qint64> campusId)
     std::optional<QueryMap> query;
     if (campusId)
         query = QueryMap{{"campusId", QString::number(*campusId)}};
-    const Json answer = co_await getMap("dashboard", std::move(query));
-    co_return DashboardStats::fromJson(answer);
+    // Read beside the window: a school may list thousands of admissions, receipts or birthdays.
+    co_return co_await getMapRead<DashboardStats>("dashboard", &DashboardStats::fromJson, std::move(query));
 }
 
 }  // namespace zorvane

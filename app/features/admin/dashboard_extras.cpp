@@ -7,8 +7,10 @@
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -100,14 +102,17 @@ QString feeAmount(const Json& value)
 std::vector<std::pair<QString, double>> classStrength(const Json& data)
 {
     std::vector<std::pair<QString, double>> totals;
+    QHash<QString, std::size_t> placeOf;
     for (const Json* row : objectsOf(data, "classStrength")) {
         const QString name = cell(*row, "className");
         const auto value = double(asInt(member(*row, "value")));
-        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& p) { return p.first == name; });
-        if (it == totals.end())
+        const auto it = placeOf.constFind(name);
+        if (it == placeOf.constEnd()) {
+            placeOf.insert(name, totals.size());
             totals.emplace_back(name, value);
-        else
-            it->second += value;
+        } else {
+            totals[*it].second += value;
+        }
     }
     return totals;
 }
@@ -188,19 +193,40 @@ QList<QStringList> libraryOverdueRows(const Json& data)
     return rows;
 }
 
-QCoro::Task<Json> loadDashboardWidgets(AdminApi api, std::optional<qint64> campusId)
+DashboardExtrasData DashboardExtrasData::fromJson(const Json& data)
+{
+    DashboardExtrasData read;
+    read.classes = plainCount(data, "classes");
+    read.scholarships = plainCount(data, "scholarships");
+    read.studentsPresent = plainCount(data, "studentsPresent");
+    read.studentsOnLeave = plainCount(data, "studentsOnLeave");
+    read.staffOnLeave = plainCount(data, "staffOnLeave");
+    read.strength = classStrength(data);
+    if (const Json& session = member(data, "session"); session.is_object())
+        read.session = sessionFigures(session);
+    read.trend = attendanceTrend(data);
+    read.feeByMonth = plainRows(feeByMonthRows(data), 4);
+    read.feeDefaulters = plainRows(feeDefaulterRows(data), 3);
+    read.pendingLeaves = plainRows(pendingLeaveRows(data), 4);
+    read.libraryOverdue = plainRows(libraryOverdueRows(data), 4);
+    return read;
+}
+
+QCoro::Task<DashboardExtrasData> loadDashboardWidgets(AdminApi api, std::optional<qint64> campusId)
 {
     std::optional<QueryMap> query;
     if (campusId)
         query = QueryMap{{QStringLiteral("campusId"), QString::number(*campusId)}};
     QString path = QStringLiteral("dashboard/widgets");
-    Json answer = co_await api.getMap(std::move(path), std::move(query));
-    co_return answer;
+    co_return co_await api.getMapRead<DashboardExtrasData>(std::move(path), &DashboardExtrasData::fromJson,
+                                                           std::move(query));
 }
 
 // ---- SessionMeter ------------------------------------------------------------------------
 
-SessionMeter::SessionMeter(const Json& session, QWidget* parent) : QWidget(parent), figures_(sessionFigures(session))
+SessionMeter::SessionMeter(const Json& session, QWidget* parent) : SessionMeter(sessionFigures(session), parent) {}
+
+SessionMeter::SessionMeter(SessionFigures figures, QWidget* parent) : QWidget(parent), figures_(std::move(figures))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +259,12 @@ SessionMeter::SessionMeter(const Json& session, QWidget* parent) : QWidget(paren
 
 // ---- DashboardExtrasView -----------------------------------------------------------------
 
-DashboardExtrasView::DashboardExtrasView(const Json& data, QWidget* parent) : QWidget(parent)
+DashboardExtrasView::DashboardExtrasView(const Json& data, QWidget* parent)
+    : DashboardExtrasView(DashboardExtrasData::fromJson(data), parent)
+{
+}
+
+DashboardExtrasView::DashboardExtrasView(DashboardExtrasData data, QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -248,44 +279,46 @@ DashboardExtrasView::DashboardExtrasView(const Json& data, QWidget* parent) : QW
         cards_ << card;
         figures->addTile(card);
     };
-    addCard("class", "Classes", plainCount(data, "classes"), std::nullopt, 0);
-    addCard("workspace_premium", "Scholarships", plainCount(data, "scholarships"), std::nullopt, 2);
-    addCard("how_to_reg", "Students present today", plainCount(data, "studentsPresent"),
-            plainCount(data, "studentsOnLeave") + QStringLiteral(" on leave"), 1);
-    addCard("event_busy", "Staff on leave today", plainCount(data, "staffOnLeave"), std::nullopt, 4);
+    addCard("class", "Classes", data.classes, std::nullopt, 0);
+    addCard("workspace_premium", "Scholarships", data.scholarships, std::nullopt, 2);
+    addCard("how_to_reg", "Students present today", data.studentsPresent,
+            data.studentsOnLeave + QStringLiteral(" on leave"), 1);
+    addCard("event_busy", "Staff on leave today", data.staffOnLeave, std::nullopt, 4);
     column->addWidget(figures);
 
-    if (auto strength = classStrength(data); !strength.empty()) {
+    if (!data.strength.empty()) {
         addSection(column, QStringLiteral("Class-wise student strength"));
-        bars_ = new HBarList(std::move(strength), kBarLabelWidth);
+        bars_ = new HBarList(std::move(data.strength), kBarLabelWidth);
+        // Read by its title, which stands above it.
+        bars_->list()->setAccessibleName(QStringLiteral("Class-wise student strength"));
         column->addWidget(new Panel(bars_, QMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding), {}, this));
     }
 
-    if (const Json& session = member(data, "session"); session.is_object()) {
+    if (data.session) {
         addSection(column, QStringLiteral("Current session"));
-        session_ = new SessionMeter(session);
+        session_ = new SessionMeter(*data.session);
         column->addWidget(new Panel(session_, QMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding), {}, this));
     }
 
-    if (AttendanceTrend trend = attendanceTrend(data); trend.shown()) {
+    if (const AttendanceTrend& trend = data.trend; trend.shown()) {
         addSection(column, QStringLiteral("Attendance trend (last 14 days, %)"));
         chart_ = new BarChartCard(trend.labels, trend.values, QStringLiteral("%"),
                                   AdminTheme::instance().tones().chart[kAttendanceColor], kChartHeight);
         column->addWidget(new Panel(chart_, QMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding), {}, this));
     }
 
-    const auto addTable = [&](const char* title, QStringList headers, QList<QStringList> rows) {
-        if (rows.isEmpty())
+    const auto addTable = [&](const char* title, QStringList headers, std::vector<AdaptiveRow>& rows) {
+        if (rows.empty())
             return;
-        auto* table = new DashboardTable(QString::fromUtf8(title), std::move(headers), std::move(rows), this);
+        auto* table = DashboardTable::ofRows(QString::fromUtf8(title), std::move(headers), std::move(rows), this);
         tables_ << table;
         sections_ << QString::fromUtf8(title);
         column->addWidget(table);
     };
-    addTable("Fee by month", {"Month", "Total", "Received", "Balance"}, feeByMonthRows(data));
-    addTable("Fee defaulters", {"Student", "Class", "Balance"}, feeDefaulterRows(data));
-    addTable("Pending leave approvals", {"Employee", "From", "To", "Days"}, pendingLeaveRows(data));
-    addTable("Library overdue books", {"Book", "Student", "Due", "Days overdue"}, libraryOverdueRows(data));
+    addTable("Fee by month", {"Month", "Total", "Received", "Balance"}, data.feeByMonth);
+    addTable("Fee defaulters", {"Student", "Class", "Balance"}, data.feeDefaulters);
+    addTable("Pending leave approvals", {"Employee", "From", "To", "Days"}, data.pendingLeaves);
+    addTable("Library overdue books", {"Book", "Student", "Due", "Days overdue"}, data.libraryOverdue);
 }
 
 void DashboardExtrasView::addSection(QVBoxLayout* column, const QString& title)
@@ -345,7 +378,7 @@ QCoro::Task<void> DashboardExtras::reload()
     QPointer<DashboardExtras> alive(this);
     AdminApi api = api_;
     const std::optional<qint64> campusId = campusId_;
-    std::optional<Json> answer;
+    std::optional<DashboardExtrasData> answer;
     QString failure;
     try {
         answer = co_await loadDashboardWidgets(std::move(api), campusId);
@@ -359,7 +392,7 @@ QCoro::Task<void> DashboardExtras::reload()
 
     if (answer) {
         try {
-            auto* view = new DashboardExtrasView(*answer, this);
+            auto* view = new DashboardExtrasView(std::move(*answer), this);
             present(State::Content, view);
             view_ = view;
             co_return;

@@ -7,6 +7,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QList>
 #include <QString>
@@ -87,8 +88,28 @@ QList<QStringList> feeDefaulterRows(const Json& data);
 QList<QStringList> pendingLeaveRows(const Json& data);
 QList<QStringList> libraryOverdueRows(const Json& data);
 
-// GET "dashboard/widgets", with "campusId" only when a campus is selected.
-QCoro::Task<Json> loadDashboardWidgets(AdminApi api, std::optional<qint64> campusId);
+// What the extras show of one answer, read once.
+struct DashboardExtrasData {
+    QString classes;
+    QString scholarships;
+    QString studentsPresent;
+    QString studentsOnLeave;
+    QString staffOnLeave;
+    std::vector<std::pair<QString, double>> strength;
+    std::optional<SessionFigures> session;  // none when the answer has no session object
+    AttendanceTrend trend;
+    // The four tables' rows, made as the answer is read.
+    std::vector<AdaptiveRow> feeByMonth;
+    std::vector<AdaptiveRow> feeDefaulters;
+    std::vector<AdaptiveRow> pendingLeaves;
+    std::vector<AdaptiveRow> libraryOverdue;
+
+    static DashboardExtrasData fromJson(const Json& data);
+};
+
+// GET "dashboard/widgets", with "campusId" only when a campus is selected, read beside the
+// window (its lists may hold thousands of rows).
+QCoro::Task<DashboardExtrasData> loadDashboardWidgets(AdminApi api, std::optional<qint64> campusId);
 
 // ---- Widgets -----------------------------------------------------------------------------
 
@@ -97,6 +118,7 @@ class SessionMeter : public QWidget {
     Q_OBJECT
 public:
     explicit SessionMeter(const Json& session, QWidget* parent = nullptr);
+    explicit SessionMeter(SessionFigures figures, QWidget* parent = nullptr);
     const SessionFigures& figures() const { return figures_; }
     QLabel* datesLabel() const { return dates_; }
     MeterBar* meter() const { return meter_; }
@@ -114,6 +136,7 @@ class DashboardExtrasView : public QWidget {
     Q_OBJECT
 public:
     explicit DashboardExtrasView(const Json& data, QWidget* parent = nullptr);
+    explicit DashboardExtrasView(DashboardExtrasData data, QWidget* parent = nullptr);
 
     // The figure card with that label; nullptr when there is none.
     KpiCard* card(const QString& label) const;

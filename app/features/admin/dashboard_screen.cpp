@@ -10,6 +10,7 @@
 #include "shared/admin_ui/bar_chart_card.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "theme/icons.h"
 #include "shared/admin_ui/outside_text.h"
 
@@ -17,7 +18,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -72,11 +72,6 @@ private:
     }
 };
 constexpr int kTileGap = 12;
-constexpr int kAvatar = 40;
-constexpr int kRowPadding = 16;
-constexpr int kRowVertical = 10;
-constexpr int kRowGap = 12;
-constexpr int kAvatarWeight = 700;
 constexpr int kUpdatedAbove = 24;
 constexpr int kMorningEnds = 12;
 constexpr int kAfternoonEnds = 17;
@@ -85,14 +80,6 @@ QLabel* unwrappedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A label on one line that gives way to the width it gets instead of widening the page.
-QLabel* lineLabel(const QString& text, QWidget* parent)
-{
-    auto* label = unwrappedLabel(text, parent);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -106,34 +93,6 @@ QCoro::Task<DashboardStats> loadStats(AdminApi api, std::optional<qint64> campus
     DashboardStats stats = co_await api.dashboard(campusId);
     co_return stats;
 }
-
-// The circle with a row's letter.
-class Avatar : public QWidget {
-public:
-    Avatar(QString letter, QWidget* parent) : QWidget(parent), letter_(std::move(letter))
-    {
-        setFixedSize(kAvatar, kAvatar);
-        setAccessibleName(letter_);
-        kit::followTheme(this, [this] { update(); });
-    }
-    const QString& letter() const { return letter_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colorOf(ColorRole::PrimaryContainer));
-        painter.drawEllipse(rect());
-        painter.setPen(colorOf(ColorRole::OnPrimaryContainer));
-        painter.setFont(AdminTheme::instance().text().style(TextRole::TitleMedium).withWeight(kAvatarWeight).font());
-        painter.drawText(rect(), Qt::AlignCenter, letter_);
-    }
-
-private:
-    QString letter_;
-};
 
 }  // namespace
 
@@ -246,55 +205,23 @@ DashboardRowList::DashboardRowList(QString title, QList<DashboardRow> rows, QWid
     column->setSpacing(0);
     column->addWidget(sectionTitle(title_, std::nullopt, this));
 
-    auto* body = new QWidget;
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        const DashboardRow& row = rows_.at(i);
-        if (i > 0) {
-            // The divider starts after the avatar.
-            auto* divider = new QFrame(body);
-            divider->setFixedHeight(1);
-            setSurface(divider, Surface::Divider);
-            auto* holder = new QHBoxLayout;
-            holder->setContentsMargins(kRowPadding + kAvatar + kRowGap, 0, 0, 0);
-            holder->addWidget(divider);
-            lines->addLayout(holder);
-        }
-        auto* line = new QWidget(body);
-        auto* rowLayout = new QHBoxLayout(line);
-        rowLayout->setContentsMargins(kRowPadding, kRowVertical, kRowPadding, kRowVertical);
-        rowLayout->setSpacing(kRowGap);
-        auto* avatar = new Avatar(avatarLetter(row.name), line);
-        avatars_ << avatar;
-        rowLayout->addWidget(avatar);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* name = lineLabel(row.name, line);
-        kit::setText(name, TextRole::BodyLarge, ColorRole::OnSurface);
-        texts->addWidget(name);
-        if (!row.subtitle.isEmpty()) {
-            auto* subtitle = lineLabel(row.subtitle, line);
-            kit::setText(subtitle, TextRole::BodySmall, ColorRole::Muted);
-            texts->addWidget(subtitle);
-        }
-        rowLayout->addLayout(texts, 1);
-        if (!row.trailing.isEmpty()) {
-            auto* trailing = unwrappedLabel(row.trailing, line);
-            kit::setText(trailing, TextRole::LabelLarge, ColorRole::OnSurface);
-            rowLayout->addWidget(trailing);
-        }
-        lines->addWidget(line);
-    }
-    column->addWidget(new Panel(body, QMargins(), {}, this));
+    // A line is made of its row when it is painted or read, however many rows there are.
+    lines_ = new AvatarLineList(int(rows_.size()), [rows = rows_](int i) {
+        const DashboardRow& row = rows.at(i);
+        return AvatarLine{avatarLetter(row.name), row.name, row.subtitle, row.trailing};
+    });
+    // Read by its title, which stands above it.
+    lines_->list()->setAccessibleName(title_);
+    column->addWidget(new Panel(lines_, QMargins(), {}, this));
 }
+
+LineList* DashboardRowList::list() const { return lines_->list(); }
 
 QStringList DashboardRowList::avatarLetters() const
 {
     QStringList letters;
-    for (QWidget* avatar : avatars_)
-        letters << static_cast<Avatar*>(avatar)->letter();
+    for (int i = 0; i < lines_->count(); ++i)
+        letters << lines_->line(i).letter;
     return letters;
 }
 

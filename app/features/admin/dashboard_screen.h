@@ -27,6 +27,8 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AsyncView;
+class AvatarLineList;
+class LineList;
 class DashboardExtras;
 class KpiCard;
 class BarChartCard;
@@ -85,7 +87,7 @@ QList<QuickAction> quickActionsFor(const std::optional<AdminMe>& me);
 using DashboardClock = std::function<QDateTime()>;
 
 // A titled list of dashboard rows: an avatar letter, the name, the subtitle and the trailing
-// text. Made only when there are rows.
+// text, painted over a model however many rows the school sends. Made only when there are rows.
 class DashboardRowList : public QWidget {
     Q_OBJECT
 public:
@@ -94,11 +96,13 @@ public:
     const QList<DashboardRow>& rows() const { return rows_; }
     // The avatar letters, in row order.
     QStringList avatarLetters() const;
+    // The lines as shown and read.
+    LineList* list() const;
 
 private:
     QString title_;
     QList<DashboardRow> rows_;
-    QList<QWidget*> avatars_;
+    AvatarLineList* lines_;
 };
 
 // The dashboard drawn from one answer.

@@ -19,6 +19,7 @@ constexpr double kDenseBarWidth = 12;
 constexpr double kBarRadius = 6;
 constexpr int kDenseAbove = 8;         // more values than this make the chart dense
 constexpr int kCategoryEvery = 3;      // a dense chart labels every third category
+constexpr double kCategoryRoom = 36;   // or fewer, so that each label has this much room
 constexpr double kDimmed = 0.45;       // bars other than the last
 constexpr double kGuideFaint = 0.5;
 constexpr double kCategorySize = 10.5;
@@ -111,6 +112,8 @@ BarChartGeometry layoutBarChart(const QStringList& labels, const std::vector<std
 
     const double column = width / count;
     const double barWidth = std::min(chart.dense ? kDenseBarWidth : kBarWidth, column);
+    // A chart of hundreds of values labels as many categories as have room, not every third.
+    const int every = width > 0 ? std::max(kCategoryEvery, int(std::ceil(count * kCategoryRoom / width))) : kCategoryEvery;
     for (int i = 0; i < count; ++i) {
         const auto& value = values[std::size_t(i)];
         const double left = column * i;
@@ -126,7 +129,7 @@ BarChartGeometry layoutBarChart(const QStringList& labels, const std::vector<std
         if ((value && !chart.dense) || ((isLast || isPeak) && value))
             chart.valueLabels.push_back({i, compactNumber(*value) + unit,
                                          QRectF(left, base - barHeight - kLabelRow, column, kLabelRow), isLast});
-        if (!chart.dense || i % kCategoryEvery == 0 || isLast)
+        if (!chart.dense || i % every == 0 || isLast)
             chart.categoryLabels.push_back({i, i < labels.size() ? labels[i] : QString(),
                                             QRectF(left, base, column, kLabelRow), false});
     }
@@ -176,9 +179,32 @@ void BarChartCard::paintEvent(QPaintEvent*)
     QColor dimmed = full;
     dimmed.setAlphaF(float(full.alphaF() * kDimmed));
     painter.setPen(Qt::NoPen);
+    // Bars narrower than a pixel (a chart of thousands of values) are drawn a pixel column at a
+    // time, each as tall as its tallest bar: what the screen can show, at the cost of its width.
+    if (!chart.bars.empty() && chart.bars.front().rect.width() < 1) {
+        std::vector<double> tops(std::size_t(std::max(0, width())), -1);
+        std::vector<bool> strong(tops.size(), false);
+        double base = 0;
+        for (const auto& bar : chart.bars) {
+            base = bar.rect.bottom();
+            const int x = std::clamp(int(bar.rect.center().x()), 0, int(tops.size()) - 1);
+            if (tops.empty() || bar.rect.height() <= 0)
+                continue;
+            const double top = bar.rect.top();
+            if (tops[std::size_t(x)] < 0 || top < tops[std::size_t(x)])
+                tops[std::size_t(x)] = top;
+            strong[std::size_t(x)] = strong[std::size_t(x)] || bar.highlighted;
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (std::size_t x = 0; x < tops.size(); ++x)
+            if (tops[x] >= 0)
+                painter.fillRect(QRectF(double(x), tops[x], 1, base - tops[x]), strong[x] ? full : dimmed);
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
     for (const auto& bar : chart.bars) {
-        if (bar.rect.height() <= 0)
+        if (bar.rect.height() <= 0 || bar.rect.width() < 1)
             continue;
+        painter.setBrush(bar.highlighted ? full : dimmed);
         // Curved top corners, square at the base line.
         const double radius = std::min({kBarRadius, bar.rect.width() / 2, bar.rect.height()});
         QPainterPath path;
@@ -189,7 +215,6 @@ void BarChartCard::paintEvent(QPaintEvent*)
         path.quadTo(bar.rect.topRight(), QPointF(bar.rect.right(), bar.rect.top() + radius));
         path.lineTo(bar.rect.bottomRight());
         path.closeSubpath();
-        painter.setBrush(bar.highlighted ? full : dimmed);
         painter.drawPath(path);
     }
 

@@ -2,9 +2,11 @@
 
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "theme/icons.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,6 +48,11 @@ constexpr double kBarOpacity = 0.85;
 constexpr int kNumberBox = 44;
 constexpr int kTableAbove = 24;
 constexpr int kTableBelow = 12;
+constexpr int kAvatarSize = 40;
+constexpr int kAvatarPadding = 16;
+constexpr int kAvatarVertical = 10;
+constexpr int kAvatarGap = 12;
+constexpr int kAvatarWeight = 700;
 
 QFont fontOf(TextRole role, int weight = 0, double size = 0)
 {
@@ -203,60 +210,6 @@ QLabel* textLabel(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     return label;
 }
-
-// One line of a bar list: the label, the bar, the number.
-class HBarLine : public QWidget {
-public:
-    HBarLine(QString label, double value, double fraction, int labelWidth, QWidget* parent)
-        : QWidget(parent), label_(std::move(label)), value_(value), fraction_(fraction), labelWidth_(labelWidth)
-    {
-        setAccessibleName(label_ + QStringLiteral(": ") + plainNumber(value_) + QStringLiteral(" students"));
-        setFixedHeight(lineHeight() + 2 * kBarLinePad);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
-    }
-    double fraction() const { return fraction_; }
-    QSize sizeHint() const override { return {labelWidth_ + kNumberBox * 3, height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRect line = rect().adjusted(0, kBarLinePad, 0, -kBarLinePad);
-        const QFont labelFont = fontOf(TextRole::BodyMedium);
-        painter.setFont(labelFont);
-        painter.setPen(AdminTheme::instance().colors().onSurface);
-        const QRect labelBox(line.left(), line.top(), labelWidth_, line.height());
-        painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, labelWidth_));
-
-        const QRect numberBox(line.right() - kNumberBox + 1, line.top(), kNumberBox, line.height());
-        painter.setFont(fontOf(TextRole::LabelLarge));
-        painter.drawText(numberBox, Qt::AlignRight | Qt::AlignVCenter, plainNumber(value_));
-
-        const QRectF track(labelBox.right() + 1, line.center().y() - kBarHeight / 2.0,
-                           std::max(0, numberBox.left() - labelBox.right() - 1), kBarHeight);
-        QPainterPath shape;
-        shape.addRoundedRect(track, kBarHeight / 2.0, kBarHeight / 2.0);
-        painter.setClipPath(shape);
-        painter.fillRect(track, AdminTheme::instance().colors().surfaceContainerHighest);
-        QColor bar = AdminTheme::instance().colors().primary;
-        bar.setAlphaF(float(kBarOpacity));
-        painter.fillRect(QRectF(track.left(), track.top(), track.width() * fraction_, track.height()), bar);
-    }
-
-private:
-    int lineHeight() const
-    {
-        return std::max({QFontMetrics(fontOf(TextRole::BodyMedium)).height(),
-                         QFontMetrics(fontOf(TextRole::LabelLarge)).height(), kBarHeight});
-    }
-    QString label_;
-    double value_;
-    double fraction_;
-    int labelWidth_;
-};
 
 }  // namespace
 
@@ -532,36 +485,171 @@ QString plainNumber(double value)
 }
 
 HBarList::HBarList(std::vector<std::pair<QString, double>> items, int labelWidth, QWidget* parent)
-    : QWidget(parent), items_(std::move(items))
+    : QWidget(parent), items_(std::move(items)), labelWidth_(labelWidth)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const double reference = hbarReference(items_);
-    for (const auto& [label, value] : items_) {
-        auto* line = new HBarLine(label, value, clampFraction(value / reference), labelWidth, this);
-        lines_ << line;
-        column->addWidget(line);
-    }
+    fractions_.reserve(items_.size());
+    for (const auto& item : items_)
+        fractions_.push_back(clampFraction(item.second / reference));
+    LineList::Lines lines;
+    lines.count = int(items_.size());
+    lines.text = [this](int row) {
+        const auto& [label, value] = items_[std::size_t(row)];
+        return label + QStringLiteral(": ") + plainNumber(value) + QStringLiteral(" students");
+    };
+    // The label, the bar, the number.
+    lines.paint = [this](QPainter& painter, const QRect& rect, int row) {
+        const auto& [label, value] = items_[std::size_t(row)];
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect line = rect.adjusted(0, kBarLinePad, 0, -kBarLinePad);
+        const QFont labelFont = fontOf(TextRole::BodyMedium);
+        painter.setFont(labelFont);
+        painter.setPen(AdminTheme::instance().colors().onSurface);
+        const QRect labelBox(line.left(), line.top(), labelWidth_, line.height());
+        painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(labelFont).elidedText(label, Qt::ElideRight, labelWidth_));
+
+        const QRect numberBox(line.right() - kNumberBox + 1, line.top(), kNumberBox, line.height());
+        painter.setFont(fontOf(TextRole::LabelLarge));
+        painter.drawText(numberBox, Qt::AlignRight | Qt::AlignVCenter, plainNumber(value));
+
+        const QRectF track(labelBox.right() + 1, line.center().y() - kBarHeight / 2.0,
+                           std::max(0, numberBox.left() - labelBox.right() - 1), kBarHeight);
+        QPainterPath shape;
+        shape.addRoundedRect(track, kBarHeight / 2.0, kBarHeight / 2.0);
+        painter.setClipPath(shape);
+        painter.fillRect(track, AdminTheme::instance().colors().surfaceContainerHighest);
+        QColor bar = AdminTheme::instance().colors().primary;
+        bar.setAlphaF(float(kBarOpacity));
+        painter.fillRect(QRectF(track.left(), track.top(), track.width() * fractions_[std::size_t(row)], track.height()),
+                         bar);
+    };
+    list_ = new LineList(std::move(lines), [] {
+        return std::max({QFontMetrics(fontOf(TextRole::BodyMedium)).height(),
+                         QFontMetrics(fontOf(TextRole::LabelLarge)).height(), kBarHeight}) +
+               2 * kBarLinePad;
+    });
+    list_->setMinimumWidth(labelWidth_ + kNumberBox * 3);
+    column->addWidget(list_);
 }
 
-std::vector<double> HBarList::fractions() const
+std::vector<double> HBarList::fractions() const { return fractions_; }
+
+// ---- AvatarLineList ----------------------------------------------------------------------
+
+AvatarLineList::AvatarLineList(int count, std::function<AvatarLine(int row)> lineOf, QWidget* parent)
+    : QWidget(parent), lineOf_(std::move(lineOf))
 {
-    std::vector<double> result;
-    for (QWidget* line : lines_)
-        result.push_back(static_cast<HBarLine*>(line)->fraction());
-    return result;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    LineList::Lines painted;
+    painted.count = count;
+    painted.text = [this](int row) {
+        const AvatarLine line = lineOf_(row);
+        QStringList parts;
+        for (const QString* part : {&line.name, &line.subtitle, &line.trailing})
+            if (!part->trimmed().isEmpty())
+                parts << part->trimmed();
+        return parts.join(QStringLiteral(", "));
+    };
+    painted.paint = [this](QPainter& painter, const QRect& rect, int row) {
+        const AvatarLine line = lineOf_(row);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The divider above every line but the first starts after the circle.
+        if (row > 0) {
+            painter.fillRect(QRect(rect.left() + kAvatarPadding + kAvatarSize + kAvatarGap, rect.top(),
+                                   std::max(0, rect.width() - kAvatarPadding - kAvatarSize - kAvatarGap), 1),
+                             colorOf(ColorRole::OutlineVariant));
+        }
+        const QRect inner = rect.adjusted(kAvatarPadding, 1 + kAvatarVertical, -kAvatarPadding, -kAvatarVertical);
+        const QRect circle(inner.left(), inner.center().y() - kAvatarSize / 2 + 1, kAvatarSize, kAvatarSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colorOf(ColorRole::PrimaryContainer));
+        painter.drawEllipse(circle);
+        painter.setPen(colorOf(ColorRole::OnPrimaryContainer));
+        painter.setFont(fontOf(TextRole::TitleMedium, kAvatarWeight));
+        painter.drawText(circle, Qt::AlignCenter, line.letter);
+
+        int right = inner.right();
+        if (!line.trailing.isEmpty()) {
+            const QFont font = fontOf(TextRole::LabelLarge);
+            const int width = QFontMetrics(font).horizontalAdvance(line.trailing);
+            painter.setFont(font);
+            painter.setPen(colorOf(ColorRole::OnSurface));
+            const QRect box(inner.right() - width + 1, inner.top(), width, inner.height());
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, line.trailing);
+            right = box.left() - kAvatarGap;
+        }
+        const int left = circle.right() + 1 + kAvatarGap;
+        const int width = std::max(0, right - left + 1);
+        const QFont nameFont = fontOf(TextRole::BodyLarge);
+        const QFont subtitleFont = fontOf(TextRole::BodySmall);
+        const int nameHeight = QFontMetrics(nameFont).height();
+        const int subtitleHeight = line.subtitle.isEmpty() ? 0 : QFontMetrics(subtitleFont).height();
+        int top = inner.center().y() + 1 - (nameHeight + subtitleHeight) / 2;
+        painter.setFont(nameFont);
+        painter.setPen(colorOf(ColorRole::OnSurface));
+        painter.drawText(QRect(left, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(nameFont).elidedText(line.name, Qt::ElideRight, width));
+        if (!line.subtitle.isEmpty()) {
+            top += nameHeight;
+            painter.setFont(subtitleFont);
+            painter.setPen(colorOf(ColorRole::Muted));
+            painter.drawText(QRect(left, top, width, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetrics(subtitleFont).elidedText(line.subtitle, Qt::ElideRight, width));
+        }
+    };
+    // As tall as a line with a subtitle, and the divider's pixel.
+    list_ = new LineList(std::move(painted), [] {
+        const int texts = QFontMetrics(fontOf(TextRole::BodyLarge)).height() +
+                          QFontMetrics(fontOf(TextRole::BodySmall)).height();
+        return 1 + 2 * kAvatarVertical + std::max(kAvatarSize, texts);
+    });
+    column->addWidget(list_);
 }
+
+int AvatarLineList::count() const { return list_->count(); }
 
 // ---- DashboardTable ----------------------------------------------------------------------
 
+std::vector<AdaptiveRow> plainRows(const QList<QStringList>& rows, int columns)
+{
+    std::vector<AdaptiveRow> made;
+    made.reserve(std::size_t(rows.size()));
+    for (const QStringList& values : rows) {
+        AdaptiveRow row;
+        row.cells.reserve(std::size_t(std::max(columns, int(values.size()))));
+        for (const QString& value : values)
+            row.cells.emplace_back(value);
+        row.cells.resize(std::size_t(std::max(0, columns)));
+        made.push_back(std::move(row));
+    }
+    return made;
+}
+
 DashboardTable::DashboardTable(QString title, QStringList headers, QList<QStringList> rows, QWidget* parent)
+    : DashboardTable(Made{}, std::move(title), headers, plainRows(rows, int(headers.size())), parent)
+{
+}
+
+DashboardTable* DashboardTable::ofRows(QString title, QStringList headers, std::vector<AdaptiveRow> rows,
+                                       QWidget* parent)
+{
+    return new DashboardTable(Made{}, std::move(title), std::move(headers), std::move(rows), parent);
+}
+
+DashboardTable::DashboardTable(Made, QString title, QStringList headers, std::vector<AdaptiveRow> tableRows,
+                               QWidget* parent)
     : QWidget(parent)
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    if (rows.isEmpty()) {
+    if (tableRows.empty()) {
         // Nothing to list: no title, no table, no room.
         hide();
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -573,14 +661,6 @@ DashboardTable::DashboardTable(QString title, QStringList headers, QList<QString
     std::vector<AdaptiveColumn> columns;
     for (const QString& header : headers)
         columns.push_back({header, false, {}});
-    std::vector<AdaptiveRow> tableRows;
-    for (const QStringList& values : rows) {
-        AdaptiveRow row;
-        for (const QString& value : values)
-            row.cells.emplace_back(value);
-        row.cells.resize(columns.size());
-        tableRows.push_back(std::move(row));
-    }
     table_ = new AdaptiveDataTable(std::move(columns), std::move(tableRows), this);
     // Read by its title, which stands above it rather than on a card around it.
     table_->setAccessibleName(name);

@@ -4,6 +4,7 @@
 // and a titled table of texts. None of them loads anything: screens hand in texts and numbers.
 
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QColor>
 #include <QLayout>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AdaptiveDataTable;
+class LineList;
 
 // The chart palette position of an accent: modulo the palette's six colours, negative
 // indexes counting from the end.
@@ -157,19 +160,51 @@ double hbarReference(const std::vector<std::pair<QString, double>>& items);
 // A number as plain text: 12, or 12.5 for a fraction.
 QString plainNumber(double value);
 
-// One bar per named number, the longest for the largest.
+// One bar per named number, the longest for the largest: lines painted over a model (a
+// LineList), each read as "<label>: <number> students".
 class HBarList : public QWidget {
     Q_OBJECT
 public:
     explicit HBarList(std::vector<std::pair<QString, double>> items, int labelWidth = 96, QWidget* parent = nullptr);
     // The filled share of each line's bar, in order.
     std::vector<double> fractions() const;
-    QList<QWidget*> lines() const { return lines_; }
+    LineList* list() const { return list_; }
 
 private:
     std::vector<std::pair<QString, double>> items_;
-    QList<QWidget*> lines_;
+    std::vector<double> fractions_;
+    int labelWidth_;
+    LineList* list_;
 };
+
+// One line of an avatar list.
+struct AvatarLine {
+    QString letter;    // in the circle
+    QString name;      // the first line
+    QString subtitle;  // the second line, small and muted; none when empty
+    QString trailing;  // at the right end
+};
+
+// People or records as lines of a circle with a letter, a name over a subtitle and a trailing
+// text, a divider between lines from after the circle on: lines painted over a model (a
+// LineList), each read as its name, subtitle and trailing text. A line is asked of `lineOf`
+// when it is painted or read, so that nothing is made per line beforehand.
+class AvatarLineList : public QWidget {
+    Q_OBJECT
+public:
+    AvatarLineList(int count, std::function<AvatarLine(int row)> lineOf, QWidget* parent = nullptr);
+    int count() const;
+    AvatarLine line(int row) const { return lineOf_(row); }
+    LineList* list() const { return list_; }
+
+private:
+    std::function<AvatarLine(int row)> lineOf_;
+    LineList* list_;
+};
+
+// The rows of a table of plain texts, `columns` cells each (the missing ones empty). Touches
+// nothing but the texts, so it may run off the window's thread.
+std::vector<AdaptiveRow> plainRows(const QList<QStringList>& rows, int columns);
 
 // A titled table of plain texts; takes no room without rows. In a panel on wide windows,
 // alone (cards) on phones.
@@ -177,11 +212,17 @@ class DashboardTable : public QWidget {
     Q_OBJECT
 public:
     DashboardTable(QString title, QStringList headers, QList<QStringList> rows, QWidget* parent = nullptr);
+    // The same over rows made by plainRows, where the texts were read (beside the window when
+    // they are thousands).
+    static DashboardTable* ofRows(QString title, QStringList headers, std::vector<AdaptiveRow> rows,
+                                  QWidget* parent = nullptr);
     SectionTitle* sectionTitle() const { return title_; }
     AdaptiveDataTable* table() const { return table_; }
     bool inPanel() const;
 
 private:
+    struct Made {};
+    DashboardTable(Made, QString title, QStringList headers, std::vector<AdaptiveRow> rows, QWidget* parent);
     void relayout(int windowWidth);
     SectionTitle* title_ = nullptr;
     AdaptiveDataTable* table_ = nullptr;

@@ -1,6 +1,8 @@
 #include "shared/admin_ui/record_screen.h"
 
 #include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "core/support/beside_window.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_form.h"
@@ -182,15 +184,31 @@ QCoro::Task<void> RecordScreen::loadLookups()
     if (form_ && !config_.lookupsLoader)
         co_return;
     QPointer<RecordScreen> self(this);
+    const auto ticket = lookupsSerial_.next();
     Lookups lookups;
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
+        const auto choices = config_.lookupsChoices;
         PageApi api = api_;
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            lookups = Lookups(co_await loader(api));
+            Json read = co_await loader(api);
+            if (choices.empty()) {
+                lookups = Lookups(std::move(read));
+            } else {
+                // The long choice lists are made beside the window, before the form asks for them.
+                std::function<Lookups()> make = [read = std::move(read), choices]() mutable {
+                    Lookups made(std::move(read));
+                    for (const auto& [name, maker] : choices)
+                        (void)made.choices(name, maker);
+                    return made;
+                };
+                lookups = co_await besideWindow(std::move(make));
+            }
+            // The fields are made from the lists inside the read, so that a list of the wrong
+            // kind fails the read and is said with "Try again".
             if (self)
                 self->readFields(lookups);
         } catch (const std::exception& e) {
@@ -198,8 +216,8 @@ QCoro::Task<void> RecordScreen::loadLookups()
         } catch (...) {
             failure = kGenericFailure;
         }
-        if (!self)
-            co_return;
+        if (!self || !lookupsSerial_.isLatest(ticket))
+            co_return;  // the screen is gone, or a later read has the say
     }
     if (form_) {
         // A failed read keeps the choices the form has.

@@ -4,6 +4,7 @@
 // dialog).
 
 #include "core/endpoints/admin_api.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_start.h"
@@ -19,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -56,6 +59,11 @@ struct RecordScreenConfig {
     QString editCancelLabel = QStringLiteral("Cancel");
     // Loads the choice lists once when the screen opens; none: no lookups (an empty object).
     std::function<QCoro::Task<Json>(PageApi api)> lookupsLoader{};
+    // Choice lists made of the lookups as soon as they are read, beside the window (a school's
+    // thousands of copies, titles or staff), each by its name and maker as Lookups::choices
+    // takes them, so that the fields asking for them get them ready made. What a maker throws
+    // fails the read, shown as any failed read.
+    std::vector<std::pair<std::string, std::function<Lookups::Choices(const Json&)>>> lookupsChoices{};
     // Fields of the create form, asked again after every edit.
     SpecsOf createSpecs{};
     // Fields of the edit dialog; none: createSpecs.
@@ -173,6 +181,8 @@ private:
     std::shared_ptr<RecordListHandle> controller_;
     // Shared with every dialog and save the screen starts: never copied.
     Lookups lookups_;
+    // Only the latest read of the lookups counts.
+    RequestSerial lookupsSerial_;
     PageStart pageStart_{this, api_, [this] { start(); }};
 
     SectionPage* page_;

@@ -15,8 +15,12 @@
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/tab_walk.h"
 #include "support/under_way.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QLabel>
 #include <QPointer>
@@ -85,6 +89,25 @@ class DashboardTest : public QObject {
     }
 
     DashboardScreen* screenOf() const { return host->findChild<DashboardScreen*>(); }
+
+    // The list of rows a screen reader meets under that name.
+    static QAbstractItemView* listNamed(QWidget* view, const QString& name)
+    {
+        for (QAbstractItemView* list : view->findChildren<QAbstractItemView*>())
+            if (testing::accessibleNameOf(list) == name)
+                return list;
+        return nullptr;
+    }
+    // The rows of that list, each as a screen reader reads it.
+    static QStringList linesRead(QWidget* view, const QString& name)
+    {
+        QStringList read;
+        QAbstractItemView* list = listNamed(view, name);
+        QAccessibleInterface* face = list ? QAccessible::queryAccessibleInterface(list) : nullptr;
+        for (int i = 0; face && i < face->childCount(); ++i)
+            read << face->child(i)->text(QAccessible::Name);
+        return read;
+    }
 
     static DashboardView* loaded(DashboardScreen* screen)
     {
@@ -311,10 +334,61 @@ private slots:
         QCOMPARE(lists[1]->title(), QString("Birthdays today"));
         QCOMPARE(lists[1]->rows(), (QList<DashboardRow>{{"Ali Raza", "Grade 4", ""}}));
 
-        // Every text on the rows is plain text.
-        for (QLabel* label : lists[0]->findChildren<QLabel*>())
-            QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY(lists[0]->findChildren<QLabel*>().size() >= 4);
+        // Each row is read as its texts, the empty ones left out.
+        QCOMPARE(linesRead(view, "Recent admissions"),
+                 (QStringList{"ayesha Khan, GVS-2041 - Grade 3 A, 13/12/2026", "-"}));
+        QCOMPARE(linesRead(view, "Birthdays today"), (QStringList{"Ali Raza, Grade 4"}));
+    }
+
+    // However many rows the school sends, a list is lines over a model: no widget per row,
+    // one Tab stop named by its title, each row read on its own, the page scrolling with the
+    // keys that move through it, and the school's text read as it is, never as markup.
+    void aLongListIsLinesOverAModel()
+    {
+        Json admissions = Json::array();
+        for (int i = 0; i < 2000; ++i)
+            admissions.push_back(Json{{"name", i == 1 ? std::string("<b>Zara</b>") : "Student " + std::to_string(i)},
+                                      {"registrationNo", "GVS-" + std::to_string(i)}, {"className", "Grade 3"},
+                                      {"sectionName", "A"}, {"admissionDate", "2026-12-13T00:00:00"}});
+        server->onAdmin("GET", "dashboard",
+                        FakeReply::json(200, Json{{"recentAdmissions", admissions},
+                                                  {"birthdays", Json::array({Json{{"name", "Ali Raza"}}})}}));
+        signIn();
+        DashboardView* view = loaded(open());
+        QCOMPARE(view->rowLists().size(), 2);
+        QCOMPARE(view->rowLists()[0]->rows().size(), 2000);
+        QVERIFY2(view->findChildren<QWidget*>().size() < 300,
+                 qPrintable(QString::number(view->findChildren<QWidget*>().size()) + " widgets"));
+
+        const QStringList read = linesRead(view, "Recent admissions");
+        QCOMPARE(read.size(), 2000);
+        QCOMPARE(read.at(0), QString("Student 0, GVS-0 - Grade 3 A, 13/12/2026"));
+        QCOMPARE(read.at(1), QString("<b>Zara</b>, GVS-1 - Grade 3 A, 13/12/2026"));
+        QCOMPARE(read.at(1999), QString("Student 1999, GVS-1999 - Grade 3 A, 13/12/2026"));
+
+        // Tab enters each list once and leaves it.
+        QAbstractItemView* admissionsList = listNamed(view, "Recent admissions");
+        QAbstractItemView* birthdaysList = listNamed(view, "Birthdays today");
+        QVERIFY(admissionsList && birthdaysList);
+        const testing::TabWalk walk = testing::walkTabs(testing::firstStopIn(host.get()));
+        QVERIFY2(walk.problemsWithin(view).isEmpty(), qPrintable(walk.problemsWithin(view).join('\n')));
+        QCOMPARE(walk.stopsWithin(admissionsList).size(), 1);
+        QCOMPARE(walk.stopsWithin(admissionsList).at(0).name, QString("Recent admissions"));
+        QCOMPARE(walk.stopsWithin(birthdaysList).size(), 1);
+
+        // End goes to the last row, and the page scrolls to show it.
+        auto* page = screenOf()->findChild<QScrollArea*>();
+        QVERIFY(page);
+        admissionsList->setFocus(Qt::TabFocusReason);
+        QCOMPARE(admissionsList->currentIndex().row(), 0);
+        QTest::keyClick(admissionsList, Qt::Key_End);
+        QCOMPARE(admissionsList->currentIndex().row(), 1999);
+        const auto lastRowShown = [&] {
+            const QRect last = admissionsList->visualRect(admissionsList->currentIndex());
+            const QPoint top = admissionsList->viewport()->mapTo(page->viewport(), last.topLeft());
+            return top.y() >= 0 && top.y() + last.height() <= page->viewport()->height();
+        };
+        QTRY_VERIFY(lastRowShown());
     }
 
     void receiptAmountRoundsWithoutSeparators()

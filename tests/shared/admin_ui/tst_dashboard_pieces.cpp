@@ -2,9 +2,12 @@
 // bar list's lengths and the titled table.
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/line_list.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QtTest>
 
 using namespace zorvane;
@@ -170,8 +173,11 @@ private slots:
     void barLineIsReadAsOneSentence()
     {
         HBarList list({{"7-A", 12}, {"8-B", 12.5}});
-        QCOMPARE(list.lines().at(0)->accessibleName(), QString("7-A: 12 students"));
-        QCOMPARE(list.lines().at(1)->accessibleName(), QString("8-B: 12.5 students"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list.list());
+        QVERIFY(face);
+        QCOMPARE(face->childCount(), 2);
+        QCOMPARE(face->child(0)->text(QAccessible::Name), QString("7-A: 12 students"));
+        QCOMPARE(face->child(1)->text(QAccessible::Name), QString("8-B: 12.5 students"));
     }
 
     void sectionTitleAndMiniStat()

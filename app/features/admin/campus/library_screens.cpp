@@ -13,6 +13,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace zorvane {
@@ -63,12 +65,28 @@ LibraryChoices libraryOptions(const Json& lookups, const char* list,
     return options;
 }
 
+// The named rows of one list of the lookups as choices.
+std::function<LibraryChoices(const Json&)> libraryNamedOf(const char* list)
+{
+    return [list](const Json& json) {
+        return libraryOptions(json, list, [](const LibraryChoiceRecord& choice) { return choice.name; });
+    };
+}
+
 // The named rows of one list of the lookups as choices, made once for the screen's lookups.
 LibraryChoices libraryNamed(const Lookups& lookups, const char* list)
 {
-    return lookups.choices(list, [list](const Json& json) {
-        return libraryOptions(json, list, [](const LibraryChoiceRecord& choice) { return choice.name; });
-    });
+    return lookups.choices(list, libraryNamedOf(list));
+}
+
+// The choice lists a page's fields ask for, made as the lookups are read, beside the window:
+// a library holds thousands of copies and titles.
+void libraryChoicesMade(RecordScreenConfig& c, std::initializer_list<const char*> named, bool copies)
+{
+    for (const char* list : named)
+        c.lookupsChoices.emplace_back(list, libraryNamedOf(list));
+    if (copies)
+        c.lookupsChoices.emplace_back(kLibraryCopies, libraryCopyOptions);
 }
 
 // The id of the first row of one list of the lookups (the first choice of its field), or null
@@ -330,6 +348,7 @@ RecordScreenConfig booksRecordConfig()
                                         "Book record deleted successfully.");
     using R = BookCopyRecord;
     c.lookupsLoader = libraryLookupsOf;
+    libraryChoicesMade(c, {kLibraryLibraries, kLibraryBooks}, false);
     c.createSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::libraryId), .label = "Library Name", .kind = FieldKind::Choice,
@@ -383,6 +402,7 @@ RecordScreenConfig booksIssuedConfig()
         api.take(*screenApi);
         return libraryLookupsOf(screenApi);
     };
+    libraryChoicesMade(c, {}, true);
     StudentSearch search = [api](QString text) { return libraryStudentPick(api, std::move(text)); };
     c.createSpecs = [search](const Json&, const Lookups& lookups) {
         return libraryIssueSpecs(lookups, "Books",
@@ -427,6 +447,7 @@ RecordScreenConfig booksIssuedToStaffConfig()
                                         "Library record deleted successfully.");
     using R = BookIssueRecord;
     c.lookupsLoader = libraryLookupsOf;
+    libraryChoicesMade(c, {kLibraryStaff}, true);
     c.createSpecs = [](const Json&, const Lookups& lookups) {
         return libraryIssueSpecs(lookups, "Library Books Record",
                                  {.key = keyOf(&R::staffId), .label = "Staff Name", .kind = FieldKind::Choice,

@@ -13,7 +13,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
-#include "theme/accessible_parts.h"
+#include "shared/admin_ui/chip_list.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
@@ -22,8 +22,8 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -43,6 +43,7 @@ constexpr int kConfigCampusGap = 12;
 constexpr int kConfigChipGap = 8;
 constexpr int kConfigPictureGap = 24;
 constexpr int kConfigPictureRowGap = 16;
+constexpr int kViewColumn = 3;  // "View"
 
 const QString kConfigSaved = QStringLiteral("Information added to database successfully.");
 
@@ -146,34 +147,44 @@ QLabel* ViewExamTab::errorLabel() const
 
 void ViewExamTab::showRows(JsonRows rows)
 {
+    // An exam listed twice has one switch, as its last row says.
     views_.clear();
-    for (const Json& row : rows)
-        setView(asInt(member(row, "id")), member(row, "viewAble") == Json(true));
-    const QPointer<ViewExamTab> guard(this);
+    QHash<qint64, qsizetype> placeOf;
+    for (const Json& row : rows) {
+        const qint64 id = asInt(member(row, "id"));
+        const bool on = member(row, "viewAble") == Json(true);
+        if (const auto it = placeOf.constFind(id); it != placeOf.constEnd()) {
+            views_[*it].second = on;
+        } else {
+            placeOf.insert(id, views_.size());
+            views_.append({id, on});
+        }
+    }
     std::vector<GridTable::Row> cells;
+    cells.reserve(rows.size());
     int serial = 0;
     for (const Json& row : rows) {
         const qint64 id = asInt(member(row, "id"));
         const QString name = asText(member(row, "examName"));
-        TableCell view = TableCell::control([guard, id, name]() -> QWidget* {
-            auto* check = new QCheckBox;
-            check->setAccessibleName(QStringLiteral("View ") + name);
-            if (!guard)
-                return check;
-            for (const auto& [exam, on] : guard->views_)
-                if (exam == id)
-                    check->setChecked(on);
-            QObject::connect(check, &QCheckBox::toggled, guard.data(), [guard, id](bool on) {
-                if (guard)
-                    guard->setView(id, on);
-            });
-            return check;
-        });
-        cells.push_back({QString::number(++serial), asText(member(row, "id")), name, view});
+        const bool on = views_[placeOf.value(id)].second;
+        cells.push_back({QString::number(serial + 1), asText(member(row, "id")), name, viewCell(serial, id, name, on)});
+        ++serial;
     }
     table_->setRows(std::move(cells));
     // No exam, nothing to save.
     editor_->setCanSave(!rows.empty());
+}
+
+TableCell ViewExamTab::viewCell(int row, qint64 id, const QString& name, bool on)
+{
+    // A tick the table paints: one row's tick changes that row alone.
+    const QPointer<ViewExamTab> guard(this);
+    return TableCell::tick(on, QStringLiteral("View ") + name, [guard, row, id, name](bool now) {
+        if (!guard)
+            return;
+        guard->setView(id, now);
+        guard->table_->setCell(row, kViewColumn, guard->viewCell(row, id, name, now));
+    });
 }
 
 void ViewExamTab::setView(qint64 id, bool on)
@@ -355,9 +366,11 @@ ConfigurationsScreen::ConfigurationsScreen(QWidget* parent) : QWidget(parent)
     connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { runDetached(choose(id, tab_)); });
     content->addWidget(campus_, 0, Qt::AlignLeft);
     content->addSpacing(kConfigCampusGap);
-    chipRow_ = new QWidget;
-    chipFlow_ = new FlowLayout(chipRow_, kConfigChipGap, kConfigChipGap);
-    content->addWidget(chipRow_);
+    // The school's pages as chips over a model, however many there are.
+    tabs_ = new ChipList(QStringLiteral("Configuration"), kConfigChipGap);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    connect(tabs_, &ChipList::picked, this, [this](const QString& id) { runDetached(choose(campusId_, id)); });
+    content->addWidget(tabs_);
 
     editSchool_ = new QPushButton(materialIcon(QStringLiteral("school"), ColorRole::Primary, 18),
                                   QStringLiteral("Edit School"));
@@ -399,7 +412,7 @@ QCoro::Task<void> ConfigurationsScreen::load()
             if (!self)
                 return;
             self->campuses_ = campuses;
-            self->tabs_ = tabs;
+            self->tabRows_ = tabs;
             self->campusId_.reset();
             self->tab_.reset();
             if (!campuses.empty())
@@ -421,25 +434,12 @@ void ConfigurationsScreen::showChoices()
     campus_->setItems(items);
     campus_->setValue(campusId_);
 
-    for (QPushButton* chip : std::as_const(chips_))
-        delete chip;
-    chips_.clear();
-    for (const Json& row : tabs_) {
-        const QString id = asText(member(row, "id"));
-        auto* chip = new QPushButton(buttonText(asText(member(row, "title"))));
-        chip->setObjectName(QStringLiteral("tab-") + id);
-        chip->setCheckable(true);
-        chip->setAutoDefault(false);
-        setButtonKind(chip, ButtonKind::Chip);
-        // A chip pressed again stays chosen; the body is kept.
-        connect(chip, &QPushButton::clicked, this, [this, id] { runDetached(choose(campusId_, id)); });
-        chipFlow_->addWidget(chip);
-        chips_.append(chip);
-    }
-    // Read as the tabs they stand for, the one shown selected.
-    keys::markTabs(chipRow_, QStringLiteral("Configuration"), {chips_.cbegin(), chips_.cend()});
-    for (int i = 0; i < chips_.size(); ++i)
-        chips_[i]->setChecked(tab_ && asText(member(tabs_[std::size_t(i)], "id")) == *tab_);
+    QList<ChipList::Chip> chips;
+    chips.reserve(qsizetype(tabRows_.size()));
+    for (const Json& row : tabRows_)
+        chips.append({asText(member(row, "id")), asText(member(row, "title"))});
+    tabs_->setChips(std::move(chips));
+    tabs_->setChosen(tab_);
 }
 
 QCoro::Task<void> ConfigurationsScreen::choose(std::optional<qint64> campus, std::optional<QString> tab)
@@ -448,8 +448,7 @@ QCoro::Task<void> ConfigurationsScreen::choose(std::optional<qint64> campus, std
     // What the user pressed shows at once; it goes back when they keep their typed work.
     if (campus_->value() != campus)
         campus_->setValue(campus);
-    for (int i = 0; i < chips_.size() && i < int(tabs_.size()); ++i)
-        chips_[i]->setChecked(tab && asText(member(tabs_[std::size_t(i)], "id")) == *tab);
+    tabs_->setChosen(tab);
     if (campus != campusId_ || tab != tab_) {
         QList<QPointer<QWidget>> shown;
         shown.append(body_);
@@ -468,8 +467,7 @@ QCoro::Task<void> ConfigurationsScreen::choose(std::optional<qint64> campus, std
 void ConfigurationsScreen::showChosen()
 {
     campus_->setValue(campusId_);
-    for (int i = 0; i < chips_.size() && i < int(tabs_.size()); ++i)
-        chips_[i]->setChecked(tab_ && asText(member(tabs_[std::size_t(i)], "id")) == *tab_);
+    tabs_->setChosen(tab_);
 }
 
 // A body belongs to one tab and one campus: any change of either makes a new one, with its own

@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "features/admin/settings/settings_common.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/table_cells.h"
 #include "shared/admin_ui/page_start.h"
 
 #include <QList>
@@ -26,6 +27,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChipList;
 class ChoiceFailure;
 class FlowLayout;
 class GridTable;
@@ -50,6 +52,8 @@ private:
     // Shows the exams as read.
     void showRows(JsonRows rows);
     void setView(qint64 id, bool on);
+    // The "View" cell of an exam's row.
+    TableCell viewCell(int row, qint64 id, const QString& name, bool on);
 
     AdminApi api_;
     qint64 campusId_;
@@ -109,7 +113,8 @@ public:
     // What failed when the campuses or the tabs could not be read.
     QLabel* errorLabel() const;
     PickDropdown* campusDrop() const { return campus_; }
-    QList<QPushButton*> chips() const { return chips_; }
+    // The server's tabs as chips.
+    ChipList* tabList() const { return tabs_; }
     QPushButton* editSchoolButton() const { return editSchool_; }
     // The body of the chosen tab and campus; nullptr while either is missing.
     QWidget* body() const { return body_; }
@@ -129,15 +134,13 @@ private:
 
     PageApi api_;
     JsonRows campuses_;
-    JsonRows tabs_;
+    JsonRows tabRows_;
     std::optional<qint64> campusId_;
     std::optional<QString> tab_;
 
     ChoiceFailure* error_;
     PickDropdown* campus_;
-    QWidget* chipRow_;
-    FlowLayout* chipFlow_;
-    QList<QPushButton*> chips_;
+    ChipList* tabs_;
     QPushButton* editSchool_;
     QVBoxLayout* bodyHolder_;
     QWidget* body_ = nullptr;

@@ -14,7 +14,6 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -110,16 +109,11 @@ std::optional<JsonRows> SessionsScreen::rows() const
 std::vector<TableCell> SessionsScreen::rowOf(const Json& row, int index)
 {
     const bool current = member(row, "isCurrent") == Json(true);
-    TableCell box = TableCell::control([this, row, current]() -> QWidget* {
-        auto* tick = new QCheckBox;
-        tick->setAccessibleName(QStringLiteral("Current"));
-        tick->setChecked(current);
-        // The box shows what the server says: a press asks, and only a reload ticks it.
-        connect(tick, &QCheckBox::clicked, this, [this, tick, row, current] {
-            tick->setChecked(current);
-            runDetached(makeCurrent(row));
-        });
-        return tick;
+    // The tick shows what the server says: a press asks, and only a reload ticks it.
+    const QPointer<SessionsScreen> self(this);
+    TableCell box = TableCell::tick(current, QStringLiteral("Current"), [self, row](bool) {
+        if (self)
+            runDetached(self->makeCurrent(row));
     });
     return {QString::number(index + 1), asText(member(row, "financialYearId")), sessionDateText(member(row, "fromDate")),
             sessionDateText(member(row, "toDate")), box};

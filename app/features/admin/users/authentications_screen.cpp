@@ -15,7 +15,6 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -247,6 +246,21 @@ void AuthenticationsScreen::refresh()
     editor_->setCanSave(rows_.has_value() && !changes().isEmpty());
 }
 
+// The tick of a privilege's row, as the flags stand now; a press sets the flag and shows it on
+// that row alone.
+TableCell AuthenticationsScreen::allowCell(QPointer<AuthenticationsScreen> self, QPointer<GridTable> table, int row,
+                                           qint64 id, QString text)
+{
+    const bool on = self && privilegeFlag(self->current_, id).value_or(false);
+    return TableCell::tick(on, text, [self, table, row, id, text](bool now) {
+        if (!self)
+            return;
+        self->setFlag(id, now);
+        if (table)
+            table->setCell(row, 1, allowCell(self, table, row, id, text));
+    });
+}
+
 void AuthenticationsScreen::showRows()
 {
     while (QLayoutItem* item = sectionsColumn_->takeAt(0)) {
@@ -268,21 +282,12 @@ void AuthenticationsScreen::showRows()
     for (const QString& controller : controllers) {
         sectionsColumn_->addWidget(new PrivilegeHeading(QStringLiteral("Parent: ") + controller));
         auto* table = new GridTable({QStringLiteral("Description"), QStringLiteral("Allow")});
+        const QPointer<GridTable> shown(table);
         std::vector<GridTable::Row> cells;
+        int index = 0;
         for (const Json& row : groups.value(controller)) {
-            const qint64 id = asInt(member(row, "id"));
-            const QString text = asText(member(row, "displayText"));
-            TableCell allow = TableCell::control([self, id, text]() -> QWidget* {
-                auto* box = new QCheckBox;
-                box->setAccessibleName(text);
-                box->setChecked(self && privilegeFlag(self->current_, id).value_or(false));
-                QObject::connect(box, &QCheckBox::toggled, box, [self, id](bool on) {
-                    if (self)
-                        self->setFlag(id, on);
-                });
-                return box;
-            });
-            cells.push_back({text, allow});
+            cells.push_back({asText(member(row, "displayText")),
+                             allowCell(self, shown, index++, asInt(member(row, "id")), asText(member(row, "displayText")))});
         }
         table->setRows(std::move(cells));
         sectionsColumn_->addWidget(table);

@@ -11,6 +11,10 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
+
+#include <QPointer>
+#include <QString>
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -27,6 +31,7 @@ namespace zorvane {
 
 class LoadSign;
 class AppDropdown;
+class GridTable;
 class RecordEditor;
 
 class AuthenticationsScreen : public QWidget {
@@ -51,6 +56,8 @@ private:
     void setFlag(qint64 id, bool allow);
     void refresh();
     void showRows();
+    static TableCell allowCell(QPointer<AuthenticationsScreen> self, QPointer<GridTable> table, int row, qint64 id,
+                               QString text);
 
     PageApi api_;
     std::optional<JsonRows> roles_;  // none until the roles have come

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/users_api.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -284,21 +285,25 @@ void UsersScreen::refresh()
 
 void UsersScreen::showResults()
 {
+    // The list goes once its events are done: a pick on it is what empties it.
     while (QLayoutItem* item = resultsColumn_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
-    for (const Json& row : results_) {
-        const QString title = asText(member(row, "name"));
-        const QString subtitle = asText(member(row, "code")) + QStringLiteral("  ") + asText(member(row, "cnic"));
-        auto* line = new QPushButton(buttonText(title + u'\n' + subtitle));
-        line->setObjectName(QStringLiteral("employeeResult"));
-        line->setAccessibleName(title);
-        line->setAccessibleDescription(subtitle);
-        setButtonKind(line, ButtonKind::Text);
-        connect(line, &QPushButton::clicked, this, [this, row] { pickEmployee(row); });
-        resultsColumn_->addWidget(line);
-    }
+    // The results are lines over a model, however many the school finds.
+    std::vector<PickLineList::Line> lines;
+    lines.reserve(results_.size());
+    for (const Json& row : results_)
+        lines.push_back({asText(member(row, "name")),
+                         asText(member(row, "code")) + QStringLiteral("  ") + asText(member(row, "cnic"))});
+    const JsonRows found = results_;
+    auto* list = new PickLineList(std::move(lines), [this, found](int row) { pickEmployee(found[std::size_t(row)]); });
+    list->setObjectName(QStringLiteral("employeeResults"));
+    list->setAccessibleName(QStringLiteral("Employees"));
+    resultsColumn_->addWidget(list);
     resultsBox_->setVisible(!results_.empty());
 }
 

@@ -5,17 +5,21 @@
 
 #include "features/admin/settings/configurations_screen.h"
 #include "features/admin/settings/settings_form_tab.h"
+#include "shared/admin_ui/chip_list.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "support/next_answer.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QAccessible>
 #include <QBuffer>
-#include <QCheckBox>
+#include <QTableView>
 #include <QImage>
 #include <QLabel>
+
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -56,7 +60,27 @@ class ConfigurationsScreenTest : public QObject {
         QTRY_VERIFY(!f.sent("GET", "settings/pages").isEmpty() || screen->errorLabel()->isVisible());
         f.settle();
     }
-    QPushButton* chip(const QString& id) { return screen->findChild<QPushButton*>("tab-" + id); }
+    // A tab's chip as a user meets it: clicked where it is painted, shown chosen or not.
+    struct Chip {
+        ChipList* list;
+        QString id;
+        bool isChecked() const { return list->chosen() == id; }
+        void click() const
+        {
+            const int row = list->rowOf(id);
+            // The chips are laid out once the list is shown.
+            (void)QTest::qWaitFor([&] { return list->isVisible() && !list->chipRect(row).isEmpty(); });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->chipRect(row).center());
+        }
+    };
+    // The chip of that tab; none while no such tab is shown.
+    std::optional<Chip> chip(const QString& id)
+    {
+        ChipList* list = screen->tabList();
+        if (!list || list->rowOf(id) < 0)
+            return std::nullopt;
+        return Chip{list, id};
+    }
     // The GETs sent after the two lists, as "path?query".
     QStringList bodyLoads()
     {
@@ -70,6 +94,28 @@ class ConfigurationsScreenTest : public QObject {
     }
     ViewExamTab* examTab() { return qobject_cast<ViewExamTab*>(screen->body()); }
     LogoSignatureTab* pictureTab() { return qobject_cast<LogoSignatureTab*>(screen->body()); }
+
+    // The "View" cell of an exam's row, as the table holds it.
+    QModelIndex viewCell(int row)
+    {
+        return examTab()->table()->table()->tableView()->model()->index(row, 3);
+    }
+    // The "View" ticks of the exam rows, as the table paints them.
+    QList<bool> viewTicks()
+    {
+        QList<bool> ticks;
+        for (int row = 0; row < examTab()->table()->rowCount(); ++row)
+            ticks << (viewCell(row).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked);
+        return ticks;
+    }
+    // Ticks or unticks an exam's "View" from the keyboard: Space on its cell.
+    void pressView(int row)
+    {
+        QTableView* view = examTab()->table()->table()->tableView();
+        view->setFocus();
+        view->setCurrentIndex(viewCell(row));
+        QTest::keyClick(view, Qt::Key_Space);
+    }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -112,15 +158,19 @@ private slots:
         QCOMPARE(screen->campusId(), std::optional<qint64>(1));
         QCOMPARE(screen->tab(), std::optional<QString>("general"));
         QCOMPARE(screen->campusDrop()->comboBox()->itemText(1), QString("City"));
+        ChipList* tabs = screen->tabList();
         QStringList chips;
-        for (QPushButton* c : screen->chips())
-            chips << c->text() + (c->isChecked() ? "*" : "");
+        for (const ChipList::Chip& c : tabs->chips())
+            chips << c.text + (tabs->chosen() == c.id ? "*" : "");
         QCOMPARE(chips, QStringList({"General*", "Founder", "Exam View", "Logo"}));
         // Read as the tabs they stand for, the one shown selected, in a named list.
-        for (QPushButton* c : screen->chips()) {
-            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(c);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs);
+        QCOMPARE(list->childCount(), 4);
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* tab = list->child(i);
             QCOMPARE(tab->role(), QAccessible::PageTab);
-            QCOMPARE(bool(tab->state().selected), c->isChecked());
+            QCOMPARE(tab->text(QAccessible::Name), tabs->chips().at(i).text);
+            QCOMPARE(bool(tab->state().selected), i == 0);
             QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
             QCOMPARE(tab->parent()->text(QAccessible::Name), QString("Configuration"));
         }
@@ -232,7 +282,7 @@ private slots:
         open();
         QVERIFY(!screen->body());
         QCOMPARE(screen->campusDrop()->comboBox()->count(), campuses ? 2 : 0);
-        QCOMPARE(screen->chips().size(), campuses ? 0 : 4);
+        QCOMPARE(screen->tabList()->chips().size(), campuses ? 0 : 4);
         QVERIFY(bodyLoads().isEmpty());
     }
 
@@ -261,12 +311,11 @@ private slots:
         QCOMPARE(columnTexts(examTab()->table(), 0), QStringList({"1", "2", "3"}));
         QCOMPARE(columnTexts(examTab()->table(), 1), QStringList({"7", "3", "9"}));
         QCOMPARE(columnTexts(examTab()->table(), 2), QStringList({"Mid Term", "First Term", ""}));
-        QList<QCheckBox*> checks = examTab()->table()->findChildren<QCheckBox*>();
-        QTRY_COMPARE(checks.size(), 3);
-        QCOMPARE(checks.at(0)->isChecked(), true);
-        QCOMPARE(checks.at(1)->isChecked(), false);  // "true" as text is not true
-        checks.at(2)->click();
-        checks.at(0)->click();
+        QCOMPARE(viewTicks(), QList<bool>({true, false, false}));  // "true" as text is not true
+        QCOMPARE(viewCell(0).data(Qt::AccessibleTextRole).toString(), QString("View Mid Term"));
+        pressView(2);
+        pressView(0);
+        QCOMPARE(viewTicks(), QList<bool>({false, false, true}));
         examTab()->saveButton()->click();
         QTRY_COMPARE(f.sent("PUT", "settings/exam-view/list").size(), 1);
         const RecordedRequest put = f.sent("PUT", "settings/exam-view/list").at(0);
@@ -276,6 +325,36 @@ private slots:
         f.settle();
         // Read when shown and again before the save; nothing after it.
         QCOMPARE(bodyLoads().count("settings/exam-view/list?campusId=1"), 2);
+    }
+
+    // A school of thousands of pages and exams: the tabs and the exams are painted over models,
+    // not a widget each; every tab and every exam's tick is read, and one tick changes its row.
+    void thousandsOfTabsAndExamsAreListsOverModels()
+    {
+        Json pages = Json::array({Json{{"id", "exam-view"}, {"title", "Exam View"}}});
+        Json exams = Json::array();
+        for (int i = 1; i < 3000; ++i)
+            pages.push_back(Json{{"id", "page-" + std::to_string(i)}, {"title", "Page " + std::to_string(i)}});
+        for (int i = 0; i < 3000; ++i)
+            exams.push_back(Json{{"id", 100 + i}, {"examName", "Exam " + std::to_string(i)}, {"viewAble", i % 2 == 0}});
+        f.server->onAdmin("GET", "settings/pages", FakeReply::json(200, Json{{"items", pages}}));
+        f.server->onAdmin("GET", "settings/exam-view/list", FakeReply::json(200, Json{{"items", exams}}));
+        open();
+        QTRY_VERIFY(examTab() && examTab()->table()->rowCount() == 3000);
+        QVERIFY2(screen->findChildren<QWidget*>().size() < 400,
+                 qPrintable(QString::number(screen->findChildren<QWidget*>().size()) + " widgets"));
+
+        QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(screen->findChild<QWidget*>("tabs"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->role(), QAccessible::PageTabList);
+        QCOMPARE(tabs->childCount(), 3000);
+        QCOMPARE(tabs->child(2999)->text(QAccessible::Name), QString("Page 2999"));
+        QVERIFY(tabs->child(0)->state().selected);
+
+        QCOMPARE(viewCell(2999).data(Qt::AccessibleTextRole).toString(), QString("View Exam 2999"));
+        QCOMPARE(viewTicks().mid(2998), QList<bool>({true, false}));
+        pressView(2999);
+        QCOMPARE(viewTicks().mid(2998), QList<bool>({true, true}));
     }
 
     void examViewWithoutExams_data()
@@ -409,7 +488,7 @@ private slots:
         f.startDemo();
         open();
         QTRY_VERIFY(qobject_cast<SettingsFormTab*>(screen->body()));
-        QCOMPARE(screen->chips().size(), 6);
+        QCOMPARE(screen->tabList()->chips().size(), 6);
         chip("fee-tariff")->click();
         auto* form = qobject_cast<SettingsFormTab*>(screen->body());
         QTRY_VERIFY(form && form->isLoaded());

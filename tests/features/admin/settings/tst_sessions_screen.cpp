@@ -13,6 +13,7 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
+#include <QTableView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
@@ -56,9 +57,19 @@ class SessionsScreenTest : public QObject {
         QTRY_VERIFY(screen->rows().has_value());
     }
 
-    QCheckBox* rowBox(int row) const
+    // A row's "Current" tick, as the table paints it.
+    QModelIndex rowTick(int row) const { return table()->table()->tableView()->model()->index(row, 4); }
+    bool rowTicked(int row) const
     {
-        return qobject_cast<QCheckBox*>(table()->table()->tableView()->cellWidget(row, 4));
+        return rowTick(row).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    }
+    // Space on a row's "Current" tick, as a user tabbing through the table presses it.
+    void pressRow(int row) const
+    {
+        QTableView* view = table()->table()->tableView();
+        view->setFocus();
+        view->setCurrentIndex(rowTick(row));
+        QTest::keyClick(view, Qt::Key_Space);
     }
 
     static void toggle(QCheckBox* box)
@@ -101,8 +112,8 @@ private slots:
         QCOMPARE(columnTexts(table(), 1), QStringList({"2024-2025", "2025-2026", "draft"}));
         QCOMPARE(columnTexts(table(), 2), QStringList({"01-04-2024", "01-04-2025", ""}));
         QCOMPARE(columnTexts(table(), 3), QStringList({"31-03-2025", "31-03-2026", ""}));
-        QVERIFY(rowBox(0)->isChecked());
-        QVERIFY(!rowBox(1)->isChecked());
+        QVERIFY(rowTicked(0));
+        QVERIFY(!rowTicked(1));
         QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
     }
 
@@ -202,30 +213,30 @@ private slots:
     void theCurrentSessionsBoxDoesNothing()
     {
         open();
-        toggle(rowBox(0));
+        pressRow(0);
         QCoreApplication::processEvents();
         QVERIFY(!f.window->findChild<ConfirmPrompt*>());
-        QVERIFY(rowBox(0)->isChecked());
+        QVERIFY(rowTicked(0));
         QCOMPARE(f.sentWith("PUT").size(), 0);
     }
 
     void anotherSessionIsMadeCurrentAfterTheQuestion()
     {
         open();
-        toggle(rowBox(1));
+        pressRow(1);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->titleLabel()->text(), QString("Are You Sure To Change The Current Financial Year!"));
         QVERIFY(!prompt->messageLabel());
         QCOMPARE(prompt->confirmButton()->text(), QString("Yes"));
         // The box shows the server's word until the reload.
-        QVERIFY(!rowBox(1)->isChecked());
+        QVERIFY(!rowTicked(1));
         QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
         QCoreApplication::processEvents();
         QCOMPARE(f.sentWith("PUT").size(), 0);
 
-        toggle(rowBox(1));
+        pressRow(1);
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "sessions/2/current").size(), 1);
@@ -238,12 +249,12 @@ private slots:
     {
         f.server->onPrefix("PUT", "/api/admin/sessions/", FakeReply::json(200, Json::object()).withDelay(300));
         open();
-        toggle(rowBox(1));
+        pressRow(1);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
-        toggle(rowBox(1));
+        pressRow(1);
         QCoreApplication::processEvents();
         QVERIFY(!f.window->findChild<ConfirmPrompt*>());
         QTRY_COMPARE(f.sent("GET", "sessions").size(), 2);
@@ -254,14 +265,14 @@ private slots:
     {
         f.server->onPrefix("PUT", "/api/admin/sessions/", FakeReply::json(409, Json{{"error", "Close the year first."}}));
         open();
-        toggle(rowBox(2));
+        pressRow(2);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: Close the year first."});
         QCOMPARE(f.sent("PUT", "sessions/3/current").size(), 1);
         QCOMPARE(f.sent("GET", "sessions").size(), 1);
-        QVERIFY(!rowBox(2)->isChecked());
+        QVERIFY(!rowTicked(2));
     }
 
     void theDemoSchoolKeepsANewCurrentSession()
@@ -276,14 +287,14 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(table()->rowCount(), before + 1);
         QCOMPARE(cellText(table(), before, 2), QString("01-04-2031"));
-        QVERIFY(!rowBox(before)->isChecked());
-        toggle(rowBox(before));
+        QVERIFY(!rowTicked(before));
+        pressRow(before);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(rowBox(before) && rowBox(before)->isChecked());
+        QTRY_VERIFY(rowTicked(before));
         for (int row = 0; row < before; ++row)
-            QVERIFY(!rowBox(row)->isChecked());
+            QVERIFY(!rowTicked(row));
     }
 };
 

@@ -6,14 +6,17 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include "features/admin/users/authentications_screen.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/next_answer.h"
 #include "support/next_load.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTableView>
+
+#include <optional>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -50,19 +53,38 @@ class AuthenticationsScreenTest : public QObject {
         screen = f.open(new AuthenticationsScreen);
         QTRY_VERIFY(screen->hasRows());
     }
+    // A privilege's tick in the table that shows it, read and pressed as a keyboard user does.
+    struct Tick {
+        QTableView* view;
+        QModelIndex index;
+        bool isChecked() const { return index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked; }
+        void click() const
+        {
+            view->setFocus();
+            view->setCurrentIndex(index);
+            QTest::keyClick(view, Qt::Key_Space);
+        }
+    };
     // The tick of that name shown now.
-    QCheckBox* shownBox(const QString& text)
+    std::optional<Tick> shownBox(const QString& text)
     {
-        for (QCheckBox* b : screen->findChildren<QCheckBox*>())
-            if (b->accessibleName() == text && b->isVisible())
-                return b;
-        return nullptr;
+        for (GridTable* table : screen->findChildren<GridTable*>()) {
+            if (!table->isVisible())
+                continue;
+            QTableView* view = table->table()->tableView();
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 1);
+                if (index.data(Qt::AccessibleTextRole).toString() == text && view->isVisible())
+                    return Tick{view, index};
+            }
+        }
+        return std::nullopt;
     }
     // The tick of that name as the user sees it, once shown (rows are laid out after they come).
-    QCheckBox* box(const QString& text)
+    std::optional<Tick> box(const QString& text)
     {
-        QCheckBox* found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = shownBox(text)) != nullptr; });
+        std::optional<Tick> found;
+        (void)QTest::qWaitFor([&] { return (found = shownBox(text)).has_value(); });
         return found;
     }
     QStringList headings()

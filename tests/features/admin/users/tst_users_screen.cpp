@@ -7,10 +7,14 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/tab_walk.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,12 +79,38 @@ class UsersScreenTest : public QObject {
         box->comboBox()->setCurrentIndex(index);
         Q_EMIT box->comboBox()->activated(index);
     }
-    QList<QPushButton*> results() { return screen->findChildren<QPushButton*>("employeeResult"); }
+    // The list of employees found that is shown; nullptr when none is.
+    PickLineList* resultList()
+    {
+        for (PickLineList* list : screen->findChildren<PickLineList*>("employeeResults"))
+            if (list->isVisibleTo(screen))
+                return list;
+        return nullptr;
+    }
+    // The employees found, each as a screen reader reads its line: the name, a line break and
+    // the description.
+    QStringList results()
+    {
+        QStringList read;
+        PickLineList* list = resultList();
+        QAccessibleInterface* face = list ? QAccessible::queryAccessibleInterface(list) : nullptr;
+        for (int i = 0; face && i < face->childCount(); ++i)
+            read << face->child(i)->text(QAccessible::Name) + u'\n' + face->child(i)->text(QAccessible::Description);
+        return read;
+    }
+    // A click on the line of the `row`-th employee found.
+    void pickResult(int row)
+    {
+        PickLineList* list = resultList();
+        QVERIFY(list);
+        const QRect line = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    }
     void pickFirstEmployee()
     {
         type("employeeSearch", "ali");
         QTRY_COMPARE(results().size(), 1);
-        results().first()->click();
+        pickResult(0);
     }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("usersSave"), Qt::LeftButton); }
     GridTable* table() { return screen->list()->table(); }
@@ -195,6 +225,34 @@ private slots:
         QCOMPARE(field("employeeSearch")->text(), QString("al"));
     }
 
+    // A search that finds thousands shows them as lines over a model, not a widget each: the
+    // list named for a screen reader, each employee read with the code and CNIC, and picked by
+    // the keyboard.
+    void manyEmployeesFoundAreLinesOverAModel()
+    {
+        open();
+        chooseRole("Teacher");
+        Json found = Json::array();
+        for (int i = 0; i < 3000; ++i)
+            found.push_back(Json{{"id", 100 + i}, {"name", "Teacher " + std::to_string(i)},
+                                 {"code", "T-" + std::to_string(i)}, {"cnic", "35202-" + std::to_string(i)}});
+        f.server->onAdmin("GET", "users/employees", FakeReply::json(200, Json{{"items", found}}));
+        const int before = screen->findChildren<QWidget*>().size();
+        type("employeeSearch", "t");
+        QTRY_COMPARE(results().size(), 3000);
+        QVERIFY2(screen->findChildren<QWidget*>().size() < before + 50,
+                 qPrintable(QString("%1 widgets more").arg(screen->findChildren<QWidget*>().size() - before)));
+        QCOMPARE(results().at(2999), QString("Teacher 2999\nT-2999  35202-2999"));
+
+        PickLineList* list = resultList();
+        QCOMPARE(testing::accessibleNameOf(list), QString("Employees"));
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(results().isEmpty());
+        QCOMPARE(screen->findChild<QWidget*>("employeeChip")->findChild<QLabel*>()->text(), QString("Teacher 2999"));
+    }
+
     void olderSearchReplyIsDropped()
     {
         open();
@@ -209,7 +267,7 @@ private slots:
         QTRY_COMPARE(results().size(), 1);
         f.settle(400);
         QCOMPARE(results().size(), 1);
-        QVERIFY(results().first()->text().startsWith("ab\n"));
+        QVERIFY(results().first().startsWith("ab\n"));
     }
 
     void refusedCreateKeepsTheForm()
@@ -430,7 +488,7 @@ private:
     {
         type("employeeSearch", "a");
         QTRY_VERIFY(!results().isEmpty());
-        results().first()->click();
+        pickResult(0);
         QVERIFY(screen->findChild<QWidget*>("employeeChip")->isVisible());
     }
 };
