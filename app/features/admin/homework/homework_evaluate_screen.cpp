@@ -52,8 +52,8 @@ QString evaluateDayText(const Json& row, const char* key)
 
 EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* parent)
     : QDialog(parent), api_(std::move(api)), homework_(std::move(homework)),
-      date_(evaluateDay(homework_, "date").value_or(QDate::currentDate())),
-      due_(evaluateDay(homework_, "dueDate").value_or(QDate::currentDate()))
+      date_(evaluateDay(homework_, "date").value_or(FieldClock::today())),
+      due_(evaluateDay(homework_, "dueDate").value_or(FieldClock::today()))
 {
     setObjectName(QStringLiteral("EditHomeworkDialog"));
     setWindowTitle(QStringLiteral("Edit"));
@@ -181,7 +181,7 @@ void EditHomeworkDialog::reject()
         QDialog::reject();
 }
 
-HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(QDate::currentDate())
+HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(FieldClock::today())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
