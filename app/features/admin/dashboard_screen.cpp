@@ -9,6 +9,7 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/bar_chart_card.h"
 #include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/line_list.h"
 #include "theme/icons.h"
@@ -228,8 +229,8 @@ QStringList DashboardRowList::avatarLetters() const
 // ---- DashboardView -----------------------------------------------------------------------
 
 DashboardView::DashboardView(DashboardStats stats, AdminApi api, std::optional<qint64> campusId, QString name,
-                             QList<QuickAction> actions, DashboardClock clock, QWidget* parent)
-    : QWidget(parent), stats_(std::move(stats)), clock_(std::move(clock)), column_(new QVBoxLayout(this))
+                             QList<QuickAction> actions, QWidget* parent)
+    : QWidget(parent), stats_(std::move(stats)), column_(new QVBoxLayout(this))
 {
     column_->setSpacing(0);
 
@@ -322,7 +323,7 @@ void DashboardView::relayout(int windowWidth)
 
 void DashboardView::setHeader(QString name, QList<QuickAction> actions)
 {
-    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+    const QDateTime now = FieldClock::now();
     greeting_->setText(greetingLine(now, name));
     date_->setText(dateLine(now.date()));
 
@@ -381,8 +382,6 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent), layout_(new
     layout_->setContentsMargins(0, 0, 0, 0);
 }
 
-void DashboardScreen::setClock(DashboardClock clock) { clock_ = std::move(clock); }
-
 DashboardView* DashboardScreen::dashboard() const
 {
     return view_ ? qobject_cast<DashboardView*>(view_->content()) : nullptr;
@@ -419,13 +418,12 @@ void DashboardScreen::sync()
     const QString name = me ? me->fullName : QString();
     const QList<QuickAction> actions = quickActionsFor(me);
     const AdminApi api = *api_;
-    const DashboardClock clock = clock_;
 
     const bool sameKey = key == view_->key();
     view_->setLoader(
         key, [api, campusId] { return loadStats(api, campusId); },
-        [api, campusId, name, actions, clock](const DashboardStats& stats) -> QWidget* {
-            return new DashboardView(stats, api, campusId, name, actions, clock);
+        [api, campusId, name, actions](const DashboardStats& stats) -> QWidget* {
+            return new DashboardView(stats, api, campusId, name, actions);
         });
     // The same campus keeps what is shown; the profile may have changed the greeting and chips.
     if (sameKey)

@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -84,8 +83,6 @@ QList<QuickAction> quickActionsFor(const std::optional<AdminMe>& me);
 
 // ---- Widgets -----------------------------------------------------------------------------
 
-using DashboardClock = std::function<QDateTime()>;
-
 // A titled list of dashboard rows: an avatar letter, the name, the subtitle and the trailing
 // text, painted over a model however many rows the school sends. Made only when there are rows.
 class DashboardRowList : public QWidget {
@@ -110,7 +107,7 @@ class DashboardView : public QWidget {
     Q_OBJECT
 public:
     DashboardView(DashboardStats stats, AdminApi api, std::optional<qint64> campusId, QString name,
-                  QList<QuickAction> actions, DashboardClock clock, QWidget* parent = nullptr);
+                  QList<QuickAction> actions, QWidget* parent = nullptr);
 
     // Draws the greeting, the date and the chips again (the profile or the clock moved on).
     void setHeader(QString name, QList<QuickAction> actions);
@@ -129,7 +126,6 @@ private:
     void relayout(int windowWidth);
 
     DashboardStats stats_;
-    DashboardClock clock_;
     QVBoxLayout* column_;
     QLabel* greeting_;
     QLabel* date_;
@@ -150,9 +146,6 @@ class DashboardScreen : public QWidget {
 public:
     explicit DashboardScreen(QWidget* parent = nullptr);
 
-    // The clock the greeting, the date and the update line are read from (tests set one).
-    void setClock(DashboardClock clock);
-
     AsyncView* loadingView() const { return view_; }
     // The dashboard shown now; nullptr while loading, after a failure or before the first show.
     DashboardView* dashboard() const;
@@ -163,7 +156,6 @@ private:
     // Reads the context again: a new campus loads afresh, the same one redraws the header.
     void sync();
 
-    DashboardClock clock_;
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
     PageApi api_;

@@ -161,10 +161,10 @@ QValidator::State IntegerInputValidator::validate(QString& input, int&) const
 
 namespace {
 
-std::function<QDate()>& todayOverride()
+std::function<QDateTime()>& nowOverride()
 {
-    static std::function<QDate()> today;
-    return today;
+    static std::function<QDateTime()> now;
+    return now;
 }
 
 class DialogPicker : public DateTimePicker {
@@ -228,14 +228,28 @@ QLabel* dialogTitle(const QString& text, QWidget* parent)
 
 QDate FieldClock::today()
 {
-    if (todayOverride())
-        return todayOverride()();
-    return QDate::currentDate();
+    return now().date();
+}
+
+QDateTime FieldClock::now()
+{
+    if (nowOverride())
+        return nowOverride()();
+    return QDateTime::currentDateTime();
+}
+
+void FieldClock::setNow(std::function<QDateTime()> now)
+{
+    nowOverride() = std::move(now);
 }
 
 void FieldClock::setToday(std::function<QDate()> today)
 {
-    todayOverride() = std::move(today);
+    if (!today) {
+        nowOverride() = {};
+        return;
+    }
+    nowOverride() = [today = std::move(today)] { return QDateTime(today(), QTime::currentTime()); };
 }
 
 DateTimePicker& DateTimePicker::current()

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,10 +105,14 @@ private:
 
 // ---- Today and the pickers --------------------------------------------------------------------
 
-// The calendar day the inputs take as today; tests set their own.
+// The one clock of the pages and their fields: every day, month, year or moment taken as "now"
+// (a default shown, a day sent, a greeting, a file's stamp) is read here, so that a test that
+// sets it sets it for all of them. This computer's local time unless a test set another.
 namespace FieldClock {
-QDate today();
-void setToday(std::function<QDate()> today);  // empty: the system clock again
+QDate today();     // the day of now()
+QDateTime now();   // local time
+void setNow(std::function<QDateTime()> now);  // empty: the system clock again
+void setToday(std::function<QDate()> today);  // that day at the system's time of day; empty: the system clock again
 }  // namespace FieldClock
 
 // The first day offered by the date fields of past events (birth, joining, admission, leaving):

@@ -177,7 +177,7 @@ void DateTimeBox::openPicker()
 {
     const auto read = onOfficeClock(value_);
     const QDate initial = read ? read->date() : FieldClock::today();
-    const QTime initialTime = read ? read->time() : QTime::currentTime();
+    const QTime initialTime = read ? read->time() : FieldClock::now().time();
     const bool zoned = hasZone(value_);
     QPointer<DateTimeBox> self(this);
     DateTimePicker::current().pickDate(this, initial, DateBox::defaultFirstDate(), DateBox::defaultLastDate(),

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/bar_chart_card.h"
 #include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
@@ -80,8 +81,8 @@ class DashboardTest : public QObject {
         context->provideTo(host.get());
         if (router)
             router->provideTo(host.get());
+        FieldClock::setNow([now] { return now; });
         auto* screen = new DashboardScreen;
-        screen->setClock([now] { return now; });
         auto* layout = new QVBoxLayout(host.get());
         layout->addWidget(screen);
         host->show();
@@ -138,6 +139,7 @@ private slots:
     void cleanup()
     {
         host.reset();
+        FieldClock::setNow({});
         router.reset();
         context.reset();
         zorvane::testing::finishCalls(server.get());

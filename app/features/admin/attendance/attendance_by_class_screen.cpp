@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/attendance/attendance_mark_parts.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -46,7 +47,7 @@ AttendanceByClassScreen::AttendanceByClassScreen(bool edit, QWidget* parent) : Q
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(pickerBox, FormSpan::Full);
     date_ = new DateBox(QStringLiteral("Date"), 200);
-    date_->setValue(QDate::currentDate());
+    date_->setValue(FieldClock::today());
     connect(date_, &DateBox::changed, this, [this](QDate value) { date_->setValue(value); });
     grid->addWidget(date_);
     search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });

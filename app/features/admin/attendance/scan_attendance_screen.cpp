@@ -177,9 +177,9 @@ RecordEditorOptions ScanAttendanceScreen::editorOptions()
         PageApi api = self->api_;
         const qint64 campus = *self->sentCampus_;
         if (self->staff_)
-            co_await apiIn(api).attendance().staffRows(QDate::currentDate(), campus);
+            co_await apiIn(api).attendance().staffRows(FieldClock::today(), campus);
         else
-            co_await apiIn(api).attendance().selectedClassRows(QDate::currentDate(), campus);
+            co_await apiIn(api).attendance().selectedClassRows(FieldClock::today(), campus);
         co_return SaveCheck::CannotTell;
     };
     // The code and Save wait for the answer; then the code takes the next one.

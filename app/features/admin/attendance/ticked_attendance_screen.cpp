@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/attendance/attendance_mark_parts.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -33,7 +34,7 @@ TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidg
     pickerHolder_ = new QVBoxLayout(pickerBox);
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(pickerBox, FormSpan::Full);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FieldClock::now();
     date_ = new DateBox(QStringLiteral("Date"), 200);
     date_->setValue(now.date());
     connect(date_, &DateBox::changed, this, [this](QDate value) { date_->setValue(value); });

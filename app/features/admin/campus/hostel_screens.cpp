@@ -5,6 +5,7 @@
 #include "core/models/campus_records.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/campus_drop.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -249,7 +250,7 @@ RecordScreenConfig hostelAdmissionConfig()
     c.editSpecs = [](const Json& values, const Json& lookups) { return hostelAdmissionSpecs(values, lookups, true); };
     c.initialValues = [](QWidget*, const Json& lookups) {
         R fresh;
-        fresh.admissionDate = QDate::currentDate();
+        fresh.admissionDate = FieldClock::today();
         Json values = formValues(fresh, {&R::hostelId, &R::roomId, &R::regNo, &R::admissionDate, &R::fee});
         values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
         values[keyOf(&R::roomId)] = nullptr;
@@ -314,7 +315,7 @@ RecordScreenConfig hostelAttendanceConfig()
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
         R fresh;
-        fresh.date = QDate::currentDate();
+        fresh.date = FieldClock::today();
         Json values = formValues(fresh, {&R::hostelId, &R::regNo, &R::date, &R::attendanceTypeId});
         values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
         values[keyOf(&R::attendanceTypeId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelAttendanceTypes)));
@@ -373,7 +374,7 @@ RecordScreenConfig hostelVisitorConfig()
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
         R fresh;
-        fresh.date = QDate::currentDate();
+        fresh.date = FieldClock::today();
         Json values = formValues(fresh, {&R::hostelId, &R::name, &R::relationship, &R::cnic, &R::date, &R::regNo});
         values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
         return values;

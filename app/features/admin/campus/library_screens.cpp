@@ -6,6 +6,7 @@
 #include "core/models/json_values.h"
 #include "core/models/library_records.h"
 #include "shared/admin_ui/campus_drop.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/scaffolding.h"
 
@@ -110,7 +111,7 @@ QString libraryDay(const std::optional<QDate>& day)
 
 QString libraryNowClock()
 {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    return FieldClock::now().time().toString(QStringLiteral("HH:mm"));
 }
 
 // A time the server may leave out: null then, so the field shows nothing and is not sent.
@@ -206,7 +207,7 @@ Json libraryIssueStart(const Json& lookups, std::optional<qint64> BookIssueRecor
 {
     using R = BookIssueRecord;
     R fresh;
-    fresh.issuedDate = QDate::currentDate();
+    fresh.issuedDate = FieldClock::today();
     Json values = Json::object();
     values[keyOf(&R::libraryBookRecordId)] = libraryFirst(lookups, kLibraryCopies);
     values[keyOf(borrower)] = std::move(firstBorrower);

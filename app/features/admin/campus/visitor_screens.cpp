@@ -48,7 +48,7 @@ QString visitorStampOf(const QDateTime& when)
 // The current local time as a date-time value.
 std::string visitorNowStamp()
 {
-    return visitorStampOf(QDateTime::currentDateTime()).toStdString();
+    return visitorStampOf(FieldClock::now()).toStdString();
 }
 
 // The value as a date-time value on the office's clock; null when it does not read as a date.

@@ -79,7 +79,7 @@ DateSheetLine DateSheetLine::fromJson(const Json& row)
     line.subjectId = asInt(member(row, "subjectId"));
     line.subject = asText(member(row, "subject"));
     const std::optional<QDate> date = writtenDay(member(row, "date"));
-    line.date = date && date->isValid() ? *date : QDate::currentDate();
+    line.date = date && date->isValid() ? *date : FieldClock::today();
     line.timeFrom = asText(member(row, "timeFrom"));
     line.toTime = asText(member(row, "toTime"));
     const double total = asNum(member(row, "totalMarks"));

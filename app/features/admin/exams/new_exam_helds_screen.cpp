@@ -103,7 +103,7 @@ qsizetype heldsIn(const std::optional<JsonRows>& lines, qint64 examId, QDate mon
 Json heldValuesOf(const Json& detail)
 {
     const std::optional<QDate> month = writtenDay(member(detail, "month"));
-    return heldValues(asInt(member(detail, "examId")), month && month->isValid() ? *month : QDate::currentDate(),
+    return heldValues(asInt(member(detail, "examId")), month && month->isValid() ? *month : FieldClock::today(),
                       ExamRulesForm::fromJson(member(detail, "rules")));
 }
 
@@ -147,7 +147,7 @@ private:
 class HeldsEditDialog : public RecordDialog {
 public:
     HeldsEditDialog(AdminApi api, qint64 id, JsonRows exams, QWidget* parent)
-        : RecordDialog(parent), exams_(std::move(exams)), month_(QDate::currentDate())
+        : RecordDialog(parent), exams_(std::move(exams)), month_(FieldClock::today())
     {
         setObjectName(QStringLiteral("HeldsEditDialog"));
         setWindowTitle(QStringLiteral("ExamHeld Edit"));
@@ -226,7 +226,7 @@ private:
             AdminApi local = api;
             const auto bodyOf = [](const Json& v) {
                 const std::optional<QDate> month = writtenDay(member(v, "month"));
-                return ExamsApi::heldBody(asInt(member(v, "examId")), month.value_or(QDate::currentDate()),
+                return ExamsApi::heldBody(asInt(member(v, "examId")), month.value_or(FieldClock::today()),
                                           ExamRulesForm::fromJson(v));
             };
             const ReadRecord read{*record, heldValuesOf(*record)};
@@ -258,7 +258,7 @@ private:
     {
         chosenExam_ = asInt(member(detail, "examId"));
         const std::optional<QDate> month = writtenDay(member(detail, "month"));
-        month_ = month && month->isValid() ? *month : QDate::currentDate();
+        month_ = month && month->isValid() ? *month : FieldClock::today();
         if (!rules_) {
             rules_ = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), this);
             examDrop_ = new PickDropdown(QStringLiteral("Exam"), kHeldsDialogExamWidth);
@@ -332,7 +332,7 @@ ExamRulesForm examHeldsDefaultRules()
 }
 
 NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
-    : QWidget(parent), month_(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1))
+    : QWidget(parent), month_(QDate(FieldClock::today().year(), FieldClock::today().month(), 1))
 {
     rules_ = ExamRulesFields::make(examHeldsDefaultRules(), this);
 

@@ -52,8 +52,8 @@ QString evaluateDayText(const Json& row, const char* key)
 
 EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, HomeworkPlace place, QWidget* parent)
     : RecordDialog(parent), api_(std::move(api)), homework_(std::move(homework)), place_(place),
-      date_(evaluateDay(homework_, "date").value_or(QDate::currentDate())),
-      due_(evaluateDay(homework_, "dueDate").value_or(QDate::currentDate()))
+      date_(evaluateDay(homework_, "date").value_or(FieldClock::today())),
+      due_(evaluateDay(homework_, "dueDate").value_or(FieldClock::today()))
 {
     setObjectName(QStringLiteral("EditHomeworkDialog"));
     setWindowTitle(QStringLiteral("Edit"));
@@ -179,7 +179,7 @@ Json EditHomeworkDialog::values() const
     return homeworkBody(place_.classSectionId, place_.subjectId, homeworkValues(date_, due_, description_->text()));
 }
 
-HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(QDate::currentDate())
+HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(FieldClock::today())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -108,7 +108,7 @@ QLabel* homeworkDangerText(const QString& name)
 }  // namespace
 
 HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
-    : QWidget(parent), date_(QDate::currentDate()), due_(QDate::currentDate()),
+    : QWidget(parent), date_(FieldClock::today()), due_(FieldClock::today()),
       list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
@@ -426,8 +426,8 @@ void HomeworkPageScreen::startEdit(const Json& row)
                             .subjectId = listed ? listed->second : 0,
                             .classId = criteria_.classId.value_or(0),
                             .campusId = criteria_.campusId.value_or(0)};
-    date_ = homeworkDay(row, "date").value_or(QDate::currentDate());
-    due_ = homeworkDay(row, "dueDate").value_or(QDate::currentDate());
+    date_ = homeworkDay(row, "date").value_or(FieldClock::today());
+    due_ = homeworkDay(row, "dueDate").value_or(FieldClock::today());
     description_->setText(asText(member(row, "description")));
     attachment_.reset();
     showForm();
@@ -440,8 +440,8 @@ void HomeworkPageScreen::reset()
     attachment_.reset();
     description_->setText(QString());
     fieldErrors_.clear();
-    date_ = QDate::currentDate();
-    due_ = QDate::currentDate();
+    date_ = FieldClock::today();
+    due_ = FieldClock::today();
     showForm();
     editor_->startAgain();
 }

@@ -3,6 +3,7 @@
 #include "core/endpoints/academics_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_by_id.h"
 #include "shared/admin_ui/record_list.h"
 
@@ -25,7 +26,7 @@ Json homeworkValues(const QDate& date, const QDate& due, const QString& descript
 
 Json homeworkValues(const Json& row)
 {
-    const auto day = [&row](const char* key) { return writtenDay(member(row, key)).value_or(QDate::currentDate()); };
+    const auto day = [&row](const char* key) { return writtenDay(member(row, key)).value_or(FieldClock::today()); };
     return homeworkValues(day("date"), day("dueDate"), asText(member(row, "description")));
 }
 

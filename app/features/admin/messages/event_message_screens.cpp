@@ -149,7 +149,7 @@ std::vector<TableCell> eventCells(EventKind kind, const Json& row)
 }  // namespace
 
 EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
-    : QWidget(parent), kind_(kind), monthValue_(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
+    : QWidget(parent), kind_(kind), monthValue_(FieldClock::today().addDays(1 - FieldClock::today().day()))
 {
     const EventTexts& texts = eventTexts(kind);
     auto* column = new QVBoxLayout(this);

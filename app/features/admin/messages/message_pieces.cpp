@@ -75,7 +75,7 @@ SaveRecheck sentMessagesCheck(QWidget* screen, AdminApi api, QString message, st
     return [shown, api, message, whenSent]() -> QCoro::Task<SaveCheck> {
         AdminApi call = api;
         MessageMenuApi messages = call.messageMenu();
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = FieldClock::today().toString(QStringLiteral("yyyy-MM-dd"));
         const QString search = message.trimmed();
         const Json answer = co_await messages.messageHistory(today, 1, 1, search, today);
         const std::int64_t count = asInt(member(answer, "total"));

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -91,7 +92,7 @@ std::optional<qint64> preselectedPackage(const Json& rosterRow, const JsonRows& 
 
 SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = FieldClock::today();
     month_ = QDate(today.year(), today.month(), 1);
 
     auto* column = new QVBoxLayout(this);

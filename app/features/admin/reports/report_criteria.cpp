@@ -181,7 +181,7 @@ ReportCriteriaForm::ReportCriteriaForm(AdminApi api, ReportInfo report, ReportVa
       errors_(errors),
       onChanged_(std::move(onChanged))
 {
-    const QDateTime now(FieldClock::today(), QTime::currentTime());
+    const QDateTime now = FieldClock::now();
     for (const ReportFilterInfo& filter : report_.filters)
         if (!values_->contains(filter.name))
             values_->insert(filter.name, reportDefault(filter, now));
@@ -565,7 +565,7 @@ void ReportCriteriaForm::openPicker(Field& f)
                 self->setValue(name, date.toString(kCriteriaDate));
         });
     } else if (f.filter.type == QLatin1String("time")) {
-        DateTimePicker::current().pickTime(this, QTime::currentTime(), [self, name](QTime time) {
+        DateTimePicker::current().pickTime(this, FieldClock::now().time(), [self, name](QTime time) {
             if (self && time.isValid())
                 self->setValue(name, time.toString(QStringLiteral("HH:mm")));
         });

@@ -1,4 +1,5 @@
 #include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/status_lines.h"
 
@@ -280,7 +281,7 @@ void StudentForm::takeStudent()
             gender_ = st.str(QStringLiteral("gender"));
         if (st.dob)
             dob_ = *st.dob;
-        admitted_ = st.admissionDate ? QDateTime(*st.admissionDate, QTime(0, 0)) : QDateTime::currentDateTime();
+        admitted_ = st.admissionDate ? QDateTime(*st.admissionDate, QTime(0, 0)) : FieldClock::now();
         if (st.classSectionId != 0)
             classSectionId_ = st.classSectionId;
         const Json& session = member(raw, "session");
@@ -311,7 +312,7 @@ void StudentForm::takeStudent()
             if (st.mobiles[i].isDefault)
                 defaultMobile_ = i;
     } else {
-        admitted_ = QDateTime::currentDateTime();
+        admitted_ = FieldClock::now();
         sessionId_ = s_.classLookups.currentSessionId;
     }
 }

@@ -493,7 +493,7 @@ QCoro::Task<QString> PortalAccessScreen::bulk(AdminApi api, Json body)
         co_return result.message.value_or(QString());
     // Kept until written or discarded: the passwords exist nowhere else. An empty list is the
     // server's answer too and is offered like any other.
-    pending_ = PendingLogins{csvFileName(QDateTime::currentDateTime()), *result.csv};
+    pending_ = PendingLogins{csvFileName(FieldClock::now()), *result.csv};
     co_return co_await saveLogins();
 }
 
