@@ -31,6 +31,7 @@
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/privilege_ticks.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
@@ -52,6 +53,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 
 namespace {
 
@@ -277,9 +279,9 @@ QString advanceYear(QWidget* page) { return comboIn(page, "year")->currentText()
 // Authentications: the first privilege of the first role turned over.
 void turnFirstPrivilege(QWidget* page)
 {
-    QCheckBox* box = nullptr;
-    QTRY_VERIFY((box = page->findChild<QWidget*>("privilegeSections")->findChild<QCheckBox*>()) && box->isVisible());
-    QTest::mouseClick(box, Qt::LeftButton);
+    std::optional<PrivilegeTick> tick;
+    QTRY_VERIFY((tick = privilegeTick(page, 0)) && tick->view->isVisible());
+    tick->press();
 }
 void nextRole(QWidget* page) { nextChoice(comboIn(page, "role")); }
 QString roleShown(QWidget* page) { return comboIn(page, "role")->currentText(); }

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
+#include "support/privilege_ticks.h"
 #include "support/test_theme.h"
 
 #include "shared/admin_ui/criteria_picker.h"
@@ -694,11 +695,9 @@ void editFirstPayment(QWidget* page)
 // The Administrator's first privilege cleared.
 void clearFirstPrivilege(QWidget* page)
 {
-    QWidget* sections = nullptr;
-    QTRY_VERIFY((sections = page->findChild<QWidget*>("privilegeSections")) && sections->isVisible());
-    QCheckBox* first = nullptr;
-    QTRY_VERIFY((first = sections->findChild<QCheckBox*>()) && first->isVisible());
-    first->click();
+    std::optional<PrivilegeTick> first;
+    QTRY_VERIFY((first = privilegeTick(page, 0)) && first->view->isVisible());
+    first->press();
     press(page, "Save");
 }
 

@@ -52,6 +52,7 @@
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/next_load.h"
+#include "support/privilege_ticks.h"
 #include "support/save_relay.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
@@ -1383,13 +1384,6 @@ QString studentAtSchool(int n)
     return {};
 }
 
-QCheckBox* privilegeBox(QWidget* page, int n)
-{
-    QWidget* sections = page->findChild<QWidget*>("privilegeSections");
-    const QList<QCheckBox*> boxes = sections ? sections->findChildren<QCheckBox*>() : QList<QCheckBox*>();
-    return n < boxes.size() ? boxes.at(n) : nullptr;
-}
-
 Qt::CheckState subscriptionTick(QWidget* page, int row, const char* kind)
 {
     auto* screen = qobject_cast<MessageSubscriptionScreen*>(page);
@@ -1513,19 +1507,23 @@ QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
          {.location = "/users/authentications", .method = "PUT", .endpoint = "privileges/r-admin",
           .send =
               [](QWidget* page) {
-                  QCheckBox* first = nullptr;
-                  QTRY_VERIFY((first = privilegeBox(page, 0)) && first->isVisible());
-                  first->click();
+                  std::optional<PrivilegeTick> first;
+                  QTRY_VERIFY((first = privilegeTick(page, 0)) && first->view->isVisible());
+                  first->press();
                   press(page, "Save");
               },
           .work =
               [tickBefore](QWidget* page) {
-                  QCheckBox* second = privilegeBox(page, 1);
+                  const std::optional<PrivilegeTick> second = privilegeTick(page, 1);
                   QVERIFY(second);
                   *tickBefore = second->isChecked();
-                  QTest::mouseClick(second, Qt::LeftButton);
+                  second->press();
               },
-          .workShown = [tickBefore](QWidget* page) { return privilegeBox(page, 1)->isChecked() != *tickBefore; }}},
+          .workShown =
+              [tickBefore](QWidget* page) {
+                  const std::optional<PrivilegeTick> second = privilegeTick(page, 1);
+                  return second && second->isChecked() != *tickBefore;
+              }}},
         // The first student's attendance messages are saved off while the result messages are
         // turned.
         {"message subscriptions, a tick",
