@@ -3,6 +3,7 @@
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/fees/fee_slip_screen.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
@@ -294,7 +295,12 @@ private slots:
         QCOMPARE(f.sent("POST", "fees/advance").last().json()["year"], Json(2024));
         auto* year = screen->findChild<PickDropdown*>("year");
         choose(year, "2026");
-        answerDiscardChanges(f.window.get(), true);
+        // The held save is no unsaved work: the question is whether to leave it unchecked.
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), QString("Leave before checking?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
         QCOMPARE(screen->year(), 2026);
         const qsizetype reads = f.sent("GET", "fees/advance/months").size();
         QTest::mouseClick(reload, Qt::LeftButton);
