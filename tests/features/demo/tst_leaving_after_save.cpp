@@ -402,6 +402,28 @@ void searchASalaryAgain(testing::DemoSession&, QWidget* page)
     QTRY_VERIFY(shownName());
 }
 
+// Search Student by Contact: a parent's mobile searched, then searched again; the students found
+// are drawn anew.
+void searchAContactAgain(testing::DemoSession&, QWidget* page)
+{
+    const demo::DemoStudent& student = demo::studentList().first();
+    auto* field = page->findChild<AppTextField*>();
+    QVERIFY(field);
+    QTRY_VERIFY(field->isVisible() && field->lineEdit()->isEnabled());
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), QString::fromUtf8(student.mobile));
+    QPushButton* search = buttonOn(page, "Search");
+    QVERIFY(search);
+    const QString name = QString::fromUtf8(student.name);
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(buttonOn(page, name));
+    const QPointer<QPushButton> before = buttonOn(page, name);
+    QTRY_VERIFY(search->isEnabled());
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(buttonOn(page, name) && search->isEnabled());
+}
+
 const Replacement kReplacements[] = {
     {"new admission, saved", "/students/new", admitAStudent},
     {"message by student, sent", "/messages", sendAMessage},
@@ -429,6 +451,7 @@ const Replacement kReplacements[] = {
     {"users, window's campus", "/users", anotherWindowCampus},
     {"authentications, window's campus", "/users/authentications", anotherWindowCampus},
     {"student results, window's campus", "/results/student", anotherWindowCampus},
+    {"search by contact, searched again", "/students/contact", searchAContactAgain},
     {"search by contact, window's campus", "/students/contact", anotherWindowCampus},
     {"school calendar, next month", "/schedules", nextCalendarMonth},
     {"school calendar, window's campus", "/schedules", anotherWindowCampus},
