@@ -218,8 +218,8 @@ void RecordEditor::startAfresh()
     idle_ = false;
     failure_.reset();
     canSave_ = true;
-    if (!options_.load) {
-        showLoaded({});
+    if (!options_.load || options_.afresh) {
+        showLoaded(options_.afresh);
         return;
     }
     // Nothing of the record before stays: the sign stands until the load has shown it anew.

@@ -114,6 +114,11 @@ struct RecordEditorOptions {
     // off is no edit of the user's: leaving then asks nothing, unless something was typed
     // while the save ran.
     std::function<void(const Json& sent)> sentAway{};
+    // For a new record's form that keeps what it has read and what the user chose for the next
+    // record (its choice lists as read, a designation and a campus): empties the form for the
+    // next record, on what it has read. Given, startAfresh shows the form through it and reads
+    // nothing again; none: startAfresh loads as when the page opened.
+    std::function<void()> afresh{};
     // Two bodies that ask the server to hold the same (the ids the server gives new lines
     // aside); none: equal bodies.
     std::function<bool(const Json& held, const Json& sent)> holdsSent{};
@@ -203,7 +208,8 @@ public:
     // Starts the page's record anew, as when the page opened (a new record's form once the
     // last one was filed): what is shown goes, the sign stands in its place until `load` has
     // shown it again, Save is enabled again, and nothing of the record before counts as
-    // unsaved. The editor stays, with its buttons; a page replaces no editor of its own.
+    // unsaved. The editor stays, with its buttons; a page replaces no editor of its own. With
+    // RecordEditorOptions::afresh, the form is emptied through it and nothing is read again.
     void startAfresh();
     // Forgets the record shown: the form is the empty one a new record starts from. With
     // `untouched`, the body (see RecordEditorOptions::body) a new record starts from, for a page

@@ -16,10 +16,14 @@
 #include "features/admin/admin_shell.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/router.h"
+#include "features/admin/salaries/pay_slip_screen.h"
+#include "features/admin/settings/settings_form_tab.h"
 #include "features/admin/students/student_form_screen.h"
+#include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/cell_table_view.h"
@@ -28,6 +32,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -42,15 +47,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace zorvane;
 using namespace zorvane::fake;
@@ -255,6 +263,167 @@ void anotherSettingsCampus(testing::DemoSession& session, QWidget* page)
     QVERIFY(session.settle());
 }
 
+// Configurations: a value of the tab shown changed and saved; the tab is read again and its
+// form drawn anew from the answer.
+void saveASettingsTab(testing::DemoSession& session, QWidget* page)
+{
+    SettingsFormTab* tab = nullptr;
+    const auto shownTab = [page]() -> SettingsFormTab* {
+        for (SettingsFormTab* each : page->findChildren<SettingsFormTab*>())
+            if (each->isVisible() && each->isLoaded())
+                return each;
+        return nullptr;
+    };
+    QTRY_VERIFY((tab = shownTab()));
+    QPointer<QLineEdit> line;
+    for (AppTextField* field : tab->card()->findChildren<AppTextField*>())
+        if (field->isVisible() && field->lineEdit()->isEnabled()) {
+            line = field->lineEdit();
+            break;
+        }
+    QVERIFY(line);
+    line->setFocus();
+    QTest::keyClicks(line, "1");
+    QVERIFY(UnsavedEdits::in(page));
+    const auto saves = session.server->requestsTo("PUT", adminPath("settings/" + tab->tab().toUtf8())).size();
+    QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(session.server->requestsTo("PUT", adminPath("settings/" + tab->tab().toUtf8())).size(), saves + 1);
+    QTRY_VERIFY(!line);
+    QTRY_VERIFY(tab->isLoaded() && tab->saveButton()->isEnabled());
+}
+
+// Pay Slip: the slip of an employee shown, then Show pressed again; the slip's card is made anew.
+void showAPaySlipAgain(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<PaySlipScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->slip() && screen->editor()->isLoaded());
+    Card* card = nullptr;
+    QTRY_VERIFY((card = screen->findChild<Card*>("slip")) && card->isVisible());
+    const QPointer<Card> before = card;
+    QPushButton* show = buttonOn(page, "Show");
+    QVERIFY(show);
+    QTest::mouseClick(show, Qt::LeftButton);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(screen->slip() && screen->editor()->isLoaded());
+    QTRY_VERIFY(screen->findChild<Card*>("slip") && screen->findChild<Card*>("slip")->isVisible());
+}
+
+// Users: a new login entered and saved; the form starts again empty and the list of users is
+// read again.
+void addAUser(testing::DemoSession& session, QWidget* page)
+{
+    auto* screen = qobject_cast<UsersScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->isLookupDone() && !screen->loadError());
+    chooseFirst(screen->findChild<AppDropdown*>("role"));
+    for (const auto& [key, text] : {std::pair{"email", "office.two@greenvalley.example"}, std::pair{"userName", "office.two"},
+                                    std::pair{"password", "Secret-2026"}, std::pair{"confirmPassword", "Secret-2026"}}) {
+        auto* field = screen->findChild<AppTextField*>(key);
+        QVERIFY(field);
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+    QVERIFY(UnsavedEdits::in(page));
+    auto* save = screen->findChild<QPushButton*>("usersSave");
+    QVERIFY(save);
+    const auto reads = session.server->requestsTo("GET", adminPath("users")).size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(session.server->requestsTo("POST", adminPath("users")).size(), 1);
+    QTRY_VERIFY(session.server->requestsTo("GET", adminPath("users")).size() > reads);
+    QTRY_VERIFY(save->isEnabled());
+    QCOMPARE(screen->findChild<AppTextField*>("userName")->text(), QString());
+}
+
+// School Calendar: the next month read; its days are drawn anew.
+void nextCalendarMonth(testing::DemoSession&, QWidget* page)
+{
+    const auto firstDay = [page]() -> QWidget* {
+        for (QWidget* day : page->findChildren<QWidget*>("day-1"))
+            if (day->isVisible())
+                return day;
+        return nullptr;
+    };
+    QTRY_VERIFY(firstDay());
+    const QPointer<QWidget> before = firstDay();
+    auto* next = page->findChild<QToolButton*>("nextMonth");
+    QVERIFY(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(firstDay());
+}
+
+// Advance Fee: a student's open months of next year looked up, then looked up again; the
+// months are read and drawn anew.
+void lookUpAdvanceMonthsAgain(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<AdvanceFeeScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = screen->findChild<AppTextField*>("regNo");
+    auto* year = screen->findChild<PickDropdown*>("year");
+    QVERIFY(reg && year);
+    QTRY_VERIFY(reg->isVisible() && reg->lineEdit()->isEnabled());
+    // Next year has months still open whatever today is.
+    nextChoice(year->comboBox());
+    reg->lineEdit()->setFocus();
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    const auto firstMonth = [screen]() -> QPushButton* {
+        for (QPushButton* chip : screen->findChildren<QPushButton*>())
+            if (chip->objectName().startsWith("month-") && chip->isVisible())
+                return chip;
+        return nullptr;
+    };
+    QTRY_VERIFY(screen->student() && firstMonth());
+    const QPointer<QPushButton> before = firstMonth();
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(!screen->isBusy() && screen->student() && firstMonth());
+}
+
+// Edit Employee Monthly Salary: a salary shown, then Search pressed for its employee's code; the
+// employee's and the salary's cards are made anew.
+void searchASalaryAgain(testing::DemoSession&, QWidget* page)
+{
+    const auto shownName = [page]() -> QLabel* {
+        auto* name = page->findChild<QLabel*>("employeeName");
+        return name && name->isVisible() && !name->text().isEmpty() ? name : nullptr;
+    };
+    QTRY_VERIFY(shownName());
+    const QPointer<QLabel> before = shownName();
+    auto* code = page->findChild<AppTextField*>("code");
+    QVERIFY(code);
+    QTRY_VERIFY(!code->text().isEmpty());
+    auto* search = page->findChild<QPushButton*>("search");
+    QVERIFY(search);
+    QTRY_VERIFY(search->isEnabled());
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(shownName());
+}
+
+// Search Student by Contact: a parent's mobile searched, then searched again; the students found
+// are drawn anew.
+void searchAContactAgain(testing::DemoSession&, QWidget* page)
+{
+    const demo::DemoStudent& student = demo::studentList().first();
+    auto* field = page->findChild<AppTextField*>();
+    QVERIFY(field);
+    QTRY_VERIFY(field->isVisible() && field->lineEdit()->isEnabled());
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), QString::fromUtf8(student.mobile));
+    QPushButton* search = buttonOn(page, "Search");
+    QVERIFY(search);
+    const QString name = QString::fromUtf8(student.name);
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(buttonOn(page, name));
+    const QPointer<QPushButton> before = buttonOn(page, name);
+    QTRY_VERIFY(search->isEnabled());
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(buttonOn(page, name) && search->isEnabled());
+}
+
 const Replacement kReplacements[] = {
     {"new admission, saved", "/students/new", admitAStudent},
     {"message by student, sent", "/messages", sendAMessage},
@@ -267,6 +436,31 @@ const Replacement kReplacements[] = {
     {"employee, window's campus", "/hr/employee/new", anotherWindowCampus},
     {"school details, window's campus", "/settings/school", anotherWindowCampus},
     {"message by student, window's campus", "/messages", anotherWindowCampus},
+    {"configurations, saved and read again", "/settings", saveASettingsTab},
+    {"pay slip, shown again", "/hr/payslips?employee=1", showAPaySlipAgain},
+    {"pay slip, window's campus", "/hr/payslips?employee=1", anotherWindowCampus},
+    {"salary of a month, searched again", "/hr/salary-register/1202601", searchASalaryAgain},
+    {"salary of a month, window's campus", "/hr/salary-register/1202601", anotherWindowCampus},
+    {"salary payment, window's campus", "/hr/payment", anotherWindowCampus},
+    {"employee details, window's campus", "/hr/employees/1", anotherWindowCampus},
+    {"student details, window's campus", "/students/1", anotherWindowCampus},
+    {"advance fee, looked up again", "/fees/advance", lookUpAdvanceMonthsAgain},
+    {"advance fee, window's campus", "/fees/advance", anotherWindowCampus},
+    {"fee slips, window's campus", "/fees/slips", anotherWindowCampus},
+    {"users, a login added", "/users", addAUser},
+    {"users, window's campus", "/users", anotherWindowCampus},
+    {"authentications, window's campus", "/users/authentications", anotherWindowCampus},
+    {"student results, window's campus", "/results/student", anotherWindowCampus},
+    {"search by contact, searched again", "/students/contact", searchAContactAgain},
+    {"search by contact, window's campus", "/students/contact", anotherWindowCampus},
+    {"school calendar, next month", "/schedules", nextCalendarMonth},
+    {"school calendar, window's campus", "/schedules", anotherWindowCampus},
+    {"roles, window's campus", "/users/roles", anotherWindowCampus},
+    {"classes, window's campus", "/classes", anotherWindowCampus},
+    {"parents, window's campus", "/parents", anotherWindowCampus},
+    {"reports, window's campus", "/reports", anotherWindowCampus},
+    {"payment methods, window's campus", "/fees/payment-methods", anotherWindowCampus},
+    {"new visitor, window's campus", "/visitors/new", anotherWindowCampus},
 };
 
 // How a user leaves a page with a held save.

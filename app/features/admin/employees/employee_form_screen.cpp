@@ -269,6 +269,12 @@ RecordEditorOptions EmployeeFormScreen::editorOptions(const AdminApi& api)
     options.record = loaded;
     options.load = formLoad(api, loaded);
     options.body = [self] { return self ? self->body() : Json::object(); };
+    // The next new employee keeps the designation, campus and choice lists of the last.
+    if (!id)
+        options.afresh = [self] {
+            if (self)
+                self->emptyForm();
+        };
     options.typed = [self] {
         return self ? Json{{"photoPicked", self->picked_}, {"photoName", self->photoName_.toStdString()}} : Json::object();
     };
@@ -581,14 +587,13 @@ void EmployeeFormScreen::afterSave(bool sayDone)
     if (sayDone)
         showSnack(this, id_ ? QStringLiteral("Employee updated.")
                             : QStringLiteral("Information added to database successfully."));
-    if (!id_)
-        resetAfterCreate();
     // What was saved is no longer an unsaved edit: the way back to the register asks nothing,
-    // unless something was typed while the save ran, which is in no save.
+    // unless something was typed while the save ran, which is in no save. A new employee's
+    // form starts afresh for the next one.
     if (id_)
         editor_->startAgain(editor_->loadedBody());
     else
-        editor_->startAgain();
+        editor_->startAfresh();
     if (Router* router = Router::of(this); id_ && router)
         router->go(QStringLiteral("/hr/employees"));
 }
@@ -628,7 +633,7 @@ QCoro::Task<SaveCheck> EmployeeFormScreen::recheckSaved(Json sent)
     co_return SaveCheck::NotBooked;
 }
 
-void EmployeeFormScreen::resetAfterCreate()
+void EmployeeFormScreen::emptyForm()
 {
     for (TextController* text : texts_)
         text->setText(QString());

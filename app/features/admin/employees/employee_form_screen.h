@@ -105,7 +105,9 @@ private:
     void afterSave(bool sayDone);
     // Reads whether `sent` was booked after its answer was lost.
     QCoro::Task<SaveCheck> recheckSaved(Json sent);
-    void resetAfterCreate();
+    // The form of the next new employee: every field empty, the designation, campus and
+    // choice lists as they were.
+    void emptyForm();
     void clearLines(QList<Line>& lines);
     Line newLine(qint64 id = 0, const QStringList& texts = {});
     void grow(bool qualifications, int index);

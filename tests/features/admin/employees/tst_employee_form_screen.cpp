@@ -397,6 +397,10 @@ private slots:
         QCOMPARE(screen->designationId(), std::optional<qint64>(5));
         QCOMPARE(screen->campusId(), std::optional<qint64>(2));
         QCOMPARE(screen->body()["isActive"], Json(true));
+        // The choice lists are the ones read when the page opened; the next employee asks
+        // nothing about leaving.
+        QCOMPARE(f.sent("GET", "lookups/staff-form").size(), 1);
+        QVERIFY(!UnsavedEdits::in(screen));
     }
 
     void aRefusedSaveKeepsEverythingAndShowsTheErrors()
