@@ -377,6 +377,8 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
     listedBefore_ = options_.listed ? options_.listed->holding(sent) : RecordListHandle::Before();
+    beforeSave_ = loadedBody_;
+    rowsBefore_.clear();
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
     auto filed = std::make_shared<bool>(false);
@@ -404,6 +406,15 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
         // over it: the record as read again when it was, else as loaded.
         const Json untouched = theirs ? *theirs : base;
         const Json record = options.record ? (theirs ? *options.record : loadedRecord) : Json();
+        if (guard && theirs)
+            guard->beforeSave_ = *theirs;
+        // Where records equal to a new one may stand, those that do are counted before it goes.
+        const ReadBack& readBack = options.readBack;
+        if (readBack.readsRows() && readBack.repeats && (readBack.records || !namesHeldRecord(body))) {
+            const JsonRows standing = co_await readBack.rows(body);
+            if (guard)
+                guard->rowsBefore_ = rowsHoldingEach(readBack, body, standing);
+        }
         const QString message =
             co_await options.send(options.record ? editedRecord(record, untouched, body, options.keys) : body);
         // What was sent is filed now, even when the read after the save fails; what was typed
@@ -518,16 +529,25 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
 {
     QPointer<RecordEditor> self(this);
     SaveCheck found = SaveCheck::CannotTell;
+    const ReadBack readBack = options_.readBack;
     if (options_.recheck) {
         const auto recheck = options_.recheck;
         found = co_await recheck(std::move(sent));
+    } else if (readBack.readsRows()) {
+        const QList<qsizetype> before = rowsBefore_;
+        const Json loaded = beforeSave_;
+        const JsonRows rows = co_await readBack.rows(sent);
+        found = rowsReadBack(readBack, sent, rows, before, loaded);
     } else if (options_.reread) {
         const auto reread = options_.reread;
+        const Json before = beforeSave_;
         const Json held = co_await reread();
         if (!self)
             co_return SaveCheck::CannotTell;
-        const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
-        found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
+        if (options_.holdsSent)
+            found = options_.holdsSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        else
+            found = editReadBack(readBack, before, sent, held);
     } else if (options_.listed) {
         const std::shared_ptr<RecordListHandle> listed = options_.listed;
         found = co_await listed->checkAdded(sent, listedBefore_);
@@ -536,17 +556,22 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
         // the typed work goes back over it (where the page can put it back), still unsaved.
         const Json typed = options_.body ? options_.body() : Json::object();
         const Json before = loadedBody_;
+        const Json over = beforeSave_;
         co_await recheck();
         if (!self || !isLoaded())
             co_return SaveCheck::CannotTell;
         const Json held = loadedBody_;
-        const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
-        found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
-        if (!filed && options_.keepTyped)
+        if (options_.holdsSent)
+            found = options_.holdsSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        else
+            found = editReadBack(readBack, over, sent, held);
+        if (found != SaveCheck::Booked && options_.keepTyped)
             options_.keepTyped(typed, before);
     }
     // Filed: what was typed is filed, and the record shows as the server holds it, so a second
     // Save cannot file it again. Otherwise what was typed stays for the user to save.
+    if (found == SaveCheck::Booked && self && options_.foundBooked)
+        options_.foundBooked();
     if (found == SaveCheck::Booked && self && options_.reloadAfterSave) {
         loadedBody_ = options_.body ? options_.body() : Json::object();
         edits_->settle();

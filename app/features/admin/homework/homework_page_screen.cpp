@@ -492,7 +492,8 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
     const bool deleted = co_await deleteAfterAsking(this, {.record = QStringLiteral("Delete this homework?"),
                                                            .question = QStringLiteral("Delete"),
                                                            .send = action,
-                                                           .done = done});
+                                                           .done = done,
+                                                           .listed = {list_, id}});
     if (!deleted || !self)
         co_return;
     if (editingId_ == id)

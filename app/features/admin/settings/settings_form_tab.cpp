@@ -190,14 +190,19 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
     };
     options.savedMessage = kSettingsSaved;
     options.notSavedMessage = QStringLiteral("The settings were not changed.");
-    // After an answer that was lost the tab is read again: a secret is never read back, so the
-    // other values tell.
-    options.holdsSent = [self](const Json& held, const Json& body) {
-        const Json sent = self ? self->switchedOn(body) : body;
-        for (auto it = sent.begin(); it != sent.end(); ++it)
-            if (held.contains(it.key()) && held.at(it.key()) != it.value())
-                return false;
-        return true;
+    // A secret is never read back; a value under a switch that is off is not sent at all.
+    options.readBack.unreadIn = [self](const Json& body) {
+        QStringList unread;
+        if (!self)
+            return unread;
+        const Json sent = self->switchedOn(body);
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (!sent.contains(it.key()))
+                unread << QString::fromStdString(it.key());
+        for (const FieldView& field : self->fields_)
+            if (field.secret)
+                unread << field.key;
+        return unread;
     };
     options.texts.label = [self](const std::string& key) {
         if (key == kCriteriaKey)
