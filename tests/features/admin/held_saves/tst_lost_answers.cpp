@@ -16,6 +16,7 @@
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/accounts/voucher_form_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
@@ -60,6 +61,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAbstractButton>
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -1275,6 +1279,241 @@ QList<std::pair<QString, LostSave>> lostSaves()
 }
 
 
+// ---- Saves whose check the kit derives from what the page declares of its record ----
+
+// The school calendar's day 27 of this month.
+QDate calendarDay(int day)
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), day);
+}
+
+JsonRows calendarEntries(DemoSession& session)
+{
+    const QDate month = calendarDay(1);
+    return schoolRows(session, "schedules/events",
+                      QueryMap{{"start", ymd(month)}, {"end", ymd(month.addMonths(1))},
+                               {"campusId", QString::number(firstCampusOf(session))}});
+}
+
+Json calendarEntryBody(DemoSession& session, const QString& title, int day)
+{
+    return Json{{"id", 0},
+                {"campusId", firstCampusOf(session)},
+                {"from", ymd(calendarDay(day)).toStdString()},
+                {"to", nullptr},
+                {"title", title.toStdString()},
+                {"color", calendarHex(QColor::fromRgba(0xFF0056B3)).toStdString()},
+                {"isHoliday", false}};
+}
+
+QDialog* shownCalendarDialog(QWidget* page)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>("CalendarEventDialog"))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QString calendarTitle(QWidget* page)
+{
+    QDialog* dialog = shownCalendarDialog(page);
+    auto* title = dialog ? dialog->findChild<AppTextField*>("title") : nullptr;
+    return title ? title->text() : QString();
+}
+
+// A "Sports day" entry on day 27, equal to one the school already holds there.
+void anEqualSportsDayStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("schedules/events", calendarEntryBody(session, "Sports day", 27))).ok());
+}
+
+void newSportsDay(QWidget* page)
+{
+    QWidget* day = nullptr;
+    QTRY_VERIFY((day = page->findChild<QWidget*>("day-27")) && day->isVisible());
+    QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(2, day->height() - 3));
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownCalendarDialog(page)));
+    auto* title = dialog->findChild<AppTextField*>("title");
+    QVERIFY(title);
+    QTest::keyClicks(title->textEdit(), "Sports day");
+    press(dialog, "Save Event");
+}
+
+qsizetype sportsDaysHeld(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& entry : calendarEntries(session))
+        held += asText(member(entry, "title")) == "Sports day" && asText(member(entry, "start")) == ymd(calendarDay(27));
+    return held;
+}
+
+// One "Parents meeting" on day 20, of that day alone; its last day then moved to day 22.
+void aParentsMeetingStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    for (const Json& entry : calendarEntries(session))
+        if (asText(member(entry, "title")) == "Parents meeting")
+            QVERIFY(runTask(api.del("schedules/events/" + asText(member(entry, "id")))).ok());
+    QVERIFY(runTask(api.post("schedules/events", calendarEntryBody(session, "Parents meeting", 20))).ok());
+}
+
+std::optional<QDate> meetingLastDay(QWidget* page)
+{
+    QDialog* dialog = shownCalendarDialog(page);
+    auto* to = dialog ? dialog->findChild<DateBox*>("toDate") : nullptr;
+    return to ? std::optional<QDate>(to->value()) : std::nullopt;
+}
+
+void moveTheMeetingsLastDay(QWidget* page)
+{
+    QWidget* day = nullptr;
+    QTRY_VERIFY((day = page->findChild<QWidget*>("day-20")) && day->isVisible());
+    QAbstractButton* chip = nullptr;
+    QTRY_VERIFY([&] {
+        for (QAbstractButton* each : day->findChildren<QAbstractButton*>())
+            if (each->isVisible() && (each->text() == "Parents meeting" || each->accessibleName().contains("Parents meeting")))
+                chip = each;
+        return chip != nullptr;
+    }());
+    chip->click();
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownCalendarDialog(page)));
+    dialog->findChild<DateBox*>("toDate")->openPicker();
+    CalendarDialog* calendar = nullptr;
+    QTRY_VERIFY([&] {
+        for (CalendarDialog* each : page->window()->findChildren<CalendarDialog*>())
+            if (each->isVisible())
+                calendar = each;
+        return calendar != nullptr;
+    }());
+    calendar->calendar()->setSelectedDate(calendarDay(22));
+    calendar->accept();
+    QTRY_COMPARE(meetingLastDay(page), std::optional<QDate>(calendarDay(22)));
+    press(dialog, "Save Event");
+}
+
+qsizetype meetingsEndingOn22(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& entry : calendarEntries(session))
+        held += asText(member(entry, "title")) == "Parents meeting" && asText(member(entry, "end")) == ymd(calendarDay(22));
+    return held;
+}
+
+// Every subject of the school: those the first class learns at the first campus and those it could.
+qsizetype subjectsNamed(DemoSession& session, const QString& name)
+{
+    const JsonRows classes = schoolRows(session, "classes");
+    if (classes.empty())
+        return -1;
+    const Json subjects = schoolRecord(session, "classes/" + asText(member(classes.front(), "id")) + "/subjects",
+                                       QueryMap{{"campusId", QString::number(firstCampusOf(session))}});
+    qsizetype named = 0;
+    for (const char* list : {"existing", "available"})
+        for (const Json& subject : rowsOf(subjects, list))
+            named += asText(member(subject, "name")) == name;
+    return named;
+}
+
+void aRoboticsSubjectStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("subjects", Json{{"name", "Robotics"}, {"isCoreSubject", false}})).ok());
+}
+
+QWidget* shownNameDialog(QWidget* page)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowTitle() == "New subject")
+            return dialog;
+    return nullptr;
+}
+
+void newRoboticsSubject(QWidget* page)
+{
+    // The header's New offers it.
+    QAction* subject = nullptr;
+    QTRY_VERIFY([&] {
+        for (QMenu* menu : page->window()->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == "New subject")
+                    subject = action;
+        return subject != nullptr;
+    }());
+    subject->trigger();
+    QWidget* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownNameDialog(page)));
+    typeInto(dialog, "name", "Robotics");
+    press(dialog, "Save");
+}
+
+// An exam fee of 250 already on the first slip of the month listed.
+void anEqualExamFeeStands(DemoSession& session)
+{
+    qint64 examFee = 0;
+    for (const Json& type : schoolRows(session, "fees/types"))
+        if (asText(member(type, "typeName")) == "Exam Fee")
+            examFee = asInt(member(type, "id"));
+    const JsonRows slips =
+        schoolRows(session, "fees/extra", QueryMap{{"campusId", "0"}, {"classId", "0"}, {"month", thisMonth()}});
+    QVERIFY(examFee != 0 && !slips.empty());
+    AdminApi api = session.shell()->context()->api();
+    const Json body{{"feeTypeId", examFee},
+                    {"rows", Json::array({Json{{"slipId", asInt(member(slips.front(), "id"))}, {"amount", 250}}})}};
+    QVERIFY(runTask(api.post("fees/extra", body)).ok());
+}
+
+QList<std::pair<QString, LostSave>> declaredSaves()
+{
+    return {
+        // A new entry stands among the month's entries, beside an equal one filed before.
+        {"calendar entry beside an equal one",
+         {.location = "/schedules", .endpoint = "schedules/events", .send = newSportsDay,
+          .workStays = [](QWidget* page) { return calendarTitle(page) == "Sports day"; },
+          .workLeft = [](QWidget* page) { return !shownCalendarDialog(page); },
+          .saveLabel = "Save Event", .first = anEqualSportsDayStands, .holdings = sportsDaysHeld}},
+        // The days go out as "from" and "to" and are listed as "start" and "end".
+        {"calendar entry's last day",
+         {.location = "/schedules", .endpoint = "schedules/events", .send = moveTheMeetingsLastDay,
+          .workStays = [](QWidget* page) { return meetingLastDay(page) == std::optional<QDate>(calendarDay(22)); },
+          .workLeft = [](QWidget* page) { return !shownCalendarDialog(page); },
+          .saveLabel = "Save Event", .first = aParentsMeetingStands, .holdings = meetingsEndingOn22}},
+        // A subject stands among the school's subjects, beside one of the same name.
+        {"new subject",
+         {.location = "/classes", .endpoint = "subjects", .send = newRoboticsSubject,
+          .workStays = [](QWidget* page) { return shownNameDialog(page) && typed(shownNameDialog(page), "name") == "Robotics"; },
+          .workLeft = [](QWidget* page) { return !shownNameDialog(page); },
+          .booked = "Saved", .first = aRoboticsSubjectStands,
+          .holdings = [](DemoSession& session) { return subjectsNamed(session, "Robotics"); }}},
+        // The same fine as one the slip already holds: the lines are counted before the save.
+        {"discount or fine beside an equal one",
+         {.location = "/fees/extra", .endpoint = "fees/extra", .send = chargeExtraFee,
+          .workStays =
+              [](QWidget* page) {
+                  return qobject_cast<ExtraFeeScreen*>(page)->selected() == QList<int>{0} && typed(page, "amount") == "250";
+              },
+          .workLeft = [](QWidget* page) { return !qobject_cast<ExtraFeeScreen*>(page)->isBusy(); },
+          .notBooked = "The slips were not charged. Save again when ready.",
+          .first = anEqualExamFeeStands, .holdings = examFeesCharged}},
+        // The month saved with the packages the page preselects: the roster reads the same
+        // whether or not the month was set.
+        {"salary setting as preselected",
+         {.location = "/hr/salary-setting", .endpoint = "payroll/run",
+          .send =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<SalarySettingScreen*>(page);
+                  QVERIFY(screen);
+                  QTRY_VERIFY(screen->roster() && !screen->roster()->empty() && screen->sheet()->editor()->isLoaded());
+                  press(page, "Save");
+              },
+          .finds = Finds::CannotTell}},
+    };
+}
+
+
 // Work done on a page while its save runs: how the page saves, what is then typed or added,
 // and whether that shows on the page.
 struct WorkDuringSave {
@@ -1708,6 +1947,10 @@ private slots:
         };
         for (const auto& [name, save] : lostSaves())
             for (const auto& [loss, how] : losses)
+                QTest::addRow("%s, %s", qPrintable(name), how) << save << loss;
+        // Booked with its answer lost, and never arrived.
+        for (const auto& [name, save] : declaredSaves())
+            for (const auto& [loss, how] : {losses[0], losses[6]})
                 QTest::addRow("%s, %s", qPrintable(name), how) << save << loss;
     }
     void afterReloadAndCheckThePageSaysWhichItWas()
