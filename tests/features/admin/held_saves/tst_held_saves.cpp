@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -1498,9 +1499,9 @@ private slots:
         removal.remove(page);
         QTRY_COMPARE(sent("DELETE", removal.endpoint).size(), 1);
         const qsizetype readsBefore = sent("GET", removal.read).size();
-        QTRY_VERIFY_WITH_TIMEOUT(errorSnacks.contains("The connection to the school server broke after this was sent: it "
-                                                      "may or may not have been saved. Reload and check before saving again."),
-                                 15000);
+        // The school never got it: said as a delete, with what the list read again shows.
+        QTRY_VERIFY_WITH_TIMEOUT(errorSnacks.contains(kDeleteLostStands) || errorSnacks.contains(kDeleteLostUnknown), 15000);
+        QVERIFY2(errorSnacks.filter("saved").isEmpty(), qPrintable(errorSnacks.join(" / ")));
         QTRY_VERIFY(sent("GET", removal.read).size() > readsBefore);
         QVERIFY(session->settle());
         QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));

@@ -32,12 +32,15 @@
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/router.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
+#include "features/admin/settings/settings_form_tab.h"
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/users/profile_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/table_cells.h"
 #include "fake_server/demo/roster.h"
 #include "shared/admin_ui/form_fields.h"
@@ -1498,6 +1501,20 @@ QList<std::pair<QString, LostSave>> declaredSaves()
           .workLeft = [](QWidget* page) { return !qobject_cast<ExtraFeeScreen*>(page)->isBusy(); },
           .notBooked = "The slips were not charged. Save again when ready.",
           .first = anEqualExamFeeStands, .holdings = examFeesCharged}},
+        // Only the gateway password typed: no read shows a secret again.
+        {"sms gateway password",
+         {.location = "/settings", .method = "PUT", .endpoint = "settings/sms",
+          .send =
+              [](QWidget* page) {
+                  QPushButton* tab = nullptr;
+                  QTRY_VERIFY((tab = page->findChild<QPushButton*>("tab-sms")) && tab->isVisible());
+                  QTest::mouseClick(tab, Qt::LeftButton);
+                  SettingsFormTab* form = nullptr;
+                  QTRY_VERIFY((form = page->findChild<SettingsFormTab*>()) && form->tab() == "sms" && form->isLoaded());
+                  typeInto(form, "box-SmsPassword", "new-gateway-secret");
+                  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+              },
+          .finds = Finds::CannotTell, .heldButton = "settingsSave"}},
         // The month saved with the packages the page preselects: the roster reads the same
         // whether or not the month was set.
         {"salary setting as preselected",
@@ -2050,6 +2067,59 @@ private slots:
         QCOMPARE(booked(save), 1);
         if (save.holdings)
             QCOMPARE(holds(), 1);
+    }
+
+    // A row deleted whose answer is lost: the list is read again at once, and the page says what
+    // it then shows, speaking of a delete: the record gone (deleted), or still listed (not).
+    void aLostDeleteSaysWhatTheListReadAgainShows_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending << kDeleteLostGone;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool << kDeleteLostStands;
+    }
+    void aLostDeleteSaysWhatTheListReadAgainShows()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        QFETCH(QString, said);
+        QVERIFY(session->open("/fees/types"));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        RecordList* list = nullptr;
+        QTRY_VERIFY((list = page->findChild<RecordList*>()) && list->rows() && !list->rows()->empty());
+        const qint64 id = recordIdIn(list->rows()->front()).value_or(0);
+        QVERIFY(id != 0);
+        const auto held = [this, id] {
+            for (const Json& type : schoolRows(*session, "fees/types"))
+                if (recordIdIn(type) == id)
+                    return true;
+            return false;
+        };
+        QVERIFY(held());
+        const QByteArray path = adminPath("fees/types/" + QByteArray::number(id));
+        session->server->clearRequests();
+        session->relay->loseNext("DELETE", path, loss);
+        GridTable* table = list->table();
+        const int actions = int(table->table()->rows().front().cells.size()) - 1;
+        auto* view = table->table()->tableView();
+        QTRY_VERIFY(view && !view->actionRect(0, actions, 1).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, actions, 1).center());
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = shownPrompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QTRY_VERIFY2((loss == SaveRelay::Loss::DroppedBeforeSchool ? errorSnacks : snacks).contains(said),
+                     qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY2(errorSnacks.filter("saved").isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        QCOMPARE(held(), loss == SaveRelay::Loss::DroppedBeforeSchool);
+        // What the list shows is what the school holds.
+        bool listed = false;
+        const std::optional<JsonRows> shown = list->rows();
+        QVERIFY(shown);
+        for (const Json& row : *shown)
+            listed = listed || recordIdIn(row) == id;
+        QCOMPARE(listed, held());
     }
 
     // Save pressed, then the menu chosen while the save reads the record again (the read's
