@@ -166,6 +166,21 @@ qsizetype rowsReadingAs(const JsonRows& rows, const Json& sent, const QStringLis
     return shared || rows.empty() ? holding : -1;
 }
 
+bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent)
+{
+    if (!sent.is_object())
+        return false;
+    const QStringList unread = unreadKeys(readBack, sent);
+    for (const auto& [key, value] : sent.items()) {
+        if (isUnread(unread, key))
+            continue;
+        const Json was = before.is_object() && before.contains(key) ? before.at(key) : Json();
+        if (!(readsAs(was, value) && readsAs(value, was)))
+            return true;
+    }
+    return false;
+}
+
 SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json& sent, const Json& after)
 {
     if (!sent.is_object() || !after.is_object())

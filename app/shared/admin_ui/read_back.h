@@ -24,10 +24,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace zorvane {
+
+class RecordListHandle;
 
 struct ReadBack {
     // Sent keys that the school lists under another name ({"from", "start"}: a day sent as
@@ -46,6 +49,9 @@ struct ReadBack {
     // Records equal to a new one may already stand among `rows`: they are counted before the save
     // (one read more before it is sent), and it was booked only when more stand after it.
     bool repeats = false;
+    // The list the page shows the records in, read again with the check so that the page shows
+    // them as the school now holds them (the slips searched); none: only `rows` is read.
+    std::shared_ptr<RecordListHandle> shows{};
     // A save of several records at once (a line on each slip chosen): the records it sends, each
     // looked for among `rows` on its own, as the rows list them. None: the body is one record.
     std::function<JsonRows(const Json& sent)> records{};
@@ -69,6 +75,8 @@ bool readsAs(const Json& read, const Json& sent);
 // shares a key with it.
 qsizetype rowsReadingAs(const JsonRows& rows, const Json& sent, const QStringList& shown = {});
 
+// Whether `sent` changes anything a read shows of `before`.
+bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent);
 // The check of an edited record against the record read again: `before` as the school held it
 // when the save went (read again before it, else as loaded), `sent`, and `after` as read now, all
 // as the page sends them.

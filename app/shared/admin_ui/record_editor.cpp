@@ -415,8 +415,18 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
             if (guard)
                 guard->rowsBefore_ = rowsHoldingEach(readBack, body, standing);
         }
+        const bool withFile = options.sendFile && options.fileChosen && options.fileChosen();
+        if (guard)
+            guard->fileStage_ = withFile ? FileStage::Waiting : FileStage::None;
         const QString message =
             co_await options.send(options.record ? editedRecord(record, untouched, body, options.keys) : body);
+        if (withFile) {
+            if (guard)
+                guard->fileStage_ = FileStage::Going;
+            co_await options.sendFile(sent);
+        }
+        if (guard)
+            guard->fileStage_ = FileStage::None;
         // What was sent is filed now, even when the read after the save fails; what was typed
         // while it ran is in no save, and stays unsaved.
         if (guard) {
@@ -530,13 +540,19 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
     QPointer<RecordEditor> self(this);
     SaveCheck found = SaveCheck::CannotTell;
     const ReadBack readBack = options_.readBack;
+    // The file's own answer was lost: no read shows a file.
+    if (fileStage_ == FileStage::Going)
+        co_return SaveCheck::CannotTell;
+    const bool fileWaits = fileStage_ == FileStage::Waiting;
     if (options_.recheck) {
         const auto recheck = options_.recheck;
-        found = co_await recheck(std::move(sent));
+        found = co_await recheck(sent);
     } else if (readBack.readsRows()) {
         const QList<qsizetype> before = rowsBefore_;
         const Json loaded = beforeSave_;
         const JsonRows rows = co_await readBack.rows(sent);
+        if (readBack.shows)
+            co_await readBack.shows->recheck();
         found = rowsReadBack(readBack, sent, rows, before, loaded);
     } else if (options_.reread) {
         const auto reread = options_.reread;
@@ -570,6 +586,14 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
     }
     // Filed: what was typed is filed, and the record shows as the server holds it, so a second
     // Save cannot file it again. Otherwise what was typed stays for the user to save.
+    // Booked without the file that was to follow: the record as the school holds it, the file
+    // kept for Save.
+    if (self && fileWaits) {
+        // A record that changed nothing a read shows is held as sent either way.
+        const bool unchanged = !readBack.readsRows() && !changesShown(readBack, beforeSave_, sent);
+        if (found == SaveCheck::Booked || (found == SaveCheck::CannotTell && unchanged))
+            co_return SaveCheck::BookedWithoutFile;
+    }
     if (found == SaveCheck::Booked && self && options_.foundBooked)
         options_.foundBooked();
     if (found == SaveCheck::Booked && self && options_.reloadAfterSave) {

@@ -136,6 +136,14 @@ struct RecordEditorOptions {
     // reads as sent. Booked, the record is shown again as after a save; not booked, the typed
     // work stays; cannot tell, the save stays held.
     ReadBack readBack{};
+    // A file that goes after the record in a request of its own (a picture, a document), once the
+    // record's request was answered; `fileChosen` tells, as the save goes, whether it carries
+    // one. The check after a lost answer takes the two as one save: the record's answer lost,
+    // the file was never sent, and a record found booked is said booked without its file
+    // (SaveCheck::BookedWithoutFile), the file kept for Save; the file's own answer lost, no read
+    // shows a file, and the check cannot tell.
+    std::function<bool()> fileChosen{};
+    std::function<QCoro::Task<void>(Json sent)> sendFile{};
     // What the page does once a save whose answer was lost is found booked, beyond what an
     // answered save does (the slips charged untick, so that Save does not charge them again).
     std::function<void()> foundBooked{};
@@ -302,6 +310,10 @@ private:
     // `readBack.rows` where equal ones may stand, how many rows held it before it went.
     Json beforeSave_ = Json::object();
     QList<qsizetype> rowsBefore_;
+    // Where the last save's file stood when its answer was lost: none chosen, not yet sent (the
+    // record's answer was lost), or going (its own answer was lost).
+    enum class FileStage { None, Waiting, Going };
+    FileStage fileStage_ = FileStage::None;
 };
 
 }  // namespace zorvane

@@ -177,6 +177,8 @@ RecordEditorOptions ExtraFeeScreen::editorOptions()
         return records;
     };
     options.readBack.repeats = true;
+    // The slips searched are read again with the check (amounts and ticks stay with their slips).
+    options.readBack.shows = list_;
     options.foundBooked = [self] {
         if (self)
             self->tickAll(false);

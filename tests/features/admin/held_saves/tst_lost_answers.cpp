@@ -11,6 +11,7 @@
 // fields stood still meanwhile, or what was typed is still on screen once the save has ended
 // and counts as unsaved, so that leaving asks "Discard changes?" first.
 #include "core/endpoints/hr_api.h"
+#include "core/endpoints/settings_api.h"
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
@@ -32,6 +33,7 @@
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/router.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
+#include "features/admin/settings/settings_common.h"
 #include "features/admin/settings/settings_form_tab.h"
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/users/profile_screen.h"
@@ -43,6 +45,7 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/table_cells.h"
 #include "fake_server/demo/roster.h"
+#include "shared/admin_ui/file_dialogs.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
@@ -54,6 +57,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
+#include "support/fake_file_dialogs.h"
 #include "support/next_load.h"
 #include "support/save_relay.h"
 #include "support/task_result.h"
@@ -63,6 +67,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
+#include <QBuffer>
+#include <QImage>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QAbstractButton>
@@ -2067,6 +2074,64 @@ private slots:
         QCOMPARE(booked(save), 1);
         if (save.holdings)
             QCOMPARE(holds(), 1);
+    }
+
+    // The founder's settings saved with a new picture, which goes after them in a request of its
+    // own: the settings' answer lost, the picture was never sent. The check says so, the picture
+    // stays picked, and Save sends it once.
+    void aSaveWithItsPictureIsOneSaveToTheCheck_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool;
+    }
+    void aSaveWithItsPictureIsOneSaveToTheCheck()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        auto files = std::make_shared<FakeFileDialogs>();
+        FileDialogs::install(files);
+        const auto native = qScopeGuard([] { FileDialogs::install(nullptr); });
+        QVERIFY(session->open("/settings"));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        QPushButton* tab = nullptr;
+        QTRY_VERIFY((tab = page->findChild<QPushButton*>("tab-founder")) && tab->isVisible());
+        QTest::mouseClick(tab, Qt::LeftButton);
+        SettingsFormTab* form = nullptr;
+        QTRY_VERIFY((form = page->findChild<SettingsFormTab*>()) && form->tab() == "founder" && form->isLoaded()
+                    && form->founderBox());
+        QImage image(6, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        files->answerOpen("rauf.png", png);
+        QTest::mouseClick(form->founderBox()->browseButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->founderBox()->picture()->image().size(), QSize(6, 4));
+        session->server->clearRequests();
+        session->relay->loseNext("PUT", adminPath("settings/founder"), loss);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QCOMPARE(booked("POST", "settings/images/founder"), 0);
+        errorSnacks.clear();
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY2(errorSnacks.contains(kFoundBookedWithoutFile), qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        // The picture is still picked, unsaved, and Save sends it once.
+        QCOMPARE(form->founderBox()->picture()->image().size(), QSize(6, 4));
+        QVERIFY(UnsavedEdits::in(page));
+        QTRY_VERIFY(form->saveButton()->isEnabled());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(booked("POST", "settings/images/founder"), 1);
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        AdminApi api = session->shell()->context()->api();
+        const auto held = runTask(api.settings().settingsImage("founder"));
+        QVERIFY(held.ok() && held.value && *held.value && (*held.value)->size() > 0);
     }
 
     // A row deleted whose answer is lost: the list is read again at once, and the page says what
