@@ -3,6 +3,7 @@
 #include "core/models/json_values.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace zorvane {
@@ -242,6 +243,21 @@ SaveCheck newRecordAmong(const JsonRows& after, const Json& listed, qsizetype be
 }
 
 }  // namespace
+
+std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const JsonRows& after,
+                             const QList<qint64>& idsBefore)
+{
+    const Json listed = readBackOf(readBack, sent);
+    std::optional<Json> found;
+    for (const Json& row : after) {
+        if (idsBefore.contains(asInt(member(row, kIdKey))) || rowsReadingAs({row}, listed, shownKeys(readBack)) != 1)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = row;
+    }
+    return found;
+}
 
 SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& after,
                        const QList<qsizetype>& before, const Json& loaded)

@@ -86,6 +86,10 @@ JsonRows recordsSent(const ReadBack& readBack, const Json& sent);
 // How many of `rows` hold each record the save sends, counted before it (0 for each where
 // equal records cannot stand).
 QList<qsizetype> rowsHoldingEach(const ReadBack& readBack, const Json& sent, const JsonRows& rows);
+// The row of a new record found booked among `after`: the one row holding it whose id was not
+// among `idsBefore` (the rows' ids before the save); none when not exactly one.
+std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const JsonRows& after,
+                             const QList<qint64>& idsBefore);
 // The check of a save among the rows read now: `before`, for new records, how many rows held
 // each before the save (none counted: 0 each); `loaded`, for an edited one, the record as it was
 // when the save went. Several records: booked when each was, not booked when none was.

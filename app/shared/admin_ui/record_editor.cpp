@@ -1,5 +1,7 @@
 #include "shared/admin_ui/record_editor.h"
 
+#include "core/models/json_values.h"
+
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
@@ -379,6 +381,7 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     listedBefore_ = options_.listed ? options_.listed->holding(sent) : RecordListHandle::Before();
     beforeSave_ = loadedBody_;
     rowsBefore_.clear();
+    idsBefore_.clear();
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
     auto filed = std::make_shared<bool>(false);
@@ -410,10 +413,15 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
             guard->beforeSave_ = *theirs;
         // Where records equal to a new one may stand, those that do are counted before it goes.
         const ReadBack& readBack = options.readBack;
-        if (readBack.readsRows() && readBack.repeats && (readBack.records || !namesHeldRecord(body))) {
+        const bool counts = readBack.repeats || bool(options.foundRecord);
+        if (readBack.readsRows() && counts && (readBack.records || !namesHeldRecord(body))) {
             const JsonRows standing = co_await readBack.rows(body);
-            if (guard)
+            if (guard) {
                 guard->rowsBefore_ = rowsHoldingEach(readBack, body, standing);
+                guard->idsBefore_.clear();
+                for (const Json& row : standing)
+                    guard->idsBefore_.append(asInt(member(row, "id")));
+            }
         }
         const bool withFile = options.sendFile && options.fileChosen && options.fileChosen();
         if (guard)
@@ -554,6 +562,10 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
         if (readBack.shows)
             co_await readBack.shows->recheck();
         found = rowsReadBack(readBack, sent, rows, before, loaded);
+        // The new record found: the page edits it from now on.
+        if (found == SaveCheck::Booked && self && options_.foundRecord && !namesHeldRecord(sent))
+            if (const std::optional<Json> row = addedRow(readBack, sent, rows, idsBefore_))
+                options_.foundRecord(*row);
     } else if (options_.reread) {
         const auto reread = options_.reread;
         const Json before = beforeSave_;

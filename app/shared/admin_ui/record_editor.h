@@ -144,6 +144,10 @@ struct RecordEditorOptions {
     // shows a file, and the check cannot tell.
     std::function<bool()> fileChosen{};
     std::function<QCoro::Task<void>(Json sent)> sendFile{};
+    // For a page whose file goes under the new record's id: the row of the new record the check
+    // found booked among `readBack.rows` (told from the rows that stood before the save, which
+    // are read before it then), so that the page edits that record from then on.
+    std::function<void(const Json& row)> foundRecord{};
     // What the page does once a save whose answer was lost is found booked, beyond what an
     // answered save does (the slips charged untick, so that Save does not charge them again).
     std::function<void()> foundBooked{};
@@ -310,6 +314,7 @@ private:
     // `readBack.rows` where equal ones may stand, how many rows held it before it went.
     Json beforeSave_ = Json::object();
     QList<qsizetype> rowsBefore_;
+    QList<qint64> idsBefore_;
     // Where the last save's file stood when its answer was lost: none chosen, not yet sent (the
     // record's answer was lost), or going (its own answer was lost).
     enum class FileStage { None, Waiting, Going };

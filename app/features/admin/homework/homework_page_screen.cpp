@@ -258,13 +258,8 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
         self->failure_.reset();
         self->showErrors();
     };
-    // The homework listed that already reads as the one sent, so that an equal one set before is
-    // not taken for it.
-    auto before = std::make_shared<RecordListHandle::Before>();
-    options.send = [self, before](Json values) -> QCoro::Task<QString> {
+    options.send = [self](Json values) -> QCoro::Task<QString> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
-        if (self)
-            *before = self->list_->holding(Json{{"description", member(values, "description")}});
         PageApi api = self ? self->api_ : PageApi();
         const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
         qint64 id = 0;
@@ -276,12 +271,23 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
             id = asInt(member(answer, "id"));
             work->created = id;
         }
-        if (work->attachment) {
-            QByteArray bytes = work->attachment->bytes;
-            QString name = work->attachment->name;
-            co_await apiIn(api).academics().attachHomework(id, std::move(bytes), std::move(name));
-        }
         co_return QString();
+    };
+    // The document goes after the homework, under its id, in a request of its own.
+    auto sending = std::make_shared<std::shared_ptr<SaveWork>>();
+    options.fileChosen = [self, sending] {
+        *sending = self ? self->work_ : std::make_shared<SaveWork>();
+        return (*sending)->attachment.has_value();
+    };
+    options.sendFile = [self, sending](Json) -> QCoro::Task<void> {
+        const std::shared_ptr<SaveWork> work = *sending;
+        const std::optional<qint64> id = work->editing ? work->editing : work->created;
+        if (!work->attachment || !id)
+            co_return;
+        PageApi api = self ? self->api_ : PageApi();
+        QByteArray bytes = work->attachment->bytes;
+        QString name = work->attachment->name;
+        co_await apiIn(api).academics().attachHomework(*id, std::move(bytes), std::move(name));
     };
     options.savedMessage = QStringLiteral("success");
     options.reloadAfterSave = false;
@@ -291,20 +297,24 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
         if (self)
             self->showRefusal(message, errors);
     };
-    // Held on a lost answer until what it touched has been read again: an edited homework as
-    // the school holds it, a new one by one more homework of the description sent in the list.
-    const std::shared_ptr<RecordListHandle> list = list_;
-    options.recheck = [self, list, before](Json sent) -> QCoro::Task<SaveCheck> {
+    // A homework stands in the list of its class and subject, where equal ones may stand; one
+    // found booked without its document is edited from then on, so that the document goes to it.
+    options.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         PageApi api = self ? self->api_ : PageApi();
-        if (work->editing) {
-            const Json held = co_await currentHomework(apiIn(api), work->classSectionId, work->subjectId,
-                                                       *work->editing, Json());
-            co_await list->recheck();
-            co_return holdsAllSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
-        const Json asListed{{"description", member(sent, "description")}};
-        co_return co_await list->checkAdded(asListed, *before);
+        if (work->classSectionId <= 0 || work->subjectId <= 0)
+            throw ApiException(kNothingReadAgain);
+        co_return rowsOf(co_await apiIn(api).academics().homeworkList(work->classSectionId, work->subjectId));
+    };
+    options.readBack.repeats = true;
+    options.readBack.shows = list_;
+    options.foundRecord = [self](const Json& row) {
+        if (!self)
+            return;
+        const qint64 id = asInt(member(row, "id"));
+        self->work_->created = id;
+        self->editingId_ = id;
+        self->showForm();
     };
     options.notSavedMessage = QStringLiteral("The homework was not saved.");
     return options;

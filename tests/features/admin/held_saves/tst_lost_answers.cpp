@@ -2134,6 +2134,69 @@ private slots:
         QVERIFY(held.ok() && held.value && *held.value && (*held.value)->size() > 0);
     }
 
+    // A new homework with its document, which goes after it under its id in a request of its
+    // own: the homework's answer lost, the document was never sent. Found set, that is said and
+    // the form edits that homework with the document still attached, so that Update sends the
+    // document to it and sets no second one; not set, Create sends both once.
+    void aHomeworkWithItsDocumentIsOneSaveToTheCheck_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool;
+    }
+    void aHomeworkWithItsDocumentIsOneSaveToTheCheck()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        const bool schoolGotIt = loss != SaveRelay::Loss::DroppedBeforeSchool;
+        auto files = std::make_shared<FakeFileDialogs>();
+        FileDialogs::install(files);
+        const auto native = qScopeGuard([] { FileDialogs::install(nullptr); });
+        QVERIFY(session->open("/homework"));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        QTRY_VERIFY(([page] {
+            chooseFirstCriterion(page);
+            return criteriaChosen(page);
+        }()));
+        auto* description = page->findChild<AppTextField*>("description");
+        QVERIFY(description && description->textEdit());
+        QTest::keyClicks(description->textEdit(), "Read chapter 4.");
+        files->answerOpen("chapter4.pdf", QByteArray("%PDF-1.4 chapter four"));
+        press(page, "Attach Document");
+        QTRY_VERIFY(shownButton(page, "chapter4.pdf"));
+        session->server->clearRequests();
+        session->relay->loseNext("POST", adminPath("homework"), loss);
+        press(page, "Create");
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QCOMPARE(booked("POST", "homework"), schoolGotIt ? 1 : 0);
+        errorSnacks.clear();
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        const QString said = schoolGotIt ? kFoundBookedWithoutFile : QString("The homework was not saved.");
+        QTRY_VERIFY2(errorSnacks.contains(said), qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        // The document is still attached, unsaved; the homework found is the one edited now.
+        QVERIFY(shownButton(page, "chapter4.pdf"));
+        QVERIFY(UnsavedEdits::in(page));
+        session->server->clearRequests();
+        press(page, schoolGotIt ? "Update" : "Create");
+        // Found set: that homework edited and its document sent to it; not set: both sent once.
+        const auto sent = [this](const QByteArray& method, const QByteArray& ending) {
+            qsizetype count = 0;
+            for (const RecordedRequest& request : session->server->requests())
+                count += request.method == method && request.rawPath.startsWith(adminPath("homework"))
+                         && request.rawPath.endsWith(ending);
+            return count;
+        };
+        QTRY_COMPARE(sent("POST", "/attachment"), qsizetype(1));
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        QCOMPARE(session->server->requestsTo("POST", adminPath("homework")).size(), schoolGotIt ? 0 : 1);
+        QCOMPARE(sent("PUT", ""), schoolGotIt ? qsizetype(1) : qsizetype(0));
+    }
+
     // A row deleted whose answer is lost: the list is read again at once, and the page says what
     // it then shows, speaking of a delete: the record gone (deleted), or still listed (not).
     void aLostDeleteSaysWhatTheListReadAgainShows_data()
