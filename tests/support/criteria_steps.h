@@ -24,4 +24,14 @@ inline bool chooseFirstCriterion(QWidget* page)
     return false;
 }
 
+// Whether every drop-down of the page's criteria that is shown has a choice.
+inline bool criteriaChosen(QWidget* page)
+{
+    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+        for (QComboBox* box : picker->findChildren<QComboBox*>())
+            if (box->isVisible() && (box->count() == 0 || box->currentIndex() < 0 || box->currentText().isEmpty()))
+                return false;
+    return true;
+}
+
 }  // namespace zorvane::testing

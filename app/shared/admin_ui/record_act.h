@@ -25,12 +25,6 @@ namespace zorvane {
 class RecordEditor;
 class SearchedRecord;
 
-// The row of the record `id` in the list `list` holds.
-struct ListedRow {
-    std::shared_ptr<RecordListHandle> list;
-    qint64 id = 0;
-};
-
 struct RowAction {
     ServerAction send{};
     // Said when it went through; none says nothing.

@@ -5,11 +5,48 @@
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save_flow.h"
 #include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/snack.h"
 
 #include <coroutine>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace zorvane {
+
+namespace {
+
+enum class DeleteSeen { Gone, Stands, Unknown };
+
+// After a delete whose answer was lost: the page's list read again, and what it shows of the
+// record. A read that fails shows nothing.
+QCoro::Task<DeleteSeen> readAfterLostDelete(Deletion deletion, QPointer<QWidget> asking,
+                                            std::optional<std::int64_t> totalBefore)
+{
+    const std::shared_ptr<RecordListHandle> list = deletion.listed.list;
+    try {
+        if (deletion.reload && asking)
+            co_await deletion.reload();
+        else if (list)
+            co_await list->recheck();
+    } catch (...) {
+        co_return DeleteSeen::Unknown;
+    }
+    const RecordList* grid = list ? list->grid() : nullptr;
+    const std::optional<JsonRows> rows = grid ? grid->rows() : std::nullopt;
+    if (!rows || !grid->error().isEmpty())
+        co_return DeleteSeen::Unknown;
+    for (const Json& row : *rows)
+        if (recordIdIn(row) == deletion.listed.id)
+            co_return DeleteSeen::Stands;
+    // Not on the page read again: gone, where the page shows every record the list has, or the
+    // list now has fewer than it had; else it may stand on another page.
+    const bool whole = grid->search().isEmpty() && grid->total() <= std::int64_t(rows->size());
+    const bool fewer = totalBefore && grid->total() < *totalBefore;
+    co_return whole || fewer ? DeleteSeen::Gone : DeleteSeen::Unknown;
+}
+
+}  // namespace
 
 QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion)
 {
@@ -43,30 +80,68 @@ QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion)
     if (!deletion.send)
         co_return true;
 
-    // A record another user deleted first is gone all the same; one whose answer was lost may
-    // be, and without a recheck the page reads again at once to show which.
+    // A record another user deleted first is gone all the same. One whose answer was lost may
+    // be: held until "Reload and check" tells where the page has a check, else the page reads
+    // again at once and says what its list then shows.
     auto gone = std::make_shared<bool>(false);
+    auto lost = std::make_shared<bool>(false);
     const bool held = bool(deletion.recheck);
     const ServerAction send = deletion.send;
-    ServerAction watched = [send, gone, held]() -> QCoro::Task<void> {
+    ServerAction watched = [send, gone, lost, held]() -> QCoro::Task<void> {
         try {
             co_await send();
         } catch (const ApiException& e) {
-            *gone = e.isNotFound() || (!held && e.outcomeUnknown());
-            throw;
+            *gone = e.isNotFound();
+            if (!e.outcomeUnknown())
+                throw;
+            if (!held) {
+                *lost = true;
+                throw SaveCancelled();
+            }
+            // Said as the delete it was, not as a save.
+            ApiException said(kDeleteHeld);
+            said.setStatus(e.status());
+            said.setOutcomeUnknown(true);
+            throw said;
         }
     };
     GuardOptions options;
     options.done = deletion.done;
     options.recheck = deletion.recheck;
-    options.notDone = deletion.notDone;
+    options.booked = deletion.done && !deletion.done->isEmpty() ? *deletion.done : kDeleteFoundDone;
+    options.notDone = deletion.notDone.value_or(kDeleteFoundNotDone);
+    options.cannotTell = kDeleteCannotTell;
     options.deletes = !held;
+    // What the list showed before the delete went: a list that then holds fewer records lost one.
+    const RecordList* shown = deletion.listed.list ? deletion.listed.list->grid() : nullptr;
+    const std::optional<std::int64_t> totalBefore = shown ? std::optional<std::int64_t>(shown->total()) : std::nullopt;
+    QWidget* says = deletion.saysOn ? deletion.saysOn.data() : asking.data();
+    const LeftPageReport afterLeaving(says);
     bool went = false;
     if (editor) {
         went = co_await editor->run(std::move(watched), std::move(options));
     } else {
-        QWidget* says = deletion.saysOn ? deletion.saysOn.data() : asking.data();
         went = co_await guarded(says, std::move(busy), std::move(watched), std::move(options));
+    }
+    if (*lost) {
+        const DeleteSeen seen = co_await readAfterLostDelete(deletion, asking, totalBefore);
+        const QString said = seen == DeleteSeen::Gone    ? kDeleteLostGone
+                             : seen == DeleteSeen::Stands ? kDeleteLostStands
+                                                          : kDeleteLostUnknown;
+        QWidget* there = deletion.saysOn ? deletion.saysOn.data() : asking.data();
+        if (there) {
+            showSnack(there, said, seen != DeleteSeen::Gone);
+        } else {
+            const QString name = afterLeaving.pageName.trimmed();
+            afterLeaving.show(name.isEmpty() ? said : name + QStringLiteral(": ") + said);
+        }
+        if (seen == DeleteSeen::Stands)
+            co_return false;
+        if (searched) {
+            Q_EMIT searched->changed();
+            co_await searched->reload();
+        }
+        co_return true;
     }
     const bool removed = went || *gone;
     if (!removed)

@@ -23,6 +23,27 @@ class SearchedRecord;
 
 inline const QString kDeleteQuestion = QStringLiteral("Are you sure to delete this record?");
 
+// What a delete whose answer was lost says once the page has read its list again: the record
+// is no longer listed (the delete was done), still listed (it was not), or the list cannot show
+// which.
+inline const QString kDeleteLostGone =
+    QStringLiteral("The answer to the delete was lost, but the list read again no longer shows the record: it was deleted.");
+inline const QString kDeleteLostStands = QStringLiteral(
+    "The answer to the delete was lost, and the list read again still shows the record: it was not deleted. Delete "
+    "again when ready.");
+inline const QString kDeleteLostUnknown = QStringLiteral(
+    "The answer to the delete was lost: it may or may not have been deleted, and the list read again cannot show "
+    "which. Open the page again and check before deleting again.");
+// The same of a delete held until "Reload and check" tells.
+inline const QString kDeleteHeld = QStringLiteral(
+    "The answer to the delete was lost: it may or may not have been deleted. Reload and check before deleting again.");
+inline const QString kDeleteFoundDone = QStringLiteral("It was deleted: the school no longer holds it.");
+inline const QString kDeleteFoundNotDone =
+    QStringLiteral("It was not deleted: the school still holds it. Delete again when ready.");
+inline const QString kDeleteCannotTell = QStringLiteral(
+    "Whether it was deleted cannot be told from what was read again. Open the page again and check before deleting "
+    "again.");
+
 struct Deletion {
     // What the question shows of the record, as the page shows it (its name on the row, "Delete
     // the period of Maths?"); "": the question alone.
@@ -37,6 +58,10 @@ struct Deletion {
     // What the page reads again once the record is gone (deleted now, already gone, or its
     // answer lost), while the page is there.
     std::function<QCoro::Task<void>()> reload{};
+    // The record's row in the list the page shows, read again after an answer that was lost to
+    // say whether the record went (kDeleteLostGone, kDeleteLostStands); none, or a list that
+    // cannot show it: kDeleteLostUnknown. Without a `reload`, the list is read again itself.
+    ListedRow listed{};
     // What the record is held by while it is asked about and deleted: nothing on the page; a
     // record of the page's acting records (asked once: a second press meanwhile asks nothing);
     // the page's record editor (the delete shares its busy flag, its hold and where it says
@@ -46,7 +71,7 @@ struct Deletion {
     QPointer<QWidget> saysOn{};
     // After an answer that was lost: reads whether the record is still there (NotBooked) or gone
     // (Booked); the delete is held until it tells, and `notDone` is said when it is still there.
-    // None: the answer lost is told, not held, and the page reads again at once.
+    // None: the page reads again at once and says what its list then shows (`listed`).
     SaveRecheck recheck{};
     std::optional<QString> notDone{};
     // False for a line's own remove button, which the page does not ask about.

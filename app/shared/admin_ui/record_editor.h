@@ -9,10 +9,20 @@
 // save is held until the record has been read again. Another action of the page on the record
 // (a line removed, an import under the form) goes through actOnRow with the editor as its `on`.
 // A RecordForm is an editor too, over the values of fields the kit draws (record_form.h).
+//
+// The record is read from the school again for three ends, each its own:
+// - before a save, to merge (`reread`): what this user left alone goes as the school now holds
+//   it, and the question is asked where another user changed the same;
+// - after an answer that was lost, to check ("Reload and check"): whether the school booked
+//   the save, derived by the kit from what the page declares of its record (`readBack`,
+//   read_back.h), never answered by the page;
+// - after a change, to show it (`reloadAfterSave`, `load`): the record as the school now holds
+//   it, the typed work put back over it where the page keeps it (`keepTyped`).
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
@@ -130,12 +140,31 @@ struct RecordEditorOptions {
     // the body as typed and as it was loaded before; what it puts back still counts as unsaved.
     // None: the read replaces what was typed.
     std::function<void(const Json& typed, const Json& loadedBefore)> keepTyped{};
-    // After an answer that was lost, reads what the save touched and answers whether the school
-    // holds `sent` (what went out, after any merge); none: `reread`, compared through
-    // `holdsSent`; without that, the record loaded again (`load`) and its body compared so
-    // (the typed work put back through `keepTyped` when it was not booked). Booked, the record
-    // is shown again as after a save; not booked, the typed work stays. With none of them the
-    // editor cannot tell, and the save stays held.
+    // How the record reads back from the school (read_back.h), from which the check after an
+    // answer that was lost is made: with its `rows`, the record is looked for among them; else
+    // the record read again (`reread`; without it, loaded again through `load`, the typed work
+    // put back through `keepTyped` when it was not booked) shows whether what the save changed
+    // reads as sent. Booked, the record is shown again as after a save; not booked, the typed
+    // work stays; cannot tell, the save stays held.
+    ReadBack readBack{};
+    // A file that goes after the record in a request of its own (a picture, a document), once the
+    // record's request was answered; `fileChosen` tells, as the save goes, whether it carries
+    // one. The check after a lost answer takes the two as one save: the record's answer lost,
+    // the file was never sent, and a record found booked is said booked without its file
+    // (SaveCheck::BookedWithoutFile), the file kept for Save; the file's own answer lost, no read
+    // shows a file, and the check cannot tell.
+    std::function<bool()> fileChosen{};
+    std::function<QCoro::Task<void>(Json sent)> sendFile{};
+    // For a page whose file goes under the new record's id: the row of the new record the check
+    // found booked among `readBack.rows` (told from the rows that stood before the save, which
+    // are read before it then), so that the page edits that record from then on.
+    std::function<void(const Json& row)> foundRecord{};
+    // What the page does once a save whose answer was lost is found booked, beyond what an
+    // answered save does (the slips charged untick, so that Save does not charge them again).
+    std::function<void()> foundBooked{};
+    // A check of the page's own, read in place of `readBack`'s (a page whose record no read of
+    // the school shows as a record: a sent message, a payment among many). New pages declare
+    // `readBack` instead.
     std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
     // The list a new record joins, for a page with neither a recheck nor a record to read
     // again: a record whose answer was lost is looked for there (RecordListHandle::checkAdded,
@@ -300,6 +329,16 @@ private:
     Json loadedBody_ = Json::object();
     // The rows of `listed` that held what the last save sent when it went out.
     RecordListHandle::Before listedBefore_;
+    // What the last save went over: the record as read again just before it, else as loaded
+    // (what the check after a lost answer compares with); and, for a new record among
+    // `readBack.rows` where equal ones may stand, how many rows held it before it went.
+    Json beforeSave_ = Json::object();
+    QList<qsizetype> rowsBefore_;
+    QList<qint64> idsBefore_;
+    // Where the last save's file stood when its answer was lost: none chosen, not yet sent (the
+    // record's answer was lost), or going (its own answer was lost).
+    enum class FileStage { None, Waiting, Going };
+    FileStage fileStage_ = FileStage::None;
 };
 
 }  // namespace zorvane

@@ -41,24 +41,30 @@ QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
 
 // Whether the school holds a save whose answer was lost: the page's check against what went out;
 // a new record looked for in the list it joins; an edited one read again and compared.
+// `over` answers what the save went over: the record as read again just before it.
 std::function<QCoro::Task<SaveCheck>(Json sent)> lostSaveCheck(const RecordFormOptions& options,
                                                                std::shared_ptr<RecordListHandle> listed,
-                                                               const Json& values, FreshValues reread)
+                                                               const Json& values, FreshValues reread,
+                                                               std::function<Json()> over)
 {
     const auto recheck = options.recheck;
-    const auto asListed = options.asListed ? options.asListed : [](const Json& sent) { return sent; };
+    const ReadBack readBack = options.readBack;
+    const auto asListed = [asListed = options.asListed, readBack](const Json& sent) {
+        return asListed ? asListed(sent) : readBackOf(readBack, sent);
+    };
     const RecordListHandle::Before before = listed ? listed->holding(asListed(values)) : RecordListHandle::Before();
-    return [recheck, reread, listed, before, asListed](Json sent) -> QCoro::Task<SaveCheck> {
+    return [recheck, reread, listed, before, asListed, readBack, over](Json sent) -> QCoro::Task<SaveCheck> {
         if (recheck)
             co_return co_await recheck(sent);
         if (listed)
             co_return co_await listed->checkAdded(asListed(sent), before);
         if (!reread)
             co_return SaveCheck::CannotTell;
+        const Json was = over();
         const std::optional<Json> fresh = co_await reread();
         if (!fresh)
             co_return SaveCheck::CannotTell;
-        co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        co_return editReadBack(readBack, was, sent, *fresh);
     };
 }
 
@@ -104,6 +110,7 @@ RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
     // Said once the save is through (save()), where the form's messages show.
     editing.savedMessage = QString();
     editing.notSavedMessage = options_.notSavedMessage;
+    editing.readBack = options_.readBack;
     editing.onRefusal = options_.onRefusal;
     editing.showErrors = [self](const FieldErrors& errors) {
         if (self)
@@ -276,7 +283,12 @@ QCoro::Task<bool> RecordForm::save()
     // After an answer that was lost: the page's check against what went out, or, for a record
     // that can be read again, whether the school holds it. Booked, the form goes on as after a
     // save; not booked, what was typed stays for the next save, over the record as loaded.
-    auto recheck = lostSaveCheck(options_, editing_ ? nullptr : options_.listed, values, reread);
+    const QPointer<RecordEditor> editor(editor_);
+    std::function<QCoro::Task<SaveCheck>(Json)> recheck;
+    // Declared rows are read by the editor's own check, which counts them before the save too.
+    if (options_.recheck || !options_.readBack.readsRows())
+        recheck = lostSaveCheck(options_, editing_ ? nullptr : options_.listed, values, reread,
+                                [editor] { return editor ? editor->beforeSave_ : Json(); });
     // "Reload and check" stands before the form's Save, which stands outside the form on a page.
     QPointer<QWidget> holdIn = dialog_ ? dialog_->holdIn : nullptr;
     if (!dialog_ && save_ && save_->parentWidget())
@@ -285,7 +297,8 @@ QCoro::Task<bool> RecordForm::save()
         refuse(save, specs, values);
         save.reread = reread;
         save.texts = recordConflictTexts(specs);
-        save.recheck = std::move(recheck);
+        if (recheck)
+            save.recheck = std::move(recheck);
         save.says.holdIn = holdIn;
         // Said on the window behind a dialog even when the dialog has gone with its page.
         if (options_.savedMessage && !options_.savedMessage->isEmpty())

@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 
@@ -49,11 +50,14 @@ struct RecordFormOptions {
     // The success snack (a dialog's on the window behind it); none or empty shows nothing. Also
     // said when a save whose answer was lost is found booked.
     std::optional<QString> savedMessage{};
-    // After a save whose answer was lost: reads what the save touched and answers whether the
-    // school holds the values sent, or that it cannot tell (a failed read fails; either way the
-    // save stays held and says so). Booked, the form goes on as after a save; not booked, what
-    // was typed stays and notSavedMessage is said. None: an edited record is read again and
-    // compared, a new one looked for in `listed`; without either the form cannot tell.
+    // How the record reads back from the school (read_back.h), from which the check of a save
+    // whose answer was lost is made: among its `rows` when it has them; else a new record is
+    // looked for in `listed`, and an edited one is read again (`reread`) to show whether what the
+    // save changed reads as sent. Booked, the form goes on as after a save; not booked, what was
+    // typed stays and notSavedMessage is said; cannot tell, the save stays held.
+    ReadBack readBack{};
+    // A check of the page's own in place of `readBack`'s, for a save no read of the school shows
+    // as a record; new forms declare `readBack` instead.
     std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
     std::optional<QString> notSavedMessage{};
     // The list a new record joins (overList gives it): without a recheck, a new record

@@ -135,6 +135,12 @@ private:
     ActingRecords acting_;
 };
 
+// The row of the record `id` in the list `list` holds.
+struct ListedRow {
+    std::shared_ptr<RecordListHandle> list;
+    qint64 id = 0;
+};
+
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also
 // has is the row's (a number and its text count as one; a blank or null sent is held by a
 // null, blank or 0, as the school may keep it), and at least one key is shared; -1

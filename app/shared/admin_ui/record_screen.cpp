@@ -457,7 +457,8 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     Deletion deletion{.record = config_.rowLabel ? config_.rowLabel(row) : QString(),
                       .send = std::move(action),
                       .done = config_.deletedMessage,
-                      .reload = std::move(reload)};
+                      .reload = std::move(reload),
+                      .listed = {controller, id}};
     if (!config_.deleteTitle.isEmpty())
         deletion.question = config_.deleteTitle;
     co_await deleteAfterAsking(this, std::move(deletion));

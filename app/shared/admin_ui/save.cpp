@@ -227,7 +227,7 @@ private:
         const auto setBusy = setBusy_;
         const auto onHeld = onHeld_;
         const std::shared_ptr<HoldEnd> end = end_;
-        const QString notDone = notDone_;
+        const QString notDone = found == SaveCheck::BookedWithoutFile ? kFoundBookedWithoutFile : notDone_;
         QPointer<QWidget> parent = button_->parentWidget();
         button_->hide();
         button_->setObjectName(QString());  // no longer a held save's
@@ -241,6 +241,7 @@ private:
             return_focus(parent);
             co_return;
         }
+        // Not booked, or booked without its file: the typed work stays for Save.
         setBusy(false);
         if (parent)
             showSnack(parent, notDone, true);

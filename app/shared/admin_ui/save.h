@@ -44,6 +44,9 @@ enum class SaveCheck {
     NotBooked,
     // What was read cannot show it: the save stays held.
     CannotTell,
+    // The school holds the record, but the file that goes after it in a request of its own was
+    // never sent: said (kFoundBookedWithoutFile), and the file stays for Save to send.
+    BookedWithoutFile,
 };
 using SaveRecheck = std::function<QCoro::Task<SaveCheck>()>;
 
@@ -52,6 +55,8 @@ using SaveRecheck = std::function<QCoro::Task<SaveCheck>()>;
 inline const QString kFoundBooked = QStringLiteral("It was saved: the school holds it.");
 inline const QString kFoundNotBooked =
     QStringLiteral("It was not saved: the school does not hold it. Save again when ready.");
+inline const QString kFoundBookedWithoutFile = QStringLiteral(
+    "It was saved, but the file chosen was not sent: the school does not hold it. Save again to send it.");
 inline const QString kCannotTell = QStringLiteral(
     "Whether it was saved cannot be told from what was read again. Open the page again and check before "
     "saving again.");

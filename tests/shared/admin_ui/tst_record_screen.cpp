@@ -14,6 +14,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/save_merge.h"
@@ -707,8 +708,9 @@ private slots:
             ConfirmPrompt* prompt = nullptr;
             QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
             QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-            QTRY_COMPARE(snacks, QStringList{"error: " + message});
-            // A delete whose answer was lost reads its list again.
+            // A delete whose answer was lost reads its list again and says, as a delete, what
+            // it shows: the school never got it, and the record is still listed.
+            QTRY_COMPARE(snacks, QStringList{"error: " + kDeleteLostStands});
             QTRY_COMPARE(int(pageLoads().size()), loads + 1);
             QCOMPARE(sent("DELETE").size(), 1);
         }

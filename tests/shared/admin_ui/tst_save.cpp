@@ -191,7 +191,8 @@ private slots:
         QTest::addColumn<SaveCheck>("found");
         const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
         const std::pair<SaveCheck, const char*> founds[] = {
-            {SaveCheck::Booked, "booked"}, {SaveCheck::NotBooked, "not booked"}, {SaveCheck::CannotTell, "cannot tell"}};
+            {SaveCheck::Booked, "booked"}, {SaveCheck::NotBooked, "not booked"}, {SaveCheck::CannotTell, "cannot tell"},
+            {SaveCheck::BookedWithoutFile, "booked without its file"}};
         for (const auto& [found, how] : founds) {
             QTest::addRow("HTML 200, %s", how) << fake::FakeReply::text(200, "<html>Sign in</html>", "text/html")
                                                << "The school server sent an unexpected answer" + tail << found;
@@ -279,6 +280,13 @@ private slots:
         case SaveCheck::NotBooked:
             QTRY_COMPARE(*answer, std::optional<bool>(false));
             QVERIFY(stage.events.contains("error snack: " + kFoundNotBooked));
+            QVERIFY(save->isEnabled());
+            QVERIFY(!heldSaveButton(stage.screen));
+            break;
+        case SaveCheck::BookedWithoutFile:
+            // Said, and Save offered again for the file, which is what the answer false keeps.
+            QTRY_COMPARE(*answer, std::optional<bool>(false));
+            QVERIFY(stage.events.contains("error snack: " + kFoundBookedWithoutFile));
             QVERIFY(save->isEnabled());
             QVERIFY(!heldSaveButton(stage.screen));
             break;

@@ -116,7 +116,8 @@ void BudgetListScreen::start()
                 co_await deleteAfterAsking(self, {.record = name,
                                                   .send = std::move(remove),
                                                   .done = QStringLiteral("Deleted"),
-                                                  .reload = [list] { return list->reload(); }});
+                                                  .reload = [list] { return list->reload(); },
+                                                  .listed = {list, id}});
             });
         return {QString::number(serial), asText(member(row, "budgetName")), asText(member(row, "type")),
                 budgetListDate(row, "fromDate"), budgetListDate(row, "toDate"),

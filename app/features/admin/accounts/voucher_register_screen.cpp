@@ -188,7 +188,8 @@ std::vector<TableCell> VoucherRegisterScreen::rowOf(const Json& row, int index)
             co_await deleteAfterAsking(self, {.record = QStringLiteral("Voucher No ") + number,
                                               .send = std::move(remove),
                                               .done = QStringLiteral("Deleted"),
-                                              .reload = [list] { return list->reload(); }});
+                                              .reload = [list] { return list->reload(); },
+                                              .listed = {list, id}});
         });
     std::vector<TableCell> line{QString::number(serial), voucherRegisterDate(row), asText(member(row, "voucherNo")),
                                 asText(member(row, "ledgerName"))};

@@ -9,6 +9,7 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_by_id.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_dialog.h"
@@ -389,16 +390,17 @@ private:
         options.reloadAfterSave = false;
         // Held in the dialog on a lost answer until the month has been read again.
         options.saysOn = parentWidget();
-        // An entry of the month that holds what was sent is the one booked.
-        options.recheck = [api, campus, monthOf](Json sent) -> QCoro::Task<SaveCheck> {
-            const QDate month = monthOf();
-            AdminApi local = api;
-            const JsonRows events = co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
-            const qsizetype holding = rowsHolding(events, sent);
-            if (holding < 0)
-                co_return SaveCheck::CannotTell;
-            co_return holding > 0 ? SaveCheck::Booked : SaveCheck::NotBooked;
-        };
+        // An entry stands among the month's entries, its days listed as "start" and "end"; two
+        // equal entries may stand on one day.
+        options.readBack = {.renamed = {{QStringLiteral("from"), QStringLiteral("start")},
+                                        {QStringLiteral("to"), QStringLiteral("end")}},
+                            .rows = [api, campus](Json sent) -> QCoro::Task<JsonRows> {
+                                const QDate from = writtenDay(member(sent, "from")).value_or(QDate());
+                                const QDate month(from.year(), from.month(), 1);
+                                AdminApi local = api;
+                                co_return co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
+                            },
+                            .repeats = true};
         // Nothing to load: the sign never shows.
         auto* sign = new LoadSign({}, this);
         sign->hide();

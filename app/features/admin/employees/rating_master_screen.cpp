@@ -203,7 +203,8 @@ void RatingMasterScreen::remove(const Json& row)
     runDetached(deleteAfterAsking(this, {.record = asText(member(row, "description")),
                                          .send = std::move(action),
                                          .done = QStringLiteral("Selected record has been deleted successfully."),
-                                         .reload = std::move(reload)})
+                                         .reload = std::move(reload),
+                                         .listed = {list, id}})
                     .then([](bool) {}));
 }
 

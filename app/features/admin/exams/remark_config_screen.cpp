@@ -144,7 +144,8 @@ void RemarkConfigScreen::remove(const Json& entry)
                                  .question = QStringLiteral("Delete"),
                                  .send = std::move(action),
                                  .done = QStringLiteral("Success"),
-                                 .reload = std::move(reload)})
+                                 .reload = std::move(reload),
+                                 .listed = {list, id}})
             .then([](bool) {}));
 }
 

@@ -227,7 +227,11 @@ QCoro::Task<void> ClassFeeScreen::remove(Json row)
     std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
     co_await deleteAfterAsking(
         this,
-        {.record = shown, .send = std::move(action), .done = QStringLiteral("Deleted"), .reload = std::move(reload)});
+        {.record = shown,
+         .send = std::move(action),
+         .done = QStringLiteral("Deleted"),
+         .reload = std::move(reload),
+         .listed = {list, id}});
 }
 
 }  // namespace zorvane

@@ -144,45 +144,44 @@ RecordEditorOptions ExtraFeeScreen::editorOptions()
         co_return co_await local.feeSetup().applyExtraFee(feeType, rows);
     };
     options.reloadAfterSave = false;
-    // After a save whose answer was lost the slips searched are read again (amounts and ticks
-    // stay with their slips), and each slip sent is read on its own: a line of the fee type at
-    // the amount sent on every one of them is the save booked (such a line that stood before
-    // is taken for it), on none of them it was not; on some only, it cannot be told. Booked,
-    // the ticks clear, so that Save does not charge the same slips again; the rows and their
-    // amounts stay for another fee type.
+    // A save charges a line of the fee type at its amount on each slip sent; each slip may hold
+    // equal lines already, which are counted before the save. Found charged, the ticks clear, so
+    // that Save does not charge the same slips again; the rows and their amounts stay for another
+    // fee type.
     options.notSavedMessage = QStringLiteral("The slips were not charged. Save again when ready.");
-    const auto list = list_;
-    options.recheck = [self, api, list](Json sent) -> QCoro::Task<SaveCheck> {
-        const QPointer<ExtraFeeScreen> screen = self;
-        const std::shared_ptr<RecordListHandle> shown = list;
+    options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
-        co_await shown->recheck();
-        const qint64 feeType = asInt(member(sent, "feeTypeId"));
-        QString typeName;
+        QHash<QString, qint64> typeIds;
         const JsonRows types = co_await local.feeSetup().feeTypes();
         for (const Json& type : types)
-            if (asInt(member(type, "id")) == feeType)
-                typeName = asText(member(type, "typeName"));
-        const JsonRows rows = rowsOf(sent, "rows");
-        if (typeName.isEmpty() || rows.empty())
-            co_return SaveCheck::CannotTell;
-        qsizetype charged = 0;
-        for (const Json& row : rows) {
-            const Json slip = co_await local.feeSetup().slipDetail(asInt(member(row, "slipId")));
-            const std::int64_t amount = centsOf(asNum(member(row, "amount")));
-            for (const Json& line : rowsOf(slip, "lines"))
-                if (asText(member(line, "feeType")) == typeName && centsOf(asNum(member(line, "amount"))) == amount) {
-                    ++charged;
-                    break;
-                }
+            typeIds.insert(asText(member(type, "typeName")), asInt(member(type, "id")));
+        JsonRows lines;
+        for (const Json& row : rowsOf(sent, "rows")) {
+            const qint64 slipId = asInt(member(row, "slipId"));
+            const Json slip = co_await local.feeSetup().slipDetail(slipId);
+            for (const Json& line : rowsOf(slip, "lines")) {
+                const QString type = asText(member(line, "feeType"));
+                lines.push_back(Json{{"slipId", slipId},
+                                     {"feeTypeId", typeIds.contains(type) ? Json(typeIds.value(type)) : Json()},
+                                     {"amount", member(line, "amount")}});
+            }
         }
-        if (!screen)
-            co_return SaveCheck::CannotTell;
-        if (charged == qsizetype(rows.size())) {
-            screen->tickAll(false);
-            co_return SaveCheck::Booked;
-        }
-        co_return charged == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+        co_return lines;
+    };
+    options.readBack.records = [](const Json& sent) {
+        JsonRows records;
+        for (const Json& row : rowsOf(sent, "rows"))
+            records.push_back(Json{{"slipId", member(row, "slipId")},
+                                   {"feeTypeId", member(sent, "feeTypeId")},
+                                   {"amount", member(row, "amount")}});
+        return records;
+    };
+    options.readBack.repeats = true;
+    // The slips searched are read again with the check (amounts and ticks stay with their slips).
+    options.readBack.shows = list_;
+    options.foundBooked = [self] {
+        if (self)
+            self->tickAll(false);
     };
     return options;
 }

@@ -317,7 +317,8 @@ RecordList::Options slipListOptions(QWidget* page, PageApi api, std::shared_ptr<
                 runDetached(deleteAfterAsking(self, {.record = kSlipDeleted,
                                                      .send = std::move(action),
                                                      .done = QStringLiteral("Fee slip deleted."),
-                                                     .reload = std::move(reload)})
+                                                     .reload = std::move(reload),
+                                                     .listed = {list, id}})
                                 .then([](bool) {}));
             });
         return {asText(member(row, "registrationNo")), asText(member(row, "studentName")),

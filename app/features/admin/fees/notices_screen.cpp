@@ -349,7 +349,8 @@ QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
     co_await deleteAfterAsking(this, {.record = item.title,
                                       .send = std::move(action),
                                       .done = QStringLiteral("Notice deleted."),
-                                      .reload = std::move(reload)});
+                                      .reload = std::move(reload),
+                                      .listed = {list, id}});
 }
 
 void NoticesScreen::refresh()

@@ -235,7 +235,8 @@ QCoro::Task<void> PaymentMethodsScreen::remove(Json row)
     co_await deleteAfterAsking(this, Deletion{.record = readValues<R>(row).paymentMethodName,
                                               .send = std::move(send),
                                               .done = QStringLiteral("Deleted"),
-                                              .reload = [list] { return list->reload(); }});
+                                              .reload = [list] { return list->reload(); },
+                                              .listed = {list, *id}});
 }
 
 }  // namespace zorvane

@@ -268,13 +268,8 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
         self->failure_.reset();
         self->showErrors();
     };
-    // The homework listed that already reads as the one sent, so that an equal one set before is
-    // not taken for it.
-    auto before = std::make_shared<RecordListHandle::Before>();
-    options.send = [self, before](Json values) -> QCoro::Task<QString> {
+    options.send = [self](Json values) -> QCoro::Task<QString> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
-        if (self)
-            *before = self->list_->holding(Json{{"description", member(values, "description")}});
         PageApi api = self ? self->api_ : PageApi();
         // The class-section and subject as merged: where the homework is filed.
         const Json body =
@@ -290,12 +285,23 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
             id = asInt(member(answer, "id"));
             work->created = id;
         }
-        if (work->attachment) {
-            QByteArray bytes = work->attachment->bytes;
-            QString name = work->attachment->name;
-            co_await apiIn(api).academics().attachHomework(id, std::move(bytes), std::move(name));
-        }
         co_return QString();
+    };
+    // The document goes after the homework, under its id, in a request of its own.
+    auto sending = std::make_shared<std::shared_ptr<SaveWork>>();
+    options.fileChosen = [self, sending] {
+        *sending = self ? self->work_ : std::make_shared<SaveWork>();
+        return (*sending)->attachment.has_value();
+    };
+    options.sendFile = [self, sending](Json) -> QCoro::Task<void> {
+        const std::shared_ptr<SaveWork> work = *sending;
+        const std::optional<qint64> id = work->editing ? work->editing : work->created;
+        if (!work->attachment || !id)
+            co_return;
+        PageApi api = self ? self->api_ : PageApi();
+        QByteArray bytes = work->attachment->bytes;
+        QString name = work->attachment->name;
+        co_await apiIn(api).academics().attachHomework(*id, std::move(bytes), std::move(name));
     };
     options.savedMessage = QStringLiteral("success");
     options.reloadAfterSave = false;
@@ -305,19 +311,25 @@ RecordEditorOptions HomeworkPageScreen::editorOptions()
         if (self)
             self->showRefusal(message, errors);
     };
-    // Held on a lost answer until what it touched has been read again: an edited homework as
-    // the school holds it, a new one by one more homework of the description sent in the list.
-    const std::shared_ptr<RecordListHandle> list = list_;
-    options.recheck = [self, list, before](Json sent) -> QCoro::Task<SaveCheck> {
+    // A homework stands in the list of its class and subject, where equal ones may stand; one
+    // found booked without its document is edited from then on, so that the document goes to it.
+    options.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         PageApi api = self ? self->api_ : PageApi();
-        if (work->editing) {
-            const std::optional<Json> held = co_await homeworkById(apiIn(api), work->target, *work->editing);
-            co_await list->recheck();
-            co_return held && holdsAllSent(*held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        }
-        const Json asListed{{"description", member(sent, "description")}};
-        co_return co_await list->checkAdded(asListed, *before);
+        if (work->target.classSectionId <= 0 || work->target.subjectId <= 0)
+            throw ApiException(kNothingReadAgain);
+        co_return rowsOf(co_await apiIn(api).academics().homeworkList(work->target.classSectionId, work->target.subjectId));
+    };
+    options.readBack.repeats = true;
+    options.readBack.shows = list_;
+    options.foundRecord = [self](const Json& row) {
+        if (!self)
+            return;
+        const qint64 id = asInt(member(row, "id"));
+        self->work_->created = id;
+        self->editingId_ = id;
+        self->opened_ = self->work_->target;
+        self->showForm();
     };
     options.notSavedMessage = QStringLiteral("The homework was not saved.");
     return options;
@@ -515,7 +527,8 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
     const bool deleted = co_await deleteAfterAsking(this, {.record = QStringLiteral("Delete this homework?"),
                                                            .question = QStringLiteral("Delete"),
                                                            .send = action,
-                                                           .done = done});
+                                                           .done = done,
+                                                           .listed = {list_, id}});
     if (!deleted || !self)
         co_return;
     if (editingId_ == id)

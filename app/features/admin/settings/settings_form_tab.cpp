@@ -35,6 +35,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace zorvane {
 
@@ -159,7 +160,6 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
         co_return settingsBodyOf(fresh, tabId);
     };
     options.send = [self, shared, tabId, campus](Json sent) -> QCoro::Task<QString> {
-        const std::optional<PickedImage> pick = self ? self->sendingPick_ : std::nullopt;
         const Json switchedOn = self ? self->switchedOn(sent) : sent;
         std::optional<JsonRows> criteria;
         if (switchedOn.contains(kCriteriaKey))
@@ -168,11 +168,23 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
         values.erase(kCriteriaKey);
         AdminApi local = shared;
         co_await local.settings().saveSettings(tabId, campus, values, criteria);
-        if (pick) {
-            const QString name = QStringLiteral("founder");
-            co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);
-        }
         co_return QString();
+    };
+    // The picture goes after the settings, in a request of its own.
+    // The picture picked when Save was pressed is taken as the save goes, and goes even when
+    // the tab has gone meanwhile.
+    auto sending = std::make_shared<std::optional<PickedImage>>();
+    options.fileChosen = [self, sending] {
+        *sending = self ? self->sendingPick_ : std::nullopt;
+        return sending->has_value();
+    };
+    options.sendFile = [sending, shared](Json) -> QCoro::Task<void> {
+        const std::optional<PickedImage> pick = *sending;
+        if (!pick)
+            co_return;
+        AdminApi local = shared;
+        const QString name = QStringLiteral("founder");
+        co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);
     };
     options.showErrors = [self](const FieldErrors& errors) {
         if (!self)
@@ -190,14 +202,19 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
     };
     options.savedMessage = kSettingsSaved;
     options.notSavedMessage = QStringLiteral("The settings were not changed.");
-    // After an answer that was lost the tab is read again: a secret is never read back, so the
-    // other values tell.
-    options.holdsSent = [self](const Json& held, const Json& body) {
-        const Json sent = self ? self->switchedOn(body) : body;
-        for (auto it = sent.begin(); it != sent.end(); ++it)
-            if (held.contains(it.key()) && held.at(it.key()) != it.value())
-                return false;
-        return true;
+    // A secret is never read back; a value under a switch that is off is not sent at all.
+    options.readBack.unreadIn = [self](const Json& body) {
+        QStringList unread;
+        if (!self)
+            return unread;
+        const Json sent = self->switchedOn(body);
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (!sent.contains(it.key()))
+                unread << QString::fromStdString(it.key());
+        for (const FieldView& field : self->fields_)
+            if (field.secret)
+                unread << field.key;
+        return unread;
     };
     options.texts.label = [self](const std::string& key) {
         if (key == kCriteriaKey)

@@ -1,5 +1,6 @@
 #include "features/admin/students/student_actions.h"
 #include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/students_api.h"
@@ -12,6 +13,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_editor.h"
@@ -910,35 +912,42 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
             co_return Json{{"name", name->toStdString()}};
         };
     }
-    // After an answer that was lost the classes are read again: a class or section name the
-    // school now holds as sent was saved.
-    const auto recheck = [api, path, id](Json sent) -> QCoro::Task<SaveCheck> {
-        AdminApi call = api;
-        const ClassesData data = co_await call.students().classes();
-        const QString name = asText(member(sent, "name")).trimmed();
-        // A renamed class or section that has gone tells nothing.
-        bool there = !id;
-        if (path == kClassNamesPath) {
-            for (const ClassInfo& item : data.items) {
-                there = there || item.id == *id;
-                if ((!id || item.id == *id) && item.name == name)
-                    co_return SaveCheck::Booked;
-            }
-        } else if (path == kSectionNamesPath) {
-            for (const auto& [sectionId, sectionName] : data.allSections) {
-                there = there || sectionId == *id;
-                if ((!id || sectionId == *id) && sectionName == name)
-                    co_return SaveCheck::Booked;
-            }
-        }
-        co_return there ? SaveCheck::NotBooked : SaveCheck::CannotTell;
-    };
+    // The names stand among the school's classes, sections or subjects (every subject of the
+    // school is a subject of the first class, or one it could take); two may share a name. The
+    // core subject mark is not listed.
+    const std::optional<qint64> campus = firstCampus(context);
+    ReadBack readBack{.unread = {QStringLiteral("isCoreSubject")},
+                      .rows = [api, path, campus](Json) -> QCoro::Task<JsonRows> {
+                          AdminApi call = api;
+                          const ClassesData data = co_await call.students().classes();
+                          JsonRows rows;
+                          const auto add = [&rows](qint64 id, const QString& name) {
+                              rows.push_back(Json{{"id", id}, {"name", name.toStdString()}});
+                          };
+                          if (path == kClassNamesPath) {
+                              for (const ClassInfo& item : data.items)
+                                  add(item.id, item.name);
+                          } else if (path == kSectionNamesPath) {
+                              for (const auto& [sectionId, sectionName] : data.allSections)
+                                  add(sectionId, sectionName);
+                          } else {
+                              if (data.items.isEmpty() || !campus)
+                                  throw ApiException(kNothingReadAgain);
+                              const ClassSubjects subjects =
+                                  co_await call.students().classSubjects(data.items.first().id, *campus);
+                              for (const IdTextMap* names : {&subjects.existing, &subjects.available})
+                                  for (const auto& [subjectId, subjectName] : *names)
+                                      add(subjectId, subjectName);
+                          }
+                          co_return rows;
+                      },
+                      .repeats = true};
     const bool saved = co_await RecordForm::inDialog(context, request.title, std::move(initial),
                                                      {.fields = std::move(fields),
                                                       .save = std::move(save),
                                                       .reread = std::move(reread),
                                                       .savedMessage = QStringLiteral("Saved"),
-                                                      .recheck = recheck});
+                                                      .readBack = std::move(readBack)});
     co_return saved;
 }
 

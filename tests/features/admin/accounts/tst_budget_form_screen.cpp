@@ -425,7 +425,7 @@ private slots:
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
         QCOMPARE(f.snacks.size(), 1);
-        QVERIFY(f.snacks.at(0).contains("may or may not have been saved"));
+        QVERIFY(f.snacks.at(0).contains("may or may not have been deleted"));
         QCOMPARE(rowCount(), 3);
         QVERIFY(!screen->findChild<QPushButton*>("saveButton")->isEnabled());
 

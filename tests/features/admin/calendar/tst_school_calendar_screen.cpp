@@ -358,7 +358,8 @@ private slots:
                  QString(R"({"id":0,"campusId":1,"from":"2025-03-05","to":null,"title":"Sports day",)"
                          R"("color":"#28a745","isHoliday":true})"));
         QTRY_VERIFY(!dialog());
-        QTRY_COMPARE(loads().size(), 2);
+        // The month, the entries equal to it counted before it went, and the month after it.
+        QTRY_COMPARE(loads().size(), 3);
     }
 
     // An edited entry keeps its last day (when the server sent one) and its own colour.
@@ -477,7 +478,8 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(description(d)->text(), QString("Sports day"));
         f.settle();
-        QCOMPARE(loads().size(), 1);
+        // The month, and the entries equal to it counted before it went: nothing after.
+        QCOMPARE(loads().size(), 2);
     }
 
     void removingSendsTheIdWithoutAsking()

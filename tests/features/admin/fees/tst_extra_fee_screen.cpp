@@ -53,6 +53,9 @@ class ExtraFeeScreenTest : public QObject {
                           FakeReply::json(200, Json{{"items", Json::array({extraRow(71, "R-1"), extraRow(72, "R-2"),
                                                                            extraRow(73, "R-3")})}}));
         f.server->onAdmin("POST", "fees/extra", FakeReply::json(200, Json{{"message", "Extra fee added."}}));
+        // The slips charged, read before a save for the equal lines they already hold: none.
+        f.server->onPrefix("GET", QByteArray(fake::FakeServer::adminPrefix) + "fees/slips/",
+                           FakeReply::json(200, Json{{"lines", Json::array()}}));
         screen = f.open(new ExtraFeeScreen);
         QTRY_VERIFY(screen->picker()->campusId().has_value());
         QTRY_COMPARE(screen->findChild<PickDropdown*>("feeTypeId")->items().size(), 2);

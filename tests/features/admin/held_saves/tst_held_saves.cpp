@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -734,17 +735,6 @@ void saveNewVoucher(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
-// Whether every drop-down of the page's criteria that is shown has a choice.
-bool criteriaChosen(QWidget* page)
-{
-    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
-        for (QComboBox* box : picker->findChildren<QComboBox*>())
-            if (box->isVisible() && (box->count() == 0 || box->currentIndex() < 0 || box->currentText().isEmpty()))
-                return false;
-    return true;
-}
-
-
 // Chooses the first of each of the page's criteria, each once its choices have come, and
 // presses `button`; then waits for the page's Save.
 void searchFirstCriteria(QWidget* page, const QString& button)
@@ -1210,12 +1200,14 @@ QList<std::pair<QString, HeldSave>> heldSaves()
          {.location = "/students/2", .method = "PUT", .endpoint = "students/2/parent", .read = "students/2",
           .send = linkToAnotherFamily, .again = pressHeldIn<FormDialog>("Link")}},
         // What was searched is read again: its lines show whether the save was booked.
+        // Saved as loaded, as the next three are: a read that shows the same whether or not the
+        // save went cannot tell.
         {"date sheet",
          {.location = "/exams/datesheet", .method = "PUT", .endpoint = "exams/datesheet", .read = "exams/datesheet",
-          .send = saveDateSheet, .again = pressHeld("Save")}},
+          .send = saveDateSheet, .again = pressHeld("Save"), .cannotTell = true}},
         {"manual timetable",
          {.location = "/timetable/manual", .method = "PUT", .endpoint = "timetable/manual", .read = "timetable/manual",
-          .send = saveManualTimetable, .again = pressHeld("Save")}},
+          .send = saveManualTimetable, .again = pressHeld("Save"), .cannotTell = true}},
         {"marks sheet",
          {.location = "/results/bulk", .method = "PUT", .endpoint = "results/marks", .read = "results/marks",
           .send = saveMarksSheet, .again = pressHeld("Save")}},
@@ -1232,7 +1224,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Create"), .notBooked = "The exam held was not created."}},
         {"attendance by class",
          {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
-          .send = markFirstStudent, .again = pressHeld("Save")}},
+          .send = markFirstStudent, .again = pressHeld("Save"), .cannotTell = true}},
         {"student scan attendance",
          {.location = "/attendance/student", .endpoint = "attendance/scan", .read = "attendance/selected-classes",
           .send = scanCode, .again = scanCodeAgain, .cannotTell = true}},
@@ -1472,8 +1464,7 @@ private slots:
             QTRY_VERIFY(reload->isEnabled());
             QCOMPARE(session->root->findChild<QPushButton*>("reloadAndCheck"), reload);
         } else {
-            // The school never got it: not booked, said, and Save comes back (or, for a save
-            // that changed nothing the school holds, the school holds what was sent: booked).
+            // The school never got it: not booked, said, and Save comes back.
             QTRY_VERIFY2(!session->root->findChild<QPushButton*>("reloadAndCheck"), qPrintable(errorSnacks.join(" / ")));
             if (!save.notBooked.isEmpty())
                 QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
@@ -1503,9 +1494,9 @@ private slots:
         removal.remove(page);
         QTRY_COMPARE(sent("DELETE", removal.endpoint).size(), 1);
         const qsizetype readsBefore = sent("GET", removal.read).size();
-        QTRY_VERIFY_WITH_TIMEOUT(errorSnacks.contains("The connection to the school server broke after this was sent: it "
-                                                      "may or may not have been saved. Reload and check before saving again."),
-                                 15000);
+        // The school never got it: said as a delete, with what the list read again shows.
+        QTRY_VERIFY_WITH_TIMEOUT(errorSnacks.contains(kDeleteLostStands) || errorSnacks.contains(kDeleteLostUnknown), 15000);
+        QVERIFY2(errorSnacks.filter("saved").isEmpty(), qPrintable(errorSnacks.join(" / ")));
         QTRY_VERIFY(sent("GET", removal.read).size() > readsBefore);
         QVERIFY(session->settle());
         QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));

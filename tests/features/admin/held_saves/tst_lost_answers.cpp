@@ -11,11 +11,13 @@
 // fields stood still meanwhile, or what was typed is still on screen once the save has ended
 // and counts as unsaved, so that leaving asks "Discard changes?" first.
 #include "core/endpoints/hr_api.h"
+#include "core/endpoints/settings_api.h"
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/accounts/voucher_form_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
@@ -31,14 +33,19 @@
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/router.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
+#include "features/admin/settings/settings_common.h"
+#include "features/admin/settings/settings_form_tab.h"
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/users/profile_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/table_cells.h"
 #include "fake_server/demo/roster.h"
+#include "shared/admin_ui/file_dialogs.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
@@ -51,6 +58,7 @@
 #include "shared/admin_ui/campus_class_picker.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
+#include "support/fake_file_dialogs.h"
 #include "support/next_load.h"
 #include "support/privilege_ticks.h"
 #include "support/save_relay.h"
@@ -62,7 +70,13 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
+#include <QBuffer>
+#include <QImage>
+#include <QScopeGuard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAbstractButton>
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -1280,6 +1294,255 @@ QList<std::pair<QString, LostSave>> lostSaves()
 }
 
 
+// ---- Saves whose check the kit derives from what the page declares of its record ----
+
+// The school calendar's day 27 of this month.
+QDate calendarDay(int day)
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), day);
+}
+
+JsonRows calendarEntries(DemoSession& session)
+{
+    const QDate month = calendarDay(1);
+    return schoolRows(session, "schedules/events",
+                      QueryMap{{"start", ymd(month)}, {"end", ymd(month.addMonths(1))},
+                               {"campusId", QString::number(firstCampusOf(session))}});
+}
+
+Json calendarEntryBody(DemoSession& session, const QString& title, int day)
+{
+    return Json{{"id", 0},
+                {"campusId", firstCampusOf(session)},
+                {"from", ymd(calendarDay(day)).toStdString()},
+                {"to", nullptr},
+                {"title", title.toStdString()},
+                {"color", calendarHex(QColor::fromRgba(0xFF0056B3)).toStdString()},
+                {"isHoliday", false}};
+}
+
+QDialog* shownCalendarDialog(QWidget* page)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>("CalendarEventDialog"))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QString calendarTitle(QWidget* page)
+{
+    QDialog* dialog = shownCalendarDialog(page);
+    auto* title = dialog ? dialog->findChild<AppTextField*>("title") : nullptr;
+    return title ? title->text() : QString();
+}
+
+// A "Sports day" entry on day 27, equal to one the school already holds there.
+void anEqualSportsDayStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("schedules/events", calendarEntryBody(session, "Sports day", 27))).ok());
+}
+
+void newSportsDay(QWidget* page)
+{
+    QWidget* day = nullptr;
+    QTRY_VERIFY((day = page->findChild<QWidget*>("day-27")) && day->isVisible());
+    QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(2, day->height() - 3));
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownCalendarDialog(page)));
+    auto* title = dialog->findChild<AppTextField*>("title");
+    QVERIFY(title);
+    QTest::keyClicks(title->textEdit(), "Sports day");
+    press(dialog, "Save Event");
+}
+
+qsizetype sportsDaysHeld(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& entry : calendarEntries(session))
+        held += asText(member(entry, "title")) == "Sports day" && asText(member(entry, "start")) == ymd(calendarDay(27));
+    return held;
+}
+
+// One "Parents meeting" on day 20, of that day alone; its last day then moved to day 22.
+void aParentsMeetingStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    for (const Json& entry : calendarEntries(session))
+        if (asText(member(entry, "title")) == "Parents meeting")
+            QVERIFY(runTask(api.del("schedules/events/" + asText(member(entry, "id")))).ok());
+    QVERIFY(runTask(api.post("schedules/events", calendarEntryBody(session, "Parents meeting", 20))).ok());
+}
+
+std::optional<QDate> meetingLastDay(QWidget* page)
+{
+    QDialog* dialog = shownCalendarDialog(page);
+    auto* to = dialog ? dialog->findChild<DateBox*>("toDate") : nullptr;
+    return to ? std::optional<QDate>(to->value()) : std::nullopt;
+}
+
+void moveTheMeetingsLastDay(QWidget* page)
+{
+    QWidget* day = nullptr;
+    QTRY_VERIFY((day = page->findChild<QWidget*>("day-20")) && day->isVisible());
+    QAbstractButton* chip = nullptr;
+    QTRY_VERIFY([&] {
+        for (QAbstractButton* each : day->findChildren<QAbstractButton*>())
+            if (each->isVisible() && (each->text() == "Parents meeting" || each->accessibleName().contains("Parents meeting")))
+                chip = each;
+        return chip != nullptr;
+    }());
+    chip->click();
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownCalendarDialog(page)));
+    dialog->findChild<DateBox*>("toDate")->openPicker();
+    CalendarDialog* calendar = nullptr;
+    QTRY_VERIFY([&] {
+        for (CalendarDialog* each : page->window()->findChildren<CalendarDialog*>())
+            if (each->isVisible())
+                calendar = each;
+        return calendar != nullptr;
+    }());
+    calendar->calendar()->setSelectedDate(calendarDay(22));
+    calendar->accept();
+    QTRY_COMPARE(meetingLastDay(page), std::optional<QDate>(calendarDay(22)));
+    press(dialog, "Save Event");
+}
+
+qsizetype meetingsEndingOn22(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& entry : calendarEntries(session))
+        held += asText(member(entry, "title")) == "Parents meeting" && asText(member(entry, "end")) == ymd(calendarDay(22));
+    return held;
+}
+
+// Every subject of the school: those the first class learns at the first campus and those it could.
+qsizetype subjectsNamed(DemoSession& session, const QString& name)
+{
+    const JsonRows classes = schoolRows(session, "classes");
+    if (classes.empty())
+        return -1;
+    const Json subjects = schoolRecord(session, "classes/" + asText(member(classes.front(), "id")) + "/subjects",
+                                       QueryMap{{"campusId", QString::number(firstCampusOf(session))}});
+    qsizetype named = 0;
+    for (const char* list : {"existing", "available"})
+        for (const Json& subject : rowsOf(subjects, list))
+            named += asText(member(subject, "name")) == name;
+    return named;
+}
+
+void aRoboticsSubjectStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("subjects", Json{{"name", "Robotics"}, {"isCoreSubject", false}})).ok());
+}
+
+QWidget* shownNameDialog(QWidget* page)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowTitle() == "New subject")
+            return dialog;
+    return nullptr;
+}
+
+void newRoboticsSubject(QWidget* page)
+{
+    // The header's New offers it.
+    QAction* subject = nullptr;
+    QTRY_VERIFY([&] {
+        for (QMenu* menu : page->window()->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == "New subject")
+                    subject = action;
+        return subject != nullptr;
+    }());
+    subject->trigger();
+    QWidget* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownNameDialog(page)));
+    typeInto(dialog, "name", "Robotics");
+    press(dialog, "Save");
+}
+
+// An exam fee of 250 already on the first slip of the month listed.
+void anEqualExamFeeStands(DemoSession& session)
+{
+    qint64 examFee = 0;
+    for (const Json& type : schoolRows(session, "fees/types"))
+        if (asText(member(type, "typeName")) == "Exam Fee")
+            examFee = asInt(member(type, "id"));
+    const JsonRows slips =
+        schoolRows(session, "fees/extra", QueryMap{{"campusId", "0"}, {"classId", "0"}, {"month", thisMonth()}});
+    QVERIFY(examFee != 0 && !slips.empty());
+    AdminApi api = session.shell()->context()->api();
+    const Json body{{"feeTypeId", examFee},
+                    {"rows", Json::array({Json{{"slipId", asInt(member(slips.front(), "id"))}, {"amount", 250}}})}};
+    QVERIFY(runTask(api.post("fees/extra", body)).ok());
+}
+
+QList<std::pair<QString, LostSave>> declaredSaves()
+{
+    return {
+        // A new entry stands among the month's entries, beside an equal one filed before.
+        {"calendar entry beside an equal one",
+         {.location = "/schedules", .endpoint = "schedules/events", .send = newSportsDay,
+          .workStays = [](QWidget* page) { return calendarTitle(page) == "Sports day"; },
+          .workLeft = [](QWidget* page) { return !shownCalendarDialog(page); },
+          .saveLabel = "Save Event", .first = anEqualSportsDayStands, .holdings = sportsDaysHeld}},
+        // The days go out as "from" and "to" and are listed as "start" and "end".
+        {"calendar entry's last day",
+         {.location = "/schedules", .endpoint = "schedules/events", .send = moveTheMeetingsLastDay,
+          .workStays = [](QWidget* page) { return meetingLastDay(page) == std::optional<QDate>(calendarDay(22)); },
+          .workLeft = [](QWidget* page) { return !shownCalendarDialog(page); },
+          .saveLabel = "Save Event", .first = aParentsMeetingStands, .holdings = meetingsEndingOn22}},
+        // A subject stands among the school's subjects, beside one of the same name.
+        {"new subject",
+         {.location = "/classes", .endpoint = "subjects", .send = newRoboticsSubject,
+          .workStays = [](QWidget* page) { return shownNameDialog(page) && typed(shownNameDialog(page), "name") == "Robotics"; },
+          .workLeft = [](QWidget* page) { return !shownNameDialog(page); },
+          .booked = "Saved", .first = aRoboticsSubjectStands,
+          .holdings = [](DemoSession& session) { return subjectsNamed(session, "Robotics"); }}},
+        // The same fine as one the slip already holds: the lines are counted before the save.
+        {"discount or fine beside an equal one",
+         {.location = "/fees/extra", .endpoint = "fees/extra", .send = chargeExtraFee,
+          .workStays =
+              [](QWidget* page) {
+                  return qobject_cast<ExtraFeeScreen*>(page)->selected() == QList<int>{0} && typed(page, "amount") == "250";
+              },
+          .workLeft = [](QWidget* page) { return !qobject_cast<ExtraFeeScreen*>(page)->isBusy(); },
+          .notBooked = "The slips were not charged. Save again when ready.",
+          .first = anEqualExamFeeStands, .holdings = examFeesCharged}},
+        // Only the gateway password typed: no read shows a secret again.
+        {"sms gateway password",
+         {.location = "/settings", .method = "PUT", .endpoint = "settings/sms",
+          .send =
+              [](QWidget* page) {
+                  QPushButton* tab = nullptr;
+                  QTRY_VERIFY((tab = page->findChild<QPushButton*>("tab-sms")) && tab->isVisible());
+                  QTest::mouseClick(tab, Qt::LeftButton);
+                  SettingsFormTab* form = nullptr;
+                  QTRY_VERIFY((form = page->findChild<SettingsFormTab*>()) && form->tab() == "sms" && form->isLoaded());
+                  typeInto(form, "box-SmsPassword", "new-gateway-secret");
+                  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+              },
+          .finds = Finds::CannotTell, .heldButton = "settingsSave"}},
+        // The month saved with the packages the page preselects: the roster reads the same
+        // whether or not the month was set.
+        {"salary setting as preselected",
+         {.location = "/hr/salary-setting", .endpoint = "payroll/run",
+          .send =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<SalarySettingScreen*>(page);
+                  QVERIFY(screen);
+                  QTRY_VERIFY(screen->roster() && !screen->roster()->empty() && screen->sheet()->editor()->isLoaded());
+                  press(page, "Save");
+              },
+          .finds = Finds::CannotTell}},
+    };
+}
+
+
 // Work done on a page while its save runs: how the page saves, what is then typed or added,
 // and whether that shows on the page.
 struct WorkDuringSave {
@@ -1711,6 +1974,10 @@ private slots:
         for (const auto& [name, save] : lostSaves())
             for (const auto& [loss, how] : losses)
                 QTest::addRow("%s, %s", qPrintable(name), how) << save << loss;
+        // Booked with its answer lost, and never arrived.
+        for (const auto& [name, save] : declaredSaves())
+            for (const auto& [loss, how] : {losses[0], losses[6]})
+                QTest::addRow("%s, %s", qPrintable(name), how) << save << loss;
     }
     void afterReloadAndCheckThePageSaysWhichItWas()
     {
@@ -1814,6 +2081,180 @@ private slots:
         QCOMPARE(booked(save), 1);
         if (save.holdings)
             QCOMPARE(holds(), 1);
+    }
+
+    // The founder's settings saved with a new picture, which goes after them in a request of its
+    // own: the settings' answer lost, the picture was never sent. The check says so, the picture
+    // stays picked, and Save sends it once.
+    void aSaveWithItsPictureIsOneSaveToTheCheck_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool;
+    }
+    void aSaveWithItsPictureIsOneSaveToTheCheck()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        auto files = std::make_shared<FakeFileDialogs>();
+        FileDialogs::install(files);
+        const auto native = qScopeGuard([] { FileDialogs::install(nullptr); });
+        QVERIFY(session->open("/settings"));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        QPushButton* tab = nullptr;
+        QTRY_VERIFY((tab = page->findChild<QPushButton*>("tab-founder")) && tab->isVisible());
+        QTest::mouseClick(tab, Qt::LeftButton);
+        SettingsFormTab* form = nullptr;
+        QTRY_VERIFY((form = page->findChild<SettingsFormTab*>()) && form->tab() == "founder" && form->isLoaded()
+                    && form->founderBox());
+        QImage image(6, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        files->answerOpen("rauf.png", png);
+        QTest::mouseClick(form->founderBox()->browseButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->founderBox()->picture()->image().size(), QSize(6, 4));
+        session->server->clearRequests();
+        session->relay->loseNext("PUT", adminPath("settings/founder"), loss);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QCOMPARE(booked("POST", "settings/images/founder"), 0);
+        errorSnacks.clear();
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY2(errorSnacks.contains(kFoundBookedWithoutFile), qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        // The picture is still picked, unsaved, and Save sends it once.
+        QCOMPARE(form->founderBox()->picture()->image().size(), QSize(6, 4));
+        QVERIFY(UnsavedEdits::in(page));
+        QTRY_VERIFY(form->saveButton()->isEnabled());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(booked("POST", "settings/images/founder"), 1);
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        AdminApi api = session->shell()->context()->api();
+        const auto held = runTask(api.settings().settingsImage("founder"));
+        QVERIFY(held.ok() && held.value && *held.value && (*held.value)->size() > 0);
+    }
+
+    // A new homework with its document, which goes after it under its id in a request of its
+    // own: the homework's answer lost, the document was never sent. Found set, that is said and
+    // the form edits that homework with the document still attached, so that Update sends the
+    // document to it and sets no second one; not set, Create sends both once.
+    void aHomeworkWithItsDocumentIsOneSaveToTheCheck_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool;
+    }
+    void aHomeworkWithItsDocumentIsOneSaveToTheCheck()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        const bool schoolGotIt = loss != SaveRelay::Loss::DroppedBeforeSchool;
+        auto files = std::make_shared<FakeFileDialogs>();
+        FileDialogs::install(files);
+        const auto native = qScopeGuard([] { FileDialogs::install(nullptr); });
+        QVERIFY(session->open("/homework"));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        QTRY_VERIFY(([page] {
+            chooseFirstCriterion(page);
+            return criteriaChosen(page);
+        }()));
+        auto* description = page->findChild<AppTextField*>("description");
+        QVERIFY(description && description->textEdit());
+        QTest::keyClicks(description->textEdit(), "Read chapter 4.");
+        files->answerOpen("chapter4.pdf", QByteArray("%PDF-1.4 chapter four"));
+        press(page, "Attach Document");
+        QTRY_VERIFY(shownButton(page, "chapter4.pdf"));
+        session->server->clearRequests();
+        session->relay->loseNext("POST", adminPath("homework"), loss);
+        press(page, "Create");
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QCOMPARE(booked("POST", "homework"), schoolGotIt ? 1 : 0);
+        errorSnacks.clear();
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        const QString said = schoolGotIt ? kFoundBookedWithoutFile : QString("The homework was not saved.");
+        QTRY_VERIFY2(errorSnacks.contains(said), qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        // The document is still attached, unsaved; the homework found is the one edited now.
+        QVERIFY(shownButton(page, "chapter4.pdf"));
+        QVERIFY(UnsavedEdits::in(page));
+        session->server->clearRequests();
+        press(page, schoolGotIt ? "Update" : "Create");
+        // Found set: that homework edited and its document sent to it; not set: both sent once.
+        const auto sent = [this](const QByteArray& method, const QByteArray& ending) {
+            qsizetype count = 0;
+            for (const RecordedRequest& request : session->server->requests())
+                count += request.method == method && request.rawPath.startsWith(adminPath("homework"))
+                         && request.rawPath.endsWith(ending);
+            return count;
+        };
+        QTRY_COMPARE(sent("POST", "/attachment"), qsizetype(1));
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        QCOMPARE(session->server->requestsTo("POST", adminPath("homework")).size(), schoolGotIt ? 0 : 1);
+        QCOMPARE(sent("PUT", ""), schoolGotIt ? qsizetype(1) : qsizetype(0));
+    }
+
+    // A row deleted whose answer is lost: the list is read again at once, and the page says what
+    // it then shows, speaking of a delete: the record gone (deleted), or still listed (not).
+    void aLostDeleteSaysWhatTheListReadAgainShows_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending << kDeleteLostGone;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool << kDeleteLostStands;
+    }
+    void aLostDeleteSaysWhatTheListReadAgainShows()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        QFETCH(QString, said);
+        QVERIFY(session->open("/fees/types"));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        RecordList* list = nullptr;
+        QTRY_VERIFY((list = page->findChild<RecordList*>()) && list->rows() && !list->rows()->empty());
+        const qint64 id = recordIdIn(list->rows()->front()).value_or(0);
+        QVERIFY(id != 0);
+        const auto held = [this, id] {
+            for (const Json& type : schoolRows(*session, "fees/types"))
+                if (recordIdIn(type) == id)
+                    return true;
+            return false;
+        };
+        QVERIFY(held());
+        const QByteArray path = adminPath("fees/types/" + QByteArray::number(id));
+        session->server->clearRequests();
+        session->relay->loseNext("DELETE", path, loss);
+        GridTable* table = list->table();
+        const int actions = int(table->table()->rows().front().cells.size()) - 1;
+        auto* view = table->table()->tableView();
+        QTRY_VERIFY(view && !view->actionRect(0, actions, 1).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, actions, 1).center());
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = shownPrompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QTRY_VERIFY2((loss == SaveRelay::Loss::DroppedBeforeSchool ? errorSnacks : snacks).contains(said),
+                     qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY2(errorSnacks.filter("saved").isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        QCOMPARE(held(), loss == SaveRelay::Loss::DroppedBeforeSchool);
+        // What the list shows is what the school holds.
+        bool listed = false;
+        const std::optional<JsonRows> shown = list->rows();
+        QVERIFY(shown);
+        for (const Json& row : *shown)
+            listed = listed || recordIdIn(row) == id;
+        QCOMPARE(listed, held());
     }
 
     // Save pressed, then the menu chosen while the save reads the record again (the read's

@@ -342,8 +342,9 @@ private slots:
         QCOMPARE(description()->text(), QString());
         // The error text stays until the next save starts: that one cleared it.
         QVERIFY(!failure()->isVisible());
-        // The list, the read again before the update, and the list after it.
-        QTRY_COMPARE(f.sent("GET", "homework").size(), 3);
+        // The list, the homework equal to it counted before each of the two saves, the read
+        // again before the update, and the list after it.
+        QTRY_COMPARE(f.sent("GET", "homework").size(), 5);
     }
 
     // An upload refused under "file", a field the form does not have, says why; the homework

@@ -59,13 +59,15 @@ inline QList<RecordPage> settingsPages()
          .title = "Approve Application List",
          .list = "school/applications"},
         // The first tab of the configuration ("General"): the minutes after which a student is
-        // marked absent.
+        // marked absent, typed over with 45 (of what is typed its three places take only a
+        // space, which a read cannot tell from none).
         {.name = "Settings",
          .location = "/settings",
          .title = "Application Configuration",
          .field = "box-AbsentAfter",
          .saveMethod = "PUT",
          .save = "settings/general",
+         .fill = {"box-AbsentAfter=45"},
          .errorKey = "AbsentAfter"},
     };
 }
