@@ -414,6 +414,7 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     beforeSave_ = loadedBody_;
     rowsBefore_.clear();
     idsBefore_.clear();
+    countedBefore_ = true;
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
     auto filed = std::make_shared<bool>(false);
@@ -447,8 +448,17 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
         const ReadBack& readBack = options.readBack;
         const bool counts = readBack.repeats || bool(options.foundRecord);
         if (readBack.readsRows() && counts && (readBack.records || !namesHeldRecord(body))) {
-            const JsonRows standing = co_await readBack.rows(body);
-            if (guard) {
+            std::optional<JsonRows> read;
+            try {
+                read = co_await readBack.rows(body);
+            } catch (const std::exception&) {
+                // The school's records could not be counted: the save still goes, and a check
+                // after its answer is lost cannot tell.
+            }
+            if (guard)
+                guard->countedBefore_ = read.has_value();
+            const JsonRows standing = read.value_or(JsonRows());
+            if (guard && read) {
                 guard->rowsBefore_ = rowsHoldingEach(readBack, body, standing);
                 guard->idsBefore_.clear();
                 for (const Json& row : standing)
@@ -593,6 +603,8 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
     if (options_.recheck) {
         const auto recheck = options_.recheck;
         found = co_await recheck(sent);
+    } else if (readBack.readsRows() && !countedBefore_) {
+        found = SaveCheck::CannotTell;
     } else if (readBack.readsRows()) {
         const QList<qsizetype> before = rowsBefore_;
         const Json loaded = beforeSave_;

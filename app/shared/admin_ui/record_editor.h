@@ -335,6 +335,9 @@ private:
     Json beforeSave_ = Json::object();
     QList<qsizetype> rowsBefore_;
     QList<qint64> idsBefore_;
+    // Whether those rows could be counted: a count that could not be read does not stop the
+    // save, and its check then cannot tell.
+    bool countedBefore_ = true;
     // Where the last save's file stood when its answer was lost: none chosen, not yet sent (the
     // record's answer was lost), or going (its own answer was lost).
     enum class FileStage { None, Waiting, Going };

@@ -99,8 +99,9 @@ private slots:
         QTest::newRow("already deleted by another user") << Outcome::NotFound << "Deleted" << false << true
                                                          << QStringList{"error: Record not found."};
         QTest::newRow("answer lost") << Outcome::AnswerLost << "Deleted" << false << true
-                                     << QStringList{"error: The school server did not answer in time: it may or may "
-                                                    "not have been saved. Reload and check before saving again."};
+                                     << QStringList{"error: The answer to the delete was lost: it may or may not have "
+                                                    "been deleted, and the list read again cannot show which. Open the "
+                                                    "page again and check before deleting again."};
     }
 
     void aDeleteAnswersWhetherItIsGone()

@@ -431,7 +431,7 @@ private slots:
         pressDelete(0);
         QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks.size(), 1);
-        QVERIFY2(f.snacks.at(0).endsWith("Reload and check before saving again."), qPrintable(f.snacks.at(0)));
+        QVERIFY2(f.snacks.at(0).endsWith("Reload and check before deleting again."), qPrintable(f.snacks.at(0)));
         QCOMPARE(rowCount(), 2);
         QCOMPARE(screen->lineRows().front().line.id, 31);
         auto* save = screen->findChild<QPushButton*>("saveButton");

@@ -39,6 +39,7 @@
 #include "features/admin/users/profile_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/chip_list.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_delete.h"
@@ -102,6 +103,15 @@ QPushButton* shownButton(QWidget* within, const QString& text)
         if (button->isVisible() && button->text() == text)
             return button;
     return nullptr;
+}
+
+// Chooses a settings tab by clicking its chip where it is painted, as a user does.
+void chooseSettingsTab(QWidget* page, const QString& id)
+{
+    ChipList* tabs = nullptr;
+    QTRY_VERIFY((tabs = page->findChild<ChipList*>()) && tabs->isVisible() && tabs->rowOf(id) >= 0
+                && !tabs->chipRect(tabs->rowOf(id)).isEmpty());
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, tabs->chipRect(tabs->rowOf(id)).center());
 }
 
 void press(QWidget* page, const QString& label)
@@ -1518,9 +1528,7 @@ QList<std::pair<QString, LostSave>> declaredSaves()
          {.location = "/settings", .method = "PUT", .endpoint = "settings/sms",
           .send =
               [](QWidget* page) {
-                  QPushButton* tab = nullptr;
-                  QTRY_VERIFY((tab = page->findChild<QPushButton*>("tab-sms")) && tab->isVisible());
-                  QTest::mouseClick(tab, Qt::LeftButton);
+                  chooseSettingsTab(page, "sms");
                   SettingsFormTab* form = nullptr;
                   QTRY_VERIFY((form = page->findChild<SettingsFormTab*>()) && form->tab() == "sms" && form->isLoaded());
                   typeInto(form, "box-SmsPassword", "new-gateway-secret");
@@ -2101,9 +2109,7 @@ private slots:
         QVERIFY(session->open("/settings"));
         QWidget* page = session->screen();
         QVERIFY(page);
-        QPushButton* tab = nullptr;
-        QTRY_VERIFY((tab = page->findChild<QPushButton*>("tab-founder")) && tab->isVisible());
-        QTest::mouseClick(tab, Qt::LeftButton);
+        chooseSettingsTab(page, "founder");
         SettingsFormTab* form = nullptr;
         QTRY_VERIFY((form = page->findChild<SettingsFormTab*>()) && form->tab() == "founder" && form->isLoaded()
                     && form->founderBox());

@@ -302,7 +302,8 @@ private slots:
         QCOMPARE(server->requestsTo("POST", kClassesPath).first().json(),
                  (Json{{"name", "Grade 9"}, {"isCoreSubject", false}}));
         QTRY_COMPARE(snack(), QString("Saved"));
-        QTRY_COMPARE(classLoads(), 2);
+        // The classes of that name are counted before it goes, and read again after it.
+        QTRY_COMPARE(classLoads(), 3);
     }
 
     // ---- Names --------------------------------------------------------------------------
@@ -367,8 +368,9 @@ private slots:
         QTRY_COMPARE(server->requestsTo(method, path).size(), 1);
         QCOMPARE(server->requestsTo(method, path).first().json(), body);
         QTRY_COMPARE(snack(), QString("Saved"));
-        // A rename reads the classes again before its save, then the page reads them after it.
-        QTRY_COMPARE(classLoads(), entry == "Rename class" ? 3 : 2);
+        // The names as the one sent are counted before it goes (a rename also reads the classes
+        // again before its save), then the page reads them after it.
+        QTRY_COMPARE(classLoads(), entry == "Rename class" ? 4 : 3);
         QVERIFY(!host->findChild<FormDialog*>() || !host->findChild<FormDialog*>()->isVisible());
     }
 
@@ -392,7 +394,8 @@ private slots:
         QCOMPARE(server->requestsTo("POST", "/api/admin/sections").size(), 1);
         QTest::mouseClick(name->cancelButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(classLoads(), 1);
+        // Only the count before the save.
+        QCOMPARE(classLoads(), 2);
     }
 
     // A name whose answer was lost is held in its dialog (Cancel still leaves) until "Reload
