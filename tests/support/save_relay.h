@@ -56,6 +56,15 @@ public:
     {
         lose_ = Lose{std::move(method), std::move(path), loss};
     }
+    // Loses the answer to the next request that asks for a change (any method but GET and
+    // HEAD), whatever its path, in the way `loss` says: for a test that presses what a page
+    // offers without knowing where it sends. lostRequest() then says what it was.
+    void loseNextChange(Loss loss)
+    {
+        lose_ = Lose{QByteArray(), QByteArray(), loss};
+    }
+    // The method and path (without the query) of the request that was lost, once it has come.
+    std::pair<QByteArray, QByteArray> lostRequest() const { return lostRequest_; }
     // Whether the request it was told to lose has come (and been dealt with so far).
     bool lostOne() const { return lost_; }
     // The status the school answered the lost request with, once its answer has come to the
@@ -98,6 +107,7 @@ public:
         lose_.reset();
         lost_ = false;
         lostStatus_.reset();
+        lostRequest_ = {};
         hold_.reset();
         released_ = false;
         handedOn_ = false;
@@ -190,10 +200,12 @@ private:
             hold_.reset();
             handedOn_ = false;
         }
-        if (lose_ && lose_->method == method && lose_->path == path) {
+        const bool change = method != "GET" && method != "HEAD";
+        if (lose_ && (lose_->method.isEmpty() ? change : lose_->method == method && lose_->path == path)) {
             loss = lose_->loss;
             lose_.reset();
             lost_ = true;
+            lostRequest_ = {method, path};
             lostStatus_.reset();
         }
         if (loss == Loss::DroppedBeforeSchool) {
@@ -295,6 +307,7 @@ private:
     std::optional<Lose> lose_;
     bool lost_ = false;
     std::optional<int> lostStatus_;
+    std::pair<QByteArray, QByteArray> lostRequest_;
     std::optional<std::pair<QByteArray, QByteArray>> hold_;
     std::optional<std::pair<std::shared_ptr<Client>, QByteArray>> held_;
     bool released_ = false;
