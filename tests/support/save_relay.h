@@ -63,8 +63,10 @@ public:
     {
         lose_ = Lose{QByteArray(), QByteArray(), loss};
     }
-    // The method and path (without the query) of the request that was lost, once it has come.
+    // The method and path (without the query) of the request that was lost, once it has come,
+    // and its body.
     std::pair<QByteArray, QByteArray> lostRequest() const { return lostRequest_; }
+    QByteArray lostBody() const { return lostBody_; }
     // Whether the request it was told to lose has come (and been dealt with so far).
     bool lostOne() const { return lost_; }
     // The status the school answered the lost request with, once its answer has come to the
@@ -108,6 +110,7 @@ public:
         lost_ = false;
         lostStatus_.reset();
         lostRequest_ = {};
+        lostBody_.clear();
         hold_.reset();
         released_ = false;
         handedOn_ = false;
@@ -206,6 +209,7 @@ private:
             lose_.reset();
             lost_ = true;
             lostRequest_ = {method, path};
+            lostBody_ = request.mid(request.indexOf("\r\n\r\n") + 4);
             lostStatus_.reset();
         }
         if (loss == Loss::DroppedBeforeSchool) {
@@ -308,6 +312,7 @@ private:
     bool lost_ = false;
     std::optional<int> lostStatus_;
     std::pair<QByteArray, QByteArray> lostRequest_;
+    QByteArray lostBody_;
     std::optional<std::pair<QByteArray, QByteArray>> hold_;
     std::optional<std::pair<std::shared_ptr<Client>, QByteArray>> held_;
     bool released_ = false;

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_fields.h"
@@ -109,6 +110,15 @@ QPushButton* reloadAndCheck(QWidget* root)
             if (button->isVisible())
                 return button;
     return nullptr;
+}
+
+template <class Holder>
+bool within(const QWidget* widget)
+{
+    for (const QWidget* up = widget; up; up = up->parentWidget())
+        if (qobject_cast<const Holder*>(up))
+            return true;
+    return false;
 }
 
 bool insideDialog(const QWidget* widget, const QWidget* page)
@@ -226,6 +236,39 @@ void fillForms(QWidget* scope)
                 break;
             }
         }
+    }
+    // A record the page draws itself (its own text inputs, a grid of lines): the first text
+    // it shows gets " 2" after it.
+    for (AppTextField* field : scope->findChildren<AppTextField*>()) {
+        if (changed)
+            break;
+        QWidget* input = textInput(field);
+        auto* line = qobject_cast<QLineEdit*>(input);
+        if (!shown(field) || !input || !input->isEnabled() || insideDialog(field, scope)
+            || within<CriteriaPicker>(field) || (line && (line->isReadOnly() || line->echoMode() != QLineEdit::Normal)))
+            continue;
+        const QString text = textOf(input).trimmed();
+        bool number = false;
+        text.toDouble(&number);
+        if (text.isEmpty() || number)
+            continue;
+        typeInto(input, " 2");
+        changed = true;
+    }
+    // A record of choices only (a mark's type): its first choice moved to the next.
+    for (RecordFields* fields : scope->findChildren<RecordFields*>()) {
+        if (changed || !shown(fields) || insideDialog(fields, scope))
+            continue;
+        const QList<FieldSpec> specs = fields->fields();
+        for (const FieldSpec& spec : specs)
+            if (PickDropdown* drop = spec.kind == FieldKind::Choice && !spec.readOnly ? fields->choiceBox(spec.key) : nullptr;
+                !changed && shown(drop) && drop->isEnabled() && drop->comboBox()->count() > 1) {
+                QComboBox* box = drop->comboBox();
+                const int next = (box->currentIndex() + 1) % box->count();
+                box->setCurrentIndex(next);
+                Q_EMIT box->activated(next);
+                changed = true;
+            }
     }
 }
 
@@ -553,6 +596,7 @@ class EverySendCheckedTest : public QObject {
             return verdict;
         }
         verdict.sent = true;
+        verdict.reached = true;
         const auto [method, lostPath] = relay.lostRequest();
         verdict.request = QString::fromLatin1(method + ' ' + lostPath.mid(qsizetype(qstrlen(fake::FakeServer::adminPrefix))));
         (void)QTest::qWaitFor([&relay, way] { return way == Way::NeverArrived || relay.lostAnswerStatus().has_value(); }, 10000);
@@ -560,9 +604,8 @@ class EverySendCheckedTest : public QObject {
         verdict.schoolBooked = verdict.schoolStatus >= 200 && verdict.schoolStatus < 300;
         if (verdict.schoolStatus >= 400) {
             // The school refused what was filled in: the action was not tried as a booking.
-            const QList<fake::RecordedRequest> got = session->server->requestsTo(method, lostPath);
             verdict.verdict = "not driven";
-            verdict.said = "the school refused what was filled in: " + QString::fromUtf8(got.isEmpty() ? QByteArray() : got.first().body);
+            verdict.said = "the school refused what was filled in: " + QString::fromUtf8(relay.lostBody().left(300));
             return verdict;
         }
         session->settle();
@@ -571,6 +614,13 @@ class EverySendCheckedTest : public QObject {
         if (!reload) {
             verdict.verdict = "told";
             verdict.said = errorSnacks.join("; ");
+            // A read the page asks by POST (a report's export) is told as a read that failed:
+            // no change was sent.
+            if ((door.own || !door.button) && !verdict.said.contains("may or may not")) {
+                verdict.verdict = "a read";
+                verdict.reached = false;
+                return verdict;
+            }
             if (!door.deletes)
                 verdict.fault = "no \"Reload and check\" after a lost answer";
             return verdict;
@@ -601,7 +651,7 @@ class EverySendCheckedTest : public QObject {
                 verdict.fault += ", booked twice";
         }
         if (verdict.verdict == "booked" && !verdict.schoolBooked)
-            verdict.fault = "false \"saved\"";
+            verdict.fault = "false \"saved\" (sent: " + QString::fromUtf8(relay.lostBody().left(300)) + ")";
         return verdict;
     }
 
@@ -677,13 +727,13 @@ private slots:
                 continue;
             }
             const Verdict verdict = drive(path, doors.at(at), page, way);
+            if (!verdict.reached) {
+                // Pressed, and nothing sent a change or opened what sends (a view, a print, a
+                // read): no sending action.
+                quiet << doors.at(at).name + (verdict.said.isEmpty() ? QString() : " (" + verdict.said + ")");
+                continue;
+            }
             if (verdict.verdict == "not driven") {
-                // A row's action that opens nothing to send (a view, a print) is no sending
-                // action; one that asked, opened a form or was refused could not be driven.
-                if (!verdict.reached) {
-                    quiet << doors.at(at).name + (verdict.said.isEmpty() ? QString() : " (" + verdict.said + ")");
-                    continue;
-                }
                 ++tally.sending;
                 ++tally.undriven;
                 faults << verdict.door + ": could not be driven" + (verdict.said.isEmpty() ? QString() : " (" + verdict.said + ")");
