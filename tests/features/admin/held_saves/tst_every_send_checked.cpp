@@ -26,6 +26,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/table_cells.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/save_relay.h"
@@ -237,20 +238,30 @@ void fillForms(QWidget* scope)
             }
         }
     }
-    // A record the page draws itself (its own text inputs, a grid of lines): the first text
-    // it shows gets " 2" after it.
+    // A record the page draws itself (its own text inputs, a grid of lines): each empty text
+    // filled as its name says, and where none was, the first text it shows gets " 2" after it.
     for (AppTextField* field : scope->findChildren<AppTextField*>()) {
-        if (changed)
-            break;
         QWidget* input = textInput(field);
         auto* line = qobject_cast<QLineEdit*>(input);
-        if (!shown(field) || !input || !input->isEnabled() || insideDialog(field, scope)
-            || within<CriteriaPicker>(field) || (line && (line->isReadOnly() || line->echoMode() != QLineEdit::Normal)))
+        if (!shown(field) || !input || !input->isEnabled() || insideDialog(field, scope) || within<RecordFields>(field)
+            || within<CriteriaPicker>(field) || (line && line->isReadOnly()))
             continue;
         const QString text = textOf(input).trimmed();
+        const bool secret = line && line->echoMode() != QLineEdit::Normal;
+        if (text.isEmpty()) {
+            const QString key = field->objectName().isEmpty() ? field->label() : field->objectName();
+            if (key.contains("search", Qt::CaseInsensitive))
+                continue;
+            FieldSpec spec{.key = key, .secret = secret};
+            const bool amount = key.contains("amount", Qt::CaseInsensitive) || key.contains("fare", Qt::CaseInsensitive)
+                                || key.contains("rate", Qt::CaseInsensitive) || key.contains("marks", Qt::CaseInsensitive);
+            typeInto(input, amount ? QString("100") : textFor(spec, ++serial));
+            changed = changed || !amount;
+            continue;
+        }
         bool number = false;
         text.toDouble(&number);
-        if (text.isEmpty() || number)
+        if (changed || number || secret)
             continue;
         typeInto(input, " 2");
         changed = true;
@@ -385,6 +396,16 @@ class EverySendCheckedTest : public QObject {
     QStringList snacks;
     QList<QPointer<SnackHost>> heard;
     Tally tally;
+    // A save was pressed over a record the sweep could not change: nothing unsaved on it.
+    bool unchangedSave = false;
+
+    void pressSave(QWidget* save, QWidget* scope)
+    {
+        if (!save->isEnabled())
+            return;
+        unchangedSave = unchangedSave || !UnsavedEdits::in(scope);
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
 
     void hear(QWidget* on)
     {
@@ -489,8 +510,10 @@ class EverySendCheckedTest : public QObject {
         if (door.button) {
             reached = !door.own;
             fillForms(page);
-            if (door.button->isEnabled())
+            if (door.own)
                 QTest::mouseClick(door.button, Qt::LeftButton);
+            else
+                pressSave(door.button, page);
         } else if (const CellAction* action = actionOf(door)) {
             triggerCellAction(*action);
         }
@@ -516,8 +539,7 @@ class EverySendCheckedTest : public QObject {
                 reached = true;
                 hear(dialog);
                 fillForms(dialog);
-                if (save->isEnabled())
-                    QTest::mouseClick(save, Qt::LeftButton);
+                pressSave(save, dialog);
                 continue;
             }
             QWidget* now = session->screen();
@@ -531,8 +553,7 @@ class EverySendCheckedTest : public QObject {
                         answered = save;
                         reached = true;
                         fillForms(now);
-                        if (save->isEnabled())
-                            QTest::mouseClick(save, Qt::LeftButton);
+                        pressSave(save, now);
                         break;
                     }
                 if (answered && doorsIn(now, DoorRole::Save).contains(answered.data()))
@@ -576,6 +597,7 @@ class EverySendCheckedTest : public QObject {
         SaveRelay& relay = *session->relay;
         relay.loseNextChange(way == Way::BookedAnswerLost ? SaveRelay::Loss::BrokenAfterSending
                                                           : SaveRelay::Loss::DroppedBeforeSchool);
+        unchangedSave = false;
         const bool reached = press(door, page);
         verdict.reached = reached;
         session->settle();
@@ -649,6 +671,14 @@ class EverySendCheckedTest : public QObject {
             pressAgain(door);
             if (session->server->requestsTo(method, lostPath).size() > before)
                 verdict.fault += ", booked twice";
+        }
+        if (verdict.verdict == "booked" && !verdict.schoolBooked && unchangedSave) {
+            // The save sent the record back as loaded: what the school holds may be what was
+            // sent, and the check cannot be told from a right one.
+            verdict.verdict = "not driven";
+            verdict.said = "the sweep changed nothing on this record; the save sent it back as loaded: "
+                           + QString::fromUtf8(relay.lostBody().left(300));
+            return verdict;
         }
         if (verdict.verdict == "booked" && !verdict.schoolBooked)
             verdict.fault = "false \"saved\" (sent: " + QString::fromUtf8(relay.lostBody().left(300)) + ")";
