@@ -144,6 +144,9 @@ QString textFor(const FieldSpec& spec, int serial)
         return "0300-1234567";
     if (key.contains("url") || key.contains("website"))
         return "https://school.pk";
+    if (key.contains("amount") || key.contains("salary") || key.contains("fare") || key.contains("rate")
+        || key.contains("marks") || key.contains("percent"))
+        return "100";
     return QString("Swept %1").arg(serial);
 }
 
@@ -264,6 +267,35 @@ void fillForms(QWidget* scope)
         if (changed || number || secret)
             continue;
         typeInto(input, " 2");
+        changed = true;
+    }
+    // The page's own drop-downs without a choice (an exam, a class to act on): the first.
+    for (QComboBox* box : scope->findChildren<QComboBox*>())
+        if (shown(box) && box->isEnabled() && !insideDialog(box, scope) && !within<RecordFields>(box)
+            && (box->currentIndex() < 0 || box->currentText().trimmed().isEmpty()))
+            choose(box);
+    // The lines a page acts on (students, employees, classes): the first line's ticks that are
+    // off turned on.
+    for (tables::CellTableView* view : scope->findChildren<tables::CellTableView*>()) {
+        auto* model = qobject_cast<tables::CellTableModel*>(view->model());
+        if (!shown(view) || insideDialog(view, scope) || !model || model->rowCount() == 0)
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(0, column);
+            if (cell.data(Qt::CheckStateRole).isValid() && cell.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked
+                && (model->flags(cell) & Qt::ItemIsEnabled) && (model->flags(cell) & Qt::ItemIsUserCheckable)) {
+                model->setData(cell, Qt::Checked, Qt::CheckStateRole);
+                changed = true;
+            }
+        }
+    }
+    // A record of ticks (privileges, settings): its first tick turned over.
+    for (QCheckBox* tick : scope->findChildren<QCheckBox*>()) {
+        if (changed)
+            break;
+        if (!shown(tick) || !tick->isEnabled() || insideDialog(tick, scope))
+            continue;
+        QTest::mouseClick(tick, Qt::LeftButton);
         changed = true;
     }
     // A record of choices only (a mark's type): its first choice moved to the next.
