@@ -144,6 +144,8 @@ QString textFor(const FieldSpec& spec, int serial)
         return "0300-1234567";
     if (key.contains("url") || key.contains("website"))
         return "https://school.pk";
+    if (key.contains("year"))
+        return QString::number(QDate::currentDate().year());
     if (key.contains("amount") || key.contains("salary") || key.contains("fare") || key.contains("rate")
         || key.contains("marks") || key.contains("percent"))
         return "100";
@@ -269,11 +271,61 @@ void fillForms(QWidget* scope)
         typeInto(input, " 2");
         changed = true;
     }
+    // The page's own days without one (a voucher's date): today.
+    for (DateBox* box : scope->findChildren<DateBox*>())
+        if (shown(box) && box->isEnabled() && !insideDialog(box, scope) && !within<RecordFields>(box) && box->value().isNull()) {
+            box->setValue(QDate::currentDate());
+            Q_EMIT box->changed(QDate::currentDate());
+        }
     // The page's own drop-downs without a choice (an exam, a class to act on): the first.
     for (QComboBox* box : scope->findChildren<QComboBox*>())
         if (shown(box) && box->isEnabled() && !insideDialog(box, scope) && !within<RecordFields>(box)
             && (box->currentIndex() < 0 || box->currentText().trimmed().isEmpty()))
             choose(box);
+    // A record of lines drawn in a table (a voucher's, a budget's): the first line's empty
+    // inputs filled, a choice with the first of its list, a text with 100.
+    for (tables::CellTableView* view : scope->findChildren<tables::CellTableView*>()) {
+        auto* model = qobject_cast<tables::CellTableModel*>(view->model());
+        if (!shown(view) || insideDialog(view, scope) || !model || model->rowCount() == 0)
+            continue;
+        // A line that holds an amount already (a journal's debit beside its credit of 0) is
+        // left as it is: only a line with nothing in it is filled.
+        const auto blank = [](const QString& text) {
+            bool number = false;
+            const double value = text.trimmed().toDouble(&number);
+            return text.trimmed().isEmpty() || (number && value == 0);
+        };
+        bool lineBlank = true;
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (const TableCell& data = model->tableData().cell(0, column); data.editor && !data.dropDown && !blank(data.text))
+                lineBlank = false;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const TableCell& data = model->tableData().cell(0, column);
+            if (!data.editor || !(data.text.trimmed().isEmpty() || (lineBlank && blank(data.text))))
+                continue;
+            const QModelIndex cell = model->index(0, column);
+            view->scrollTo(cell);
+            if (!view->indexWidget(cell))
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            QWidget* editor = view->indexWidget(cell);
+            if (!editor)
+                continue;
+            if (auto* drop = qobject_cast<PickDropdown*>(editor)) {
+                choose(drop->comboBox());
+            } else if (auto* box = editor->findChild<QComboBox*>(); box && !qobject_cast<AppTextField*>(editor)) {
+                choose(box);
+            } else if (auto* text = qobject_cast<AppTextField*>(editor); text && textInput(text)) {
+                QWidget* input = textInput(text);
+                if (auto* line = qobject_cast<QLineEdit*>(input))
+                    line->selectAll();
+                typeInto(input, "100");
+            } else if (auto* line = editor->findChild<QLineEdit*>()) {
+                line->selectAll();
+                typeInto(line, "100");
+            }
+            changed = true;
+        }
+    }
     // The lines a page acts on (students, employees, classes): the first line's ticks that are
     // off turned on.
     for (tables::CellTableView* view : scope->findChildren<tables::CellTableView*>()) {
@@ -643,6 +695,9 @@ class EverySendCheckedTest : public QObject {
                 if (shown(fields))
                     for (const auto& [key, message] : fields->errors())
                         why << key + ": " + message;
+            for (AppTextField* field : session->root->window()->findChildren<AppTextField*>())
+                if (shown(field) && field->errorText() && !within<RecordFields>(field))
+                    why << (field->objectName().isEmpty() ? field->label() : field->objectName()) + ": " + *field->errorText();
             if (why.isEmpty() && reached)
                 why << (shownPrompt() || dialogSave() ? "a form or question stays open, nothing sent"
                                                       : "nothing sent");
