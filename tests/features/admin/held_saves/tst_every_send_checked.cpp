@@ -732,6 +732,8 @@ class EverySendCheckedTest : public QObject {
             }
             if (!door.deletes)
                 verdict.fault = "no \"Reload and check\" after a lost answer";
+            else if (verdict.said.contains("Reload and check"))
+                verdict.fault = "a delete told to \"Reload and check\", which is not offered";
             return verdict;
         }
         hear(reload);
