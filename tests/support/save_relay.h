@@ -57,6 +57,17 @@ public:
     {
         lose_ = Lose{std::move(method), std::move(path), loss};
     }
+    // Loses the answer to the next request that asks for a change (any method but GET and
+    // HEAD), whatever its path, in the way `loss` says: for a test that presses what a page
+    // offers without knowing where it sends. lostRequest() then says what it was.
+    void loseNextChange(Loss loss)
+    {
+        lose_ = Lose{QByteArray(), QByteArray(), loss};
+    }
+    // The method and path (without the query) of the request that was lost, once it has come,
+    // and its body.
+    std::pair<QByteArray, QByteArray> lostRequest() const { return lostRequest_; }
+    QByteArray lostBody() const { return lostBody_; }
     // Whether the request it was told to lose has come (and been dealt with so far).
     bool lostOne() const { return lost_; }
     // Called once the school has booked the request whose answer it keeps from the client
@@ -102,6 +113,8 @@ public:
         lose_.reset();
         lost_ = false;
         lostStatus_.reset();
+        lostRequest_ = {};
+        lostBody_.clear();
         hold_.reset();
         released_ = false;
         handedOn_ = false;
@@ -194,10 +207,13 @@ private:
             hold_.reset();
             handedOn_ = false;
         }
-        if (lose_ && lose_->method == method && lose_->path == path) {
+        const bool change = method != "GET" && method != "HEAD";
+        if (lose_ && (lose_->method.isEmpty() ? change : lose_->method == method && lose_->path == path)) {
             loss = lose_->loss;
             lose_.reset();
             lost_ = true;
+            lostRequest_ = {method, path};
+            lostBody_ = request.mid(request.indexOf("\r\n\r\n") + 4);
             lostStatus_.reset();
         }
         if (loss == Loss::DroppedBeforeSchool) {
@@ -302,6 +318,8 @@ private:
     std::optional<Lose> lose_;
     bool lost_ = false;
     std::optional<int> lostStatus_;
+    std::pair<QByteArray, QByteArray> lostRequest_;
+    QByteArray lostBody_;
     std::optional<std::pair<QByteArray, QByteArray>> hold_;
     std::optional<std::pair<std::shared_ptr<Client>, QByteArray>> held_;
     bool released_ = false;

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save_flow.h"
+#include "shared/admin_ui/sending_doors.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -93,6 +94,7 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
     save_ = button;
     if (!button)
         return;
+    markDoor(button, DoorRole::Save);
     if (connect)
         QObject::connect(button, &QPushButton::clicked, this, [this] { press(); });
     showState();
@@ -101,12 +103,14 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
 void RecordEditor::addActionButton(QPushButton* button)
 {
     actions_.append(button);
+    markDoor(button, DoorRole::Action);
     showState();
 }
 
 void RecordEditor::setLoadButton(SpinnerButton* button)
 {
     loadButton_ = button;
+    markDoor(button, DoorRole::Load);
     if (button)
         QObject::connect(button, &QPushButton::clicked, this, [this] { runDetached(load()); });
     showState();
