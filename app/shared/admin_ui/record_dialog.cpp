@@ -11,6 +11,11 @@ namespace zorvane {
 
 RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {}
 
+RecordEditor* RecordDialog::editor() const
+{
+    return editor_;
+}
+
 void RecordDialog::setEditor(RecordEditor* editor)
 {
     editor_ = editor;

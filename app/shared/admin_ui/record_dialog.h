@@ -22,7 +22,7 @@ public:
     // The editor of the dialog's record: its typed work is asked about before it is dropped, and
     // a save of it that went through accepts the dialog.
     void setEditor(RecordEditor* editor);
-    RecordEditor* editor() const { return editor_; }
+    RecordEditor* editor() const;
     // A save of this dialog went out without a readable answer: it may have been booked, and
     // the page reads its list again once the dialog has closed.
     bool mayHaveSaved() const { return mayHaveSaved_; }
