@@ -37,7 +37,9 @@ public:
     static void take(QTcpServer* listener, quint16 port)
     {
         auto* app = QCoreApplication::instance();
-        if (!app || !listener->isListening()) {
+        // A server of a thread of its own (a benchmark's) keeps no grave: the graves belong to
+        // the application's thread.
+        if (!app || !listener->isListening() || listener->thread() != app->thread()) {
             delete listener;
             return;
         }
