@@ -347,11 +347,14 @@ class HostAccessibilityBusTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(shownNamed(&window, "Students", "menu-") != nullptr, 20000);
     }
 
+    // The menu's entries by name: a group, then a page of it (a group and its page may share a
+    // name, as "Users" does).
     void openFromMenu(HostWindow& window, const QStringList& entries)
     {
-        for (const QString& entry : entries) {
+        for (qsizetype at = 0; at < entries.size(); ++at) {
+            const QString kind = at + 1 < entries.size() ? QStringLiteral("menu-group-") : QStringLiteral("menu-/");
             QWidget* item = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((item = shownNamed(&window, entry, "menu-")) != nullptr, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT((item = shownNamed(&window, entries[at], kind)) != nullptr, 20000);
             QTest::mouseClick(item, Qt::LeftButton);
         }
     }
@@ -472,6 +475,7 @@ private slots:
         QTest::addColumn<QString>("field");     // a field of the page's form, by its object name
         QTest::newRow("Dashboard") << QStringList{} << QString();
         QTest::newRow("New Admission") << QStringList{"Students", "New Admission"} << "registrationNo";
+        QTest::newRow("Users") << QStringList{"Users", "Users"} << "userName";
     }
     void signingOutByKeysLeavesTheKeyboardOnTheUserName()
     {

@@ -524,6 +524,8 @@ D* actionsPlaceDialog(D* dialog, QWidget* context)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, context);
     dialog->open();
+    // It starts on its first stop once its parts have come, as a page does.
+    keys::focusFirstStop(dialog);
     return dialog;
 }
 

@@ -619,6 +619,51 @@ private slots:
         QVERIFY(!host->findChild<ConfirmPrompt*>());
     }
 
+    // By keys: the subjects dialog opened from a card's key starts on its first control once
+    // the subjects have come, and a subject removed by its key leaves the keyboard in the
+    // dialog.
+    void theSubjectsDialogKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("campuses");  // more than one campus: the campus comes first
+        QTest::addColumn<QString>("first");
+        QTest::newRow("one campus") << false << "Remove English";
+        QTest::newRow("two campuses") << true << "Campus";
+    }
+    void theSubjectsDialogKeepsTheKeyboard()
+    {
+        QFETCH(bool, campuses);
+        QFETCH(QString, first);
+        const Json both = subjects(Json::array({Json{{"id", 11}, {"name", "English"}}, Json{{"id", 12}, {"name", "Urdu"}}}));
+        server->enqueueAdmin("GET", "classes/1/subjects", FakeReply::json(200, both).withDelay(150));
+        server->onAdmin("GET", "classes/1/subjects",
+                        FakeReply::json(200, subjects(Json::array({Json{{"id", 12}, {"name", "Urdu"}}}))));
+        server->onAdmin("DELETE", "classes/subjects/11", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = campuses ? open() : open(profile(Json::array({Json{{"id", 1}, {"name", "Main"}}})));
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QToolButton* key = cardButton(screen, 1, "subjects");
+        key->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(key, Qt::Key_Space);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QVERIFY(QTest::qWaitForWindowActive(subjectsDialog));
+        QTRY_COMPARE(subjectsDialog->chips().size(), 2);
+        QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->accessibleName().startsWith(first),
+                     qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
+                                                            : QStringLiteral("nothing")));
+
+        // "Remove English" by its key: the keyboard stays in the dialog.
+        auto* remove = subjectsDialog->chips().first()->findChild<QPushButton*>();
+        QCOMPARE(remove->accessibleName(), QString("Remove English"));
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Space);
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/subjects/11").size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QTRY_VERIFY(!subjectsDialog->isBusy());
+        QTRY_VERIFY2(QApplication::focusWidget() && subjectsDialog->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
+                                                            : QStringLiteral("nothing")));
+    }
+
     void addingASubjectSendsItForTheCampusAndClearsTheChoice()
     {
         server->enqueueAdmin("GET", "classes/1/subjects",
