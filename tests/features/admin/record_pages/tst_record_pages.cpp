@@ -980,6 +980,61 @@ private slots:
         QCOMPARE(same, 1);
     }
 
+    // A save answered: what the page showed is replaced (its list read again, a new record's
+    // form started afresh, the record read again), and the user leaves at once through the
+    // side menu: the dashboard opens, and nothing asks about unsaved work there.
+    void leavingRightAfterASaveAsksNothing_data()
+    {
+        addRows([](const RecordPage& page) {
+            return (!page.field.isEmpty() || page.act) && !page.save.isEmpty() && !page.refused;
+        });
+    }
+    void leavingRightAfterASaveAsksNothing()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        prepare(page);
+        QVERIFY(openOverDashboard(page.location));
+        bringList(page);
+        QVERIFY(session->settle());
+        QPointer<QWidget> screen = session->screen();
+        QVERIFY(screen);
+        fillSteps(screen, page.formSteps);
+        const qsizetype before = sentUnder(page.saveMethod, page.save).size();
+        if (page.act) {
+            page.act(screen);
+        } else {
+            QVERIFY(typeInto(screen, page.field));
+            fillIn(screen, page.fill);
+            QVERIFY(UnsavedEdits::in(screen));
+            QPushButton* save = visibleButton(screen, page.saveLabel);
+            QVERIFY(save);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QTRY_VERIFY(sentUnder(page.saveMethod, page.save).size() > before);
+        // Once what the answer brought is shown: the page, or where its save led.
+        QVERIFY(session->settle());
+        QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        if (router()->location().toString() == QLatin1String("/")) {
+            // The save itself led back to the dashboard the page was opened over.
+            QTRY_VERIFY(!screen);
+            QVERIFY(!prompt());
+            return;
+        }
+        screen = session->screen();
+        QVERIFY(screen);
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(screen));
+
+        takeWayOut(WayOut::Menu);
+        QCOMPARE(router()->location().toString(), QString("/"));
+        QVERIFY(!prompt());
+        QTRY_VERIFY(!screen);
+        QVERIFY(session->settle());
+        QVERIFY(!prompt());
+    }
+
     // Save pressed by keys and refused, on the spot or by the school with a message for a
     // field: the keyboard goes to the first field in error, which is read with its message; a
     // field marked required is read as required.
