@@ -563,11 +563,12 @@ const Replacement kReplacements[] = {
     {"report as a document, shown again", "/reports/view?key=AdminReports/IncomeMap", showAReportAgain},
 };
 
-// Pages another page opens, not the menu (a record's, a report of a group): opened anew for
-// another campus of the window too.
+// Pages the demo school's menu does not name, which another page or a link opens (a record's,
+// a report of a group, every report, the parents): opened anew for another campus of the window
+// too.
 const char* const kOpenedFromPages[] = {
-    "/hr/payslips?employee=1", "/hr/salary-register/1202601", "/hr/employees/1",
-    "/students/1",             "/reports/view?key=AdminReports/IncomeMap",
+    "/hr/payslips?employee=1", "/hr/salary-register/1202601", "/hr/employees/1", "/students/1",
+    "/reports/view?key=AdminReports/IncomeMap", "/reports", "/parents",
 };
 
 // The pages of the demo school's menu, each once (two entries may open one page), but the
