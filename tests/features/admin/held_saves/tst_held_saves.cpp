@@ -3,6 +3,8 @@
 // gateway's 504, a connection broken after sending): the page says it may or may not have been
 // saved, the same save is held ("Reload and check", pressing it again sends nothing), and the
 // hold ends only once "Reload and check" has read the list again. The school got the save once.
+// And each save answered: leaving right after it, once the page has shown what it brought, asks
+// nothing.
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/admin_frame.h"

@@ -2,8 +2,8 @@
 // of pages by cases: two users on one record keep both their changes; every way out with
 // unsaved edits asks "Discard changes?", another campus in the window's selector among them
 // (the page then opens anew for it), and so do Escape, Cancel and close in an edit dialog
-// holding typed changes; a refusal that comes after the page was left is told
-// on the window; a slow list shows its loading sign, never "No record found."; a failed list
+// holding typed changes, while leaving right after an answered save asks nothing; a refusal
+// that comes after the page was left is told on the window; a slow list shows its loading sign, never "No record found."; a failed list
 // says what failed and offers "Try again"; a failed page of a paged list keeps the page shown
 // and its pager. The rows are in pages_<area>.h (see record_page.h).
 #include "features/admin/record_pages/pages_academics.h"
