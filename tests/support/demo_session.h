@@ -11,6 +11,7 @@
 //   void init() { QVERIFY(DemoSession::keptFor(session)); }
 //   void cleanup() { DemoSession::endRow(session); }
 
+#include "core/models/admin_models.h"
 #include "core/session/secure_store.h"
 #include "core/session/tenant.h"
 #include "fake_server/demo/demo_school.h"
@@ -84,6 +85,17 @@ inline bool signInThroughScreens(AdminApp& root)
     QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
     QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
     return QTest::qWaitFor([&shell] { return shell() && shell()->state() == AdminShell::State::Ready; }, 30000);
+}
+
+// The locations of the demo school's menu, in the menu's order, as the signed-in shell resolves
+// them (DemoSession::menuPaths), read before any session signs in: a test's rows drawn from the
+// menu itself.
+inline QList<QString> demoMenuPaths()
+{
+    QList<AdminMenuNode> nodes;
+    for (const Json& node : demo::serverMenu())
+        nodes << AdminMenuNode::fromJson(node);
+    return leafPaths(resolveMenu(nodes, pagePaths(adminPages())));
 }
 
 class DemoSession {

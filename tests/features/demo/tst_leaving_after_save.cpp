@@ -1,7 +1,9 @@
 // Leaving a page on the demo school right after what it showed was replaced: a saved admission
 // that starts the next one, a message sent whose students leave the list, a record read again
 // after its save, a campus chosen on the page or in the window. The way out goes where the user
-// chose and asks nothing; nothing it asks reads what has gone.
+// chose and asks nothing; nothing it asks reads what has gone. Beside the pages' own cases, every
+// page of the menu is left right after the window's campus has opened it anew, and right after
+// its own Search, where it has one, has read what it shows again.
 //
 // And leaving a page whose save is held after its answer was lost (the school booked it behind
 // the relay): the way out, through the menu or the window's campus, says the school may already
@@ -19,8 +21,11 @@
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/reports/report_results.h"
+#include "features/admin/reports/report_screen.h"
 #include "features/admin/router.h"
 #include "features/admin/salaries/pay_slip_screen.h"
+#include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/settings/settings_form_tab.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/users/users_screen.h"
@@ -40,6 +45,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/save_relay.h"
 #include "support/test_theme.h"
@@ -424,6 +430,115 @@ void searchAContactAgain(testing::DemoSession&, QWidget* page)
     QTRY_VERIFY(buttonOn(page, name) && search->isEnabled());
 }
 
+// Salary Payments: a payment of the amount the school proposes, with a voucher, saved; the form
+// empties for the next payment, whose amount is asked again.
+void payASalary(testing::DemoSession& session, QWidget* page)
+{
+    auto* screen = qobject_cast<SalaryPaymentScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->saveButton() && screen->saveButton()->isEnabled());
+    QLineEdit* voucher = recordField(page, "voucherNo");
+    QVERIFY(voucher);
+    voucher->setFocus();
+    QTest::keyClicks(voucher, "PV-77");
+    QVERIFY(UnsavedEdits::in(page));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(session.server->requestsTo("POST", adminPath("payroll/payments")).size(), 1);
+    QTRY_VERIFY(recordField(page, "voucherNo")->text().isEmpty());
+    // The amount of the next payment asked: none is left for this employee and month.
+    QVERIFY(session.settle());
+}
+
+// Salary Payments: a voucher typed, then "New"; the form is made anew, empty.
+void startANewPayment(testing::DemoSession&, QWidget* page)
+{
+    auto* screen = qobject_cast<SalaryPaymentScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->saveButton() && screen->saveButton()->isEnabled());
+    const QPointer<QLineEdit> voucher = recordField(page, "voucherNo");
+    QVERIFY(voucher);
+    voucher->setFocus();
+    QTest::keyClicks(voucher, "PV-78");
+    QVERIFY(UnsavedEdits::in(page));
+    auto* fresh = page->findChild<QPushButton*>("new");
+    QVERIFY(fresh);
+    QTest::mouseClick(fresh, Qt::LeftButton);
+    QTRY_VERIFY(!voucher);
+    QTRY_VERIFY(recordField(page, "voucherNo") && recordField(page, "voucherNo")->isVisible());
+    QCOMPARE(recordField(page, "voucherNo")->text(), QString());
+}
+
+// Student Details: "Edit", the name changed and saved on the form; back on the student, whose
+// details are read again and drawn anew.
+void editAStudent(testing::DemoSession& session, QWidget* page)
+{
+    QPushButton* edit = nullptr;
+    QTRY_VERIFY((edit = buttonOn(page, "Edit")) && edit->isEnabled());
+    const QPointer<QPushButton> before = edit;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    StudentFormScreen* form = nullptr;
+    QTRY_VERIFY((form = qobject_cast<StudentFormScreen*>(session.screen())) && form->form()
+                && form->form()->field("name") && form->form()->field("name")->isVisible());
+    QLineEdit* name = form->form()->field("name")->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, " Khan");
+    QTest::mouseClick(form->form()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(session.screen(), page);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(buttonOn(page, "Edit"));
+}
+
+// Edit Student Result: the first student's result in the first exam held, a mark changed and
+// saved; the result is read again and its marks and remarks drawn anew.
+void saveAStudentResult(testing::DemoSession& session, QWidget* page)
+{
+    QTRY_VERIFY(testing::chooseEveryCriterion(page) && testing::criteriaChosen(page));
+    auto* reg = page->findChild<AppTextField*>("regNo");
+    QVERIFY(reg);
+    reg->lineEdit()->setFocus();
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    QPointer<QLineEdit> marks;
+    QTRY_VERIFY((marks = recordField(page, "Marks")) && marks->isVisible());
+    marks->setFocus();
+    marks->selectAll();
+    QTest::keyClicks(marks, "41");
+    QVERIFY(UnsavedEdits::in(page));
+    QPushButton* save = buttonOn(page, "Save");
+    QVERIFY(save);
+    const auto reads = session.server->requestsTo("GET", adminPath("results/student")).size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(session.server->requestsTo("PUT", adminPath("results/student")).size(), 1);
+    QTRY_VERIFY(session.server->requestsTo("GET", adminPath("results/student")).size() > reads);
+    QTRY_VERIFY(!marks);
+    QTRY_VERIFY(recordField(page, "Marks") && save->isEnabled());
+}
+
+// A report: its criteria chosen, Search, then Search again; its output (a table, or the
+// school's document in its viewer) is made anew.
+void showAReportAgain(testing::DemoSession& session, QWidget* page)
+{
+    const auto output = [page]() -> QWidget* {
+        for (QWidget* shown : page->findChildren<QWidget*>())
+            if ((qobject_cast<ReportPdfView*>(shown) || qobject_cast<ReportGridTable*>(shown)) && shown->isVisible())
+                return shown;
+        return nullptr;
+    };
+    QTRY_VERIFY(testing::chooseEveryCriterion(page));
+    QVERIFY(session.settle());
+    const QList<QWidget*> searches = testing::searchesOn(page);
+    QVERIFY(!searches.isEmpty());
+    const QPointer<QWidget> search = searches.first();
+    QTRY_VERIFY(search->isEnabled());
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(output());
+    const QPointer<QWidget> before = output();
+    QTRY_VERIFY(search && search->isEnabled());
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(output());
+}
+
 const Replacement kReplacements[] = {
     {"new admission, saved", "/students/new", admitAStudent},
     {"message by student, sent", "/messages", sendAMessage},
@@ -432,36 +547,40 @@ const Replacement kReplacements[] = {
     {"fee structure, another campus", "/fees/structure?campusId=1&classId=2", anotherFeeCampus},
     {"configurations, another campus", "/settings", anotherSettingsCampus},
     {"student attendance, scanned", "/attendance/student", scanAStudent},
-    {"new admission, window's campus", "/students/new", anotherWindowCampus},
-    {"employee, window's campus", "/hr/employee/new", anotherWindowCampus},
-    {"school details, window's campus", "/settings/school", anotherWindowCampus},
-    {"message by student, window's campus", "/messages", anotherWindowCampus},
     {"configurations, saved and read again", "/settings", saveASettingsTab},
     {"pay slip, shown again", "/hr/payslips?employee=1", showAPaySlipAgain},
-    {"pay slip, window's campus", "/hr/payslips?employee=1", anotherWindowCampus},
     {"salary of a month, searched again", "/hr/salary-register/1202601", searchASalaryAgain},
-    {"salary of a month, window's campus", "/hr/salary-register/1202601", anotherWindowCampus},
-    {"salary payment, window's campus", "/hr/payment", anotherWindowCampus},
-    {"employee details, window's campus", "/hr/employees/1", anotherWindowCampus},
-    {"student details, window's campus", "/students/1", anotherWindowCampus},
     {"advance fee, looked up again", "/fees/advance", lookUpAdvanceMonthsAgain},
-    {"advance fee, window's campus", "/fees/advance", anotherWindowCampus},
-    {"fee slips, window's campus", "/fees/slips", anotherWindowCampus},
     {"users, a login added", "/users", addAUser},
-    {"users, window's campus", "/users", anotherWindowCampus},
-    {"authentications, window's campus", "/users/authentications", anotherWindowCampus},
-    {"student results, window's campus", "/results/student", anotherWindowCampus},
     {"search by contact, searched again", "/students/contact", searchAContactAgain},
-    {"search by contact, window's campus", "/students/contact", anotherWindowCampus},
     {"school calendar, next month", "/schedules", nextCalendarMonth},
-    {"school calendar, window's campus", "/schedules", anotherWindowCampus},
-    {"roles, window's campus", "/users/roles", anotherWindowCampus},
-    {"classes, window's campus", "/classes", anotherWindowCampus},
-    {"parents, window's campus", "/parents", anotherWindowCampus},
-    {"reports, window's campus", "/reports", anotherWindowCampus},
-    {"payment methods, window's campus", "/fees/payment-methods", anotherWindowCampus},
-    {"new visitor, window's campus", "/visitors/new", anotherWindowCampus},
+
+    {"salary payment, saved", "/hr/payment", payASalary},
+    {"salary payment, new", "/hr/payment", startANewPayment},
+    {"student details, edited and read again", "/students/1", editAStudent},
+    {"student result, saved and read again", "/results/student", saveAStudentResult},
+    {"report as a table, shown again", "/reports/view?key=AdminReports/DailyCashReport", showAReportAgain},
+    {"report as a document, shown again", "/reports/view?key=AdminReports/IncomeMap", showAReportAgain},
 };
+
+// Pages the demo school's menu does not name, which another page or a link opens (a record's,
+// a report of a group, every report, the parents): opened anew for another campus of the window
+// too.
+const char* const kOpenedFromPages[] = {
+    "/hr/payslips?employee=1", "/hr/salary-register/1202601", "/hr/employees/1", "/students/1",
+    "/reports/view?key=AdminReports/IncomeMap", "/reports", "/parents",
+};
+
+// The pages of the demo school's menu, each once (two entries may open one page), but the
+// dashboard, which the way out leads to.
+QList<QString> menuPagesToLeave()
+{
+    QList<QString> pages;
+    for (const QString& location : testing::demoMenuPaths())
+        if (location != QLatin1String("/") && !pages.contains(location))
+            pages << location;
+    return pages;
+}
 
 // How a user leaves a page with a held save.
 enum class WayOut { Menu, WindowCampus };
@@ -506,6 +625,23 @@ class LeavingAfterSaveTest : public QObject {
         return session->screen();
     }
 
+    // Leaves through the side menu at once: the dashboard opens, and nothing asks about unsaved
+    // work, then or once the page has gone.
+    void leaveAtOnce()
+    {
+        // The page itself, or the one opened anew in its place.
+        const QPointer<QWidget> page = session->screen();
+        QVERIFY(page);
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(page));
+
+        leaveThrough(WayOut::Menu);
+        QCOMPARE(root()->router()->location().toString(), QString("/"));
+        QVERIFY(!prompt());
+        QTRY_VERIFY(!page);
+        QVERIFY(session->settle());
+        QVERIFY(!prompt());
+    }
+
     void leaveThrough(WayOut way)
     {
         if (way == WayOut::Menu) {
@@ -545,17 +681,48 @@ private slots:
         row.replace(*session, opened);
         if (QTest::currentTestFailed())
             return;
-        // The page itself, or the one opened anew in its place.
-        const QPointer<QWidget> page = session->screen();
-        QVERIFY(page);
-        QVERIFY(!UnsavedEdits::asksBeforeLeaving(page));
+        leaveAtOnce();
+    }
 
-        leaveThrough(WayOut::Menu);
-        QCOMPARE(root()->router()->location().toString(), QString("/"));
-        QVERIFY(!prompt());
-        QTRY_VERIFY(!page);
+    // Every page of the menu, and the pages another page opens, left at once right after each
+    // replacement that asks nothing of the page's own fields: another campus chosen in the
+    // window's selector, which opens the page anew for it; then, on a page that searches, its
+    // criteria chosen as a user does and its own Search pressed, then pressed again, which
+    // reads what it shows again and draws it anew.
+    void leavingRightAfterEachReplacementAsksNothing_data()
+    {
+        QTest::addColumn<QString>("location");
+        for (const QString& location : menuPagesToLeave())
+            QTest::newRow(qPrintable(location)) << location;
+        for (const char* location : kOpenedFromPages)
+            QTest::newRow(location) << QString(location);
+    }
+    void leavingRightAfterEachReplacementAsksNothing()
+    {
+        QFETCH(QString, location);
+        QWidget* opened = open(location);
+        QVERIFY(opened);
+        anotherWindowCampus(*session, opened);
+        if (QTest::currentTestFailed())
+            return;
+        leaveAtOnce();
+        if (QTest::currentTestFailed())
+            return;
+
+        QWidget* page = open(location);
+        QVERIFY(page);
+        const QList<QWidget*> searches = testing::searchesOn(page);
+        if (searches.isEmpty())
+            return;
+        const QPointer<QWidget> search = searches.first();
+        (void)QTest::qWaitFor([page] { return testing::chooseEveryCriterion(page); }, 5000);
         QVERIFY(session->settle());
-        QVERIFY(!prompt());
+        for (int press = 0; press < 2; ++press) {
+            QTRY_VERIFY(search && search->isVisible() && search->isEnabled());
+            QTest::mouseClick(search, Qt::LeftButton);
+            QVERIFY(session->settle());
+        }
+        leaveAtOnce();
     }
 
     // The school booked the save, and its answer was lost: the save is held. Leaving says the

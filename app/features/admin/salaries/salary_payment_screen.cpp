@@ -195,6 +195,11 @@ RecordEditorOptions SalaryPaymentScreen::editorOptions()
     options.savedMessage = id ? QStringLiteral("Salary payment updated.") : QStringLiteral("Salary payment saved.");
     options.notSavedMessage = QStringLiteral("The salary payment was not saved.");
     options.reloadAfterSave = false;
+    // "New": the form of an empty payment, made anew on the ledgers read.
+    options.afresh = [self] {
+        if (self)
+            self->reset();
+    };
     if (id) {
         // Someone else may have changed the payment since it was loaded: what this user left
         // alone goes back as the server holds it now.
@@ -257,7 +262,9 @@ void SalaryPaymentScreen::buildPage()
 
     auto* fresh = actionButton(QStringLiteral("New"), QStringLiteral("refresh"), ButtonKind::Outlined);
     fresh->setObjectName(QStringLiteral("new"));
-    connect(fresh, &QPushButton::clicked, this, [this] { reset(); });
+    // "New" starts the payment afresh through the editor: what was on the form counts as
+    // unsaved no more.
+    connect(fresh, &QPushButton::clicked, editor_, &RecordEditor::startAfresh);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
     editor_->setSaveButton(save_);

@@ -52,6 +52,7 @@ private:
     // After a save whose answer was lost: the month's payments are read again, and a payment
     // with the voucher and amount sent is taken as booked.
     QCoro::Task<SaveCheck> recheckNew(Json sent);
+    // Empties the form and makes it anew (RecordEditorOptions::afresh).
     void reset();
     // The payment's read (the ledgers, and an edit's stored payment) and save.
     RecordEditorOptions editorOptions();

@@ -49,16 +49,6 @@ using namespace zorvane::testing;
 
 namespace {
 
-// The locations of the demo school's menu, in the menu's order, as the signed-in shell resolves
-// them (DemoSession::menuPaths, read here before any session signs in).
-QList<QString> demoMenuPaths()
-{
-    QList<AdminMenuNode> nodes;
-    for (const Json& node : demo::serverMenu())
-        nodes << AdminMenuNode::fromJson(node);
-    return leafPaths(resolveMenu(nodes, pagePaths(adminPages())));
-}
-
 bool shown(const QWidget* widget) { return widget && widget->isVisible(); }
 
 // The dialogs shown over the window, the question last asked last.

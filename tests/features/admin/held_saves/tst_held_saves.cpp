@@ -3,8 +3,13 @@
 // gateway's 504, a connection broken after sending): the page says it may or may not have been
 // saved, the same save is held ("Reload and check", pressing it again sends nothing), and the
 // hold ends only once "Reload and check" has read the list again. The school got the save once.
+// And each save answered: leaving right after it, once the page has shown what it brought, asks
+// nothing.
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
+#include "features/admin/admin_frame.h"
+#include "features/admin/admin_menu_views.h"
+#include "features/admin/admin_shell.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -60,6 +65,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "support/limit_after_arrival.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,6 +78,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -109,6 +116,9 @@ struct HeldSave {
     bool cannotTell = false;
     // What the page then says; none: kCannotTell.
     QString cannotTellText{};
+    // What `send` fills in leaves empty a field the demo school needs, which refuses the save:
+    // the work stays on the page, and nothing of it is replaced.
+    bool refused = false;
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -1010,7 +1020,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"session",
          {.location = "/settings/sessions", .endpoint = "sessions", .read = "sessions",
           .send = [](QWidget* page) { press(page, "Save"); },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"), .refused = true}},
         {"role",
          {.location = "/users/roles", .endpoint = "roles", .read = "roles",
           .send = [](QWidget* page) {
@@ -1064,7 +1074,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "description", "Teaching quality, third term");
               press(page, "Save");
           },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"), .refused = true}},
         // A student's rate: the student's rating is read again.
         {"rating entry",
          {.location = "/hr/rating-entry", .endpoint = "ratings/rate", .read = "ratings/student",
@@ -1299,7 +1309,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // A new voucher is looked for in its register.
         {"new voucher",
          {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
-          .send = saveNewVoucher, .again = pressHeld("Save"), .notBooked = "The voucher was not saved."}},
+          .send = saveNewVoucher, .again = pressHeld("Save"), .notBooked = "The voucher was not saved.", .refused = true}},
     };
 }
 
@@ -1501,6 +1511,55 @@ private slots:
         QVERIFY(session->settle());
         QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
         QCOMPARE(sent("DELETE", removal.endpoint).size(), 1);
+    }
+
+    // The save answered: what the page showed is replaced (its list or record read again, its
+    // form emptied or made anew for the next one), and the user leaves at once through the side
+    // menu: the dashboard opens, and nothing asks about unsaved work there.
+    void leavingRightAfterAnAnsweredSaveAsksNothing_data()
+    {
+        QTest::addColumn<HeldSave>("save");
+        for (const auto& [name, save] : heldSaves())
+            if (!save.refused)
+                QTest::addRow("%s", qPrintable(name)) << save;
+    }
+    void leavingRightAfterAnAnsweredSaveAsksNothing()
+    {
+        QFETCH(HeldSave, save);
+        QVERIFY(session->open(save.location));
+        QWidget* opened = session->screen();
+        QVERIFY(opened);
+        save.send(opened);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(!sent(save.method, save.endpoint).isEmpty());
+        // Once what the answer brought is shown: on the page, or where its save led.
+        QVERIFY(session->settle());
+        QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        const QPointer<QWidget> page = session->screen();
+        QVERIFY(page);
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(page));
+
+        auto* frame = qobject_cast<AdminFrame*>(session->shell()->frame());
+        QVERIFY(frame);
+        QAbstractButton* dashboard = nullptr;
+        for (QAbstractButton* row : frame->navMenu()->findChildren<QAbstractButton*>())
+            if (row->objectName().startsWith("menu-/-") && row->isVisible())
+                dashboard = row;
+        QVERIFY(dashboard);
+        QTest::mouseClick(dashboard, Qt::LeftButton);
+        QCOMPARE(session->root->router()->location().toString(), QString("/"));
+        const auto asked = [this] {
+            for (ConfirmPrompt* prompt : session->root->window()->findChildren<ConfirmPrompt*>())
+                if (prompt->isVisible())
+                    return true;
+            return false;
+        };
+        QVERIFY(!asked());
+        QTRY_VERIFY(!page);
+        QVERIFY(session->settle());
+        QVERIFY(!asked());
     }
 
     // The school booked the save but its answer was lost on the way back: the read finds what

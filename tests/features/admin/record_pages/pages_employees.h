@@ -48,7 +48,8 @@ inline QList<RecordPage> employeesPages()
          .title = "Rating Master Entry",
          .list = "ratings",
          .field = "description",
-         .save = "ratings"},
+         .save = "ratings",
+         .refused = true},
     };
 }
 

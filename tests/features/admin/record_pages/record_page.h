@@ -59,6 +59,9 @@ struct RecordPage {
     // The text of the button that saves the form.
     QString saveLabel = QStringLiteral("Save");
     QStringList fill{};
+    // What `field` and `fill` fill in leaves empty a day the demo school needs, which refuses the
+    // save: the work stays on the page, and nothing of it is replaced.
+    bool refused = false;
     // What the page says when no read can show whether a save whose answer was lost was booked
     // (no page shows a password): the save then stays held.
     QString untold{};

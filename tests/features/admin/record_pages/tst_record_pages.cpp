@@ -2,8 +2,8 @@
 // of pages by cases: two users on one record keep both their changes; every way out with
 // unsaved edits asks "Discard changes?", another campus in the window's selector among them
 // (the page then opens anew for it), and so do Escape, Cancel and close in an edit dialog
-// holding typed changes; a refusal that comes after the page was left is told
-// on the window; a slow list shows its loading sign, never "No record found."; a failed list
+// holding typed changes, while leaving right after an answered save asks nothing; a refusal
+// that comes after the page was left is told on the window; a slow list shows its loading sign, never "No record found."; a failed list
 // says what failed and offers "Try again"; a failed page of a paged list keeps the page shown
 // and its pager. The rows are in pages_<area>.h (see record_page.h).
 #include "features/admin/record_pages/pages_academics.h"
@@ -978,6 +978,61 @@ private slots:
         for (const RecordedRequest& r : sentUnder(page.saveMethod, page.save))
             same += r.body == sent.first().body && r.rawPath == sent.first().rawPath ? 1 : 0;
         QCOMPARE(same, 1);
+    }
+
+    // A save answered: what the page showed is replaced (its list read again, a new record's
+    // form started afresh, the record read again), and the user leaves at once through the
+    // side menu: the dashboard opens, and nothing asks about unsaved work there.
+    void leavingRightAfterASaveAsksNothing_data()
+    {
+        addRows([](const RecordPage& page) {
+            return (!page.field.isEmpty() || page.act) && !page.save.isEmpty() && !page.refused;
+        });
+    }
+    void leavingRightAfterASaveAsksNothing()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        prepare(page);
+        QVERIFY(openOverDashboard(page.location));
+        bringList(page);
+        QVERIFY(session->settle());
+        QPointer<QWidget> screen = session->screen();
+        QVERIFY(screen);
+        fillSteps(screen, page.formSteps);
+        const qsizetype before = sentUnder(page.saveMethod, page.save).size();
+        if (page.act) {
+            page.act(screen);
+        } else {
+            QVERIFY(typeInto(screen, page.field));
+            fillIn(screen, page.fill);
+            QVERIFY(UnsavedEdits::in(screen));
+            QPushButton* save = visibleButton(screen, page.saveLabel);
+            QVERIFY(save);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QTRY_VERIFY(sentUnder(page.saveMethod, page.save).size() > before);
+        // Once what the answer brought is shown: the page, or where its save led.
+        QVERIFY(session->settle());
+        QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        if (router()->location().toString() == QLatin1String("/")) {
+            // The save itself led back to the dashboard the page was opened over.
+            QTRY_VERIFY(!screen);
+            QVERIFY(!prompt());
+            return;
+        }
+        screen = session->screen();
+        QVERIFY(screen);
+        QVERIFY(!UnsavedEdits::asksBeforeLeaving(screen));
+
+        takeWayOut(WayOut::Menu);
+        QCOMPARE(router()->location().toString(), QString("/"));
+        QVERIFY(!prompt());
+        QTRY_VERIFY(!screen);
+        QVERIFY(session->settle());
+        QVERIFY(!prompt());
     }
 
     // Save pressed by keys and refused, on the spot or by the school with a message for a
