@@ -1456,6 +1456,33 @@ private slots:
         QCOMPARE(calls, (QList<bool>{true, false, true}));
     }
 
+    // The yes/no mark of a column is drawn, not made: no widget stands in its cell and no button
+    // over it (Tab does not stop on it), a screen reader reads it "Yes" or "No", and a click on
+    // it is a click on its row.
+    void aMarkIsDrawnAndReadAsYesOrNo()
+    {
+        Harness h(1000);
+        QList<int> tapped;
+        std::vector<AdaptiveRow> rows(2);
+        rows[0].cells = {TableCell(QStringLiteral("Senior")), TableCell::mark(true)};
+        rows[1].cells = {TableCell(QStringLiteral("Visiting")), TableCell::mark(false)};
+        h.table->setContent(columnsOf({"Name", "Active"}), std::move(rows));
+        auto* view = h.table->tableView();
+        view->setOnRowTap([&tapped](int row) { tapped << row; });
+        const QModelIndex yes = view->model()->index(0, 1);
+        const QModelIndex no = view->model()->index(1, 1);
+        QCOMPARE(yes.data(Qt::AccessibleTextRole).toString(), QString("Yes"));
+        QCOMPARE(no.data(Qt::AccessibleTextRole).toString(), QString("No"));
+        QCOMPARE(yes.data(Qt::DisplayRole).toString(), QString());
+        QVERIFY(!view->indexWidget(yes) && !view->indexWidget(no));
+        view->setFocus();
+        view->setCurrentIndex(yes);
+        for (QToolButton* button : view->rowActionButtons())
+            QVERIFY(!button->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(1, 1, 0).center());
+        QCOMPARE(tapped, QList<int>{1});
+    }
+
     // A table of lines in a form: Return or Enter in an input's control puts the value in, the
     // control closes and the keyboard stays on the cell, the form's Save untouched; Return in a
     // control standing in its cell for good (a student's marks field) presses Save, as Return in a
