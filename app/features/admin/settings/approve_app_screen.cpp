@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace zorvane {
 
 namespace {
@@ -115,10 +117,12 @@ std::vector<TableCell> ApproveAppScreen::rowOf(const Json& row, int index)
     // The chip and the two decisions are drawn in the cell, not made as widgets per row: the
     // current row's buttons are the ones the keyboard reaches.
     const QPointer<ApproveAppScreen> self(this);
-    const auto decision = [self, row](bool approve) {
-        return [self, row, approve] {
+    // One copy of the row for both decisions.
+    const auto held = std::make_shared<const Json>(row);
+    const auto decision = [self, held](bool approve) {
+        return [self, held, approve] {
             if (self)
-                runDetached(self->decide(row, approve));
+                runDetached(self->decide(*held, approve));
         };
     };
     TableCell action = approvalChip(member(row, "status"));
