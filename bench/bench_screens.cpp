@@ -15,6 +15,9 @@
 //   dashboard           opened over a school with 8,000 rows in every list of both its answers
 //                       against 50: the longest hold of the window's thread, and the memory the
 //                       shown page adds
+//   Salary Packages     opened over 8,000 packages against 1,000 (the longest hold), and 1,000
+//                       against a bare table of the same rows
+//   Approve Application List   the same over the staff's applications (a chip and two decisions a row)
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -40,7 +43,8 @@
 // opens, in five interleaved rounds with its floor, the same over an idle loop:
 // a library page <= 1.5x at 4 times the copies and under 50 ms; the dashboard, Configurations
 // (campuses, pages, exams) and Users (roles, campuses, employees found) <= 6x at 160 times the
-// rows and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
+// rows and under 100 ms; Salary Packages and Approve Application List <= 12x at 8 times the rows
+// and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
 // <= 8x at 160 times the rows.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
 // check() or checkHeld() (a ratio and the 100 ms cap) in main().
@@ -69,7 +73,9 @@
 #include "features/admin/fees/extra_fee_screen.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
+#include "features/admin/payroll/salary_package_screens.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/configurations_screen.h"
 #include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -1151,6 +1157,83 @@ double usersHold(int rows)
         });
 }
 
+// The salary packages of a school of `count` packages, every other one active.
+Setup packagesServer(int count)
+{
+    return [count](FakeServer& server) {
+        Json items = Json::array();
+        for (int i = 0; i < count; ++i)
+            items.push_back(Json{{"id", 1 + i}, {"name", "Package " + std::to_string(i)}, {"isActive", i % 2 == 0},
+                                 {"amount", 25000 + i}});
+        server.onAdmin("GET", "payroll/packages", FakeReply::json(200, Json{{"items", items}}));
+    };
+}
+
+bool packagesListed(const SalaryPackageRegisterScreen* screen, int count)
+{
+    const std::optional<JsonRows> rows = screen->rows();
+    return rows && int(rows->size()) == count;
+}
+
+// Salary Packages opened over `count` packages until every one is listed: the CPU time.
+double packagesShown(int count)
+{
+    Page<SalaryPackageRegisterScreen> page(packagesServer(count), new SalaryPackageRegisterScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return packagesListed(page.screen, count); }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// The same: the longest hold of the window's thread.
+double packagesHold(int count)
+{
+    Page<SalaryPackageRegisterScreen> page(packagesServer(count), new SalaryPackageRegisterScreen);
+    return widestHold([&] { page.window.show(); }, [&] { return packagesListed(page.screen, count); });
+}
+
+// The staff's applications of a school of `count`, decided and not.
+Setup applicationsServer(int count)
+{
+    return [count](FakeServer& server) {
+        Json items = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json status = i % 3 == 0 ? Json() : Json(i % 3 == 1);
+            items.push_back(Json{{"id", 1 + i}, {"employeeName", "Teacher " + std::to_string(i)},
+                                 {"dateFrom", "2024-03-05"}, {"dateTo", "2024-05-31"}, {"status", status}});
+        }
+        server.onAdmin("GET", "school/applications", FakeReply::json(200, Json{{"items", items}}));
+    };
+}
+
+bool applicationsListed(const ApproveAppScreen* screen, int count)
+{
+    const std::optional<JsonRows> rows = screen->rows();
+    return rows && int(rows->size()) == count;
+}
+
+// Approve Application List opened over `count` applications until every one is listed: the
+// CPU time.
+double applicationsShown(int count)
+{
+    Page<ApproveAppScreen> page(applicationsServer(count), new ApproveAppScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return applicationsListed(page.screen, count); }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// The same: the longest hold of the window's thread.
+double applicationsHold(int count)
+{
+    Page<ApproveAppScreen> page(applicationsServer(count), new ApproveAppScreen);
+    return widestHold([&] { page.window.show(); }, [&] { return applicationsListed(page.screen, count); });
+}
+
 // ---- forms over a school's lists -------------------------------------------------------------------
 
 // The student form over `sections` class-sections (a fee group each, a driver for every
@@ -1594,6 +1677,18 @@ int main(int argc, char** argv)
               themed([] { return settingsHold(8000); }), themed([] { return settingsHold(50); }), kHeldLimit, kBlockMs);
     heldCheck("Users: longest hold finding 8,000 vs 50 employees (as many roles, campuses)",
               themed([] { return usersHold(8000); }), themed([] { return usersHold(50); }), kHeldLimit, kBlockMs);
+    // Record lists build their rows in one stretch: judged as growing about linearly (a light
+    // page's hold at 50 rows is a few ms), and under the cap.
+    heldCheck("Salary Packages: longest hold opening at 8,000 vs 1,000 packages",
+              themed([] { return packagesHold(8000); }), themed([] { return packagesHold(1000); }), kGrowthLimit,
+              kBlockMs);
+    compare("Salary Packages: 1,000 packages vs bare", themed([] { return packagesShown(1000); }),
+            bare([] { return bareTable(1000, 4, false); }), kBareLimit);
+    heldCheck("Approve Application List: longest hold opening at 8,000 vs 1,000 applications",
+              themed([] { return applicationsHold(8000); }), themed([] { return applicationsHold(1000); }),
+              kGrowthLimit, kBlockMs);
+    compare("Approve Application List: 1,000 applications vs bare", themed([] { return applicationsShown(1000); }),
+            bare([] { return bareTable(1000, 5, false); }), kBareLimit);
     memoryCheck("dashboard: memory shown at 8,000 vs 50 rows a list", themed([] { return dashboardMemory(8000); }),
                 themed([] { return dashboardMemory(50); }), kShownMemoryLimit);
 

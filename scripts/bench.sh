@@ -20,8 +20,9 @@
 #   than 3 times as much in a list 8 times longer, or blocks 100 ms; a library page (Books
 #   Record, issued to students or staff) opening at 12,000 copies holds the window's thread
 #   more than 1.5 times as long at a stretch as at 3,000, or 50 ms; the dashboard, Configurations
-#   or Users over 8,000 rows a list holds it more than 6 times as long as over 50, or 100 ms, or
-#   the dashboard's memory grows more than 8 times as much (bench_screens);
+#   or Users over 8,000 rows a list holds it more than 6 times as long as over 50, or 100 ms;
+#   Salary Packages or Approve Application List over 8,000 rows more than 12 times as long as
+#   over 1,000, or 100 ms; or the dashboard's memory grows more than 8 times as much (bench_screens);
 # - printing a 20-page report holds the window 100 ms or more, grows memory by 50 MB or more, or
 #   sends more than 1.1 times the document to the print system (bench_print);
 # - a session through a relay with a 200 ms round trip, signed in and walked through ten pages of

@@ -748,6 +748,71 @@ private slots:
         window.Close();
     }
 
+    // A list drawn over a model, walked as a screen reader user walks it: Tab lands on the
+    // list, each cell of the first row is heard as it shows (a yes/no mark as "Yes" or "No",
+    // a chip with its decisions as all three), and Tab then reaches the row's buttons, each
+    // heard as a button with its label and the record it acts on.
+    void aDrawnListIsHeardStopByStop_data()
+    {
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("firstButton");
+        QTest::newRow("Salary Packages") << QStringList{"Payroll", "Salary Packages"} << "Edit";
+        QTest::newRow("Approve Application") << QStringList{"Settings", "Approve Application"} << "Approve";
+    }
+    void aDrawnListIsHeardStopByStop()
+    {
+        QFETCH(QStringList, menu);
+        QFETCH(QString, firstButton);
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, menu);
+        QAbstractItemView* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shown<QAbstractItemView>(&window, [](QAbstractItemView* v) {
+                                      return v->model() && v->model()->rowCount() > 0 && v->model()->columnCount() > 1;
+                                  }).value(0)) != nullptr,
+                                 20000);
+        QAbstractItemModel* model = list->model();
+        // Drawn: no widget stands in any cell of the list.
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                QVERIFY2(!list->indexWidget(model->index(row, column)), qPrintable(QString("%1, %2").arg(row).arg(column)));
+        // The keyboard on the list, then on its first cell by the arrows, as a user moves.
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(model->index(0, 1));
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(0, column);
+            QString shown = cell.data(Qt::AccessibleTextRole).toString();
+            if (shown.isEmpty())
+                shown = cell.data(Qt::DisplayRole).toString();
+            reader.forget();
+            press(column == 0 ? Qt::Key_Left : Qt::Key_Right);
+            QTRY_COMPARE_WITH_TIMEOUT(list->currentIndex(), cell, 20000);
+            if (shown.isEmpty())
+                continue;  // an empty cell: nothing to hear
+            const BusObject heard = heardFocus(shown);
+            QVERIFY2(heard.isValid(), qPrintable(shown + " is not heard"));
+            QCOMPARE(reader.name(heard), shown);
+        }
+        const QString header = model->headerData(model->columnCount() - 1, Qt::Horizontal).toString();
+        if (header == QLatin1String("Action")) {
+            const QString last = model->index(0, model->columnCount() - 1).data(Qt::AccessibleTextRole).toString();
+            QVERIFY2(last.endsWith(QLatin1String(", Approve, Not Approve")), qPrintable(last));
+        }
+        if (header == QLatin1String("Active") || model->headerData(1, Qt::Horizontal).toString() == QLatin1String("Active")) {
+            const QString mark = model->index(0, 1).data(Qt::AccessibleTextRole).toString();
+            QVERIFY2(mark == QLatin1String("Yes") || mark == QLatin1String("No"), qPrintable(mark));
+        }
+        reader.forget();
+        press(Qt::Key_Tab);
+        const BusObject button = heardFocus(firstButton + QStringLiteral(", "));
+        QVERIFY2(button.isValid(), qPrintable(firstButton + " of the first row is not heard"));
+        QCOMPARE(reader.roleName(button), QStringLiteral("push button"));
+        QVERIFY(list->isAncestorOf(focused()));
+        window.Close();
+    }
+
     // A student with a sister, opened from the list by keys: the page's first stop is the
     // student's own first action, heard as such, also once the sister's card has come.
     void aStudentsPageStartsOnTheStudentNotTheSibling()

@@ -184,7 +184,8 @@ std::vector<RowActionButtons::Icon> CardListView::cardIcons(int row) const
                                : styleFont(TextRole::BodyMedium, kPairValueWeight);
         const auto boxes = cardActionRects(content, cell.rect, font);
         for (std::size_t i = 0; i < boxes.size() && i < content.actions.size(); ++i)
-            icons.push_back({cell.column, i, boxes[i].translated(card.topLeft())});
+            if (!content.actions[i].mark)  // only shown: no button
+                icons.push_back({cell.column, i, boxes[i].translated(card.topLeft())});
     }
     return icons;
 }

@@ -180,9 +180,11 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 int CellDelegate::actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const
 {
     const auto boxes = actionBoxes(cellRect, index);
+    const int column = model_->cellColumn(index.column());
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (boxes[i].contains(point))
-            return int(i);
+            // A mark is only shown: the mouse meets the cell under it.
+            return model_->tableData().cell(index.row(), column).actions[i].mark ? -1 : int(i);
     return -1;
 }
 

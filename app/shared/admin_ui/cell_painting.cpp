@@ -94,7 +94,7 @@ QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, boo
     const QFont font = cellFont(base, cell);
     int width = 0;
     int height = 0;
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     if (!cell.text.isEmpty()) {
         const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
         if (cell.pill) {
@@ -148,7 +148,7 @@ QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, 
         return measureCardContent(cell, table.font(), maxWidth, control);
     int width = 0;
     int height = 0;
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     if (!cell.text.isEmpty()) {
         const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
         if (cell.pill) {
@@ -242,8 +242,10 @@ void paintInput(QPainter* painter, const QRect& area, const TableCell& cell, con
     painter->restore();
 }
 
-void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone tone, const QFont& font,
-               Qt::Alignment alignment)
+namespace {
+
+void paintPillIn(QPainter* painter, const QRect& area, const QString& text, const QColor& fill, const QColor& ink,
+                 const QFont& font, Qt::Alignment alignment)
 {
     const QSize size = pillSize(text, font);
     const int width = std::min(size.width(), area.width());
@@ -252,9 +254,9 @@ void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone t
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(ToneColors::toneBg(tone));
+    painter->setBrush(fill);
     painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-    painter->setPen(ToneColors::toneFg(tone));
+    painter->setPen(ink);
     painter->setFont(font);
     const QFontMetrics metrics(font);
     // Cut only when the pill had to be narrower than its text.
@@ -263,11 +265,109 @@ void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone t
     painter->restore();
 }
 
+// The colour on a filled button of `fill`.
+ColorRole onColorOf(ColorRole fill)
+{
+    switch (fill) {
+    case ColorRole::Success:
+        return ColorRole::OnSuccess;
+    case ColorRole::Error:
+    case ColorRole::DangerFg:
+        return ColorRole::OnError;
+    case ColorRole::InverseSurface:
+        return ColorRole::OnInverseSurface;
+    default:
+        return ColorRole::OnPrimary;
+    }
+}
+
+QFont labelFont() { return styleFont(TextRole::LabelLarge); }
+
+void paintLabelAction(QPainter* painter, const QRect& box, const CellAction& action)
+{
+    QColor fill = colorOf(action.color);
+    QColor ink = colorOf(onColorOf(action.color));
+    if (!action.enabled) {
+        fill = colorOf(ColorRole::OutlineVariant);
+        ink = colorOf(ColorRole::Muted);
+    }
+    const int height = std::min(box.height(), AdminTheme::instance().dims().buttonHeight);
+    const QRect button(box.left(), box.top() + (box.height() - height) / 2, box.width(), height);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    const qreal radius = std::min<qreal>(Metrics::inputRadius, button.height() / 2.0);
+    painter->drawRoundedRect(QRectF(button), radius, radius);
+    painter->setPen(ink);
+    painter->setFont(labelFont());
+    painter->drawText(button, Qt::AlignCenter | Qt::TextSingleLine, action.label);
+    painter->restore();
+}
+
+}  // namespace
+
+void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone tone, const QFont& font,
+               Qt::Alignment alignment)
+{
+    paintPillIn(painter, area, text, ToneColors::toneBg(tone), ToneColors::toneFg(tone), font, alignment);
+}
+
+void paintPill(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& font, Qt::Alignment alignment)
+{
+    if (!cell.pillColors) {
+        paintPill(painter, area, cell.text, cell.pill.value_or(Tone::Success), font, alignment);
+        return;
+    }
+    const auto& [fill, ink] = *cell.pillColors;
+    paintPillIn(painter, area, cell.text, fill.isValid() ? fill : colorOf(ColorRole::SurfaceContainerHighest),
+                ink.isValid() ? ink : colorOf(ColorRole::OnSurface), font, alignment);
+}
+
+int actionWidth(const CellAction& action)
+{
+    if (action.label.isEmpty())
+        return iconBox();
+    const int text = QFontMetrics(labelFont()).horizontalAdvance(action.label);
+    return std::max(Metrics::buttonMinWidth, text + 2 * Metrics::buttonInset);
+}
+
+int actionsWidth(const std::vector<CellAction>& actions)
+{
+    int width = 0;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (i > 0 && (!actions[i].label.isEmpty() || !actions[i - 1].label.isEmpty()))
+            width += kLabelActionGap;
+        width += actionWidth(actions[i]);
+    }
+    return width;
+}
+
+std::vector<QRect> actionBoxes(const QRect& strip, const std::vector<CellAction>& actions, bool alignRight)
+{
+    std::vector<QRect> boxes;
+    const int box = iconBox();
+    int x = alignRight ? strip.right() - actionsWidth(actions) + 1 : strip.left();
+    const int y = strip.top() + (strip.height() - box) / 2;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (i > 0 && (!actions[i].label.isEmpty() || !actions[i - 1].label.isEmpty()))
+            x += kLabelActionGap;
+        const int width = actionWidth(actions[i]);
+        boxes.emplace_back(x, y, width, box);
+        x += width;
+    }
+    return boxes;
+}
+
 void paintActions(QPainter* painter, const std::vector<QRect>& boxes, const std::vector<CellAction>& actions,
                   qreal pixelRatio)
 {
     for (std::size_t i = 0; i < actions.size() && i < boxes.size(); ++i) {
         const CellAction& action = actions[i];
+        if (!action.label.isEmpty()) {
+            paintLabelAction(painter, boxes[i], action);
+            continue;
+        }
         QColor color = colorOf(action.color);
         if (!action.enabled)
             color.setAlphaF(float(kDisabledOpacity));
@@ -281,23 +381,25 @@ std::vector<QRect> contentActionRects(const TableCell& cell, const QRect& area, 
 {
     if (cell.actions.empty())
         return {};
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     QRect strip = area;
     if (alignment & Qt::AlignRight) {
         strip.setLeft(area.right() - actionsWidth + 1);
     } else if (!cell.text.isEmpty()) {
-        const QSize text = measureContent(TableCell(cell.text), base, area.width() - actionsWidth - kInlineGap, false,
-                                          nullptr);
+        TableCell shown(cell.text);  // its text or pill alone
+        shown.pill = cell.pill;
+        shown.strong = cell.strong;
+        const QSize text = measureContent(shown, base, area.width() - actionsWidth - kInlineGap, false, nullptr);
         strip.setLeft(area.left() + text.width() + kInlineGap);
     }
-    return tables::actionRects(strip, int(cell.actions.size()), false);
+    return actionBoxes(strip, cell.actions, false);
 }
 
 void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& base, const QColor& textColor,
                   Qt::Alignment alignment, bool wrap, qreal pixelRatio)
 {
     const QFont font = cellFont(base, cell);
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     QRect textArea = area;
     if (actionsWidth) {
         if (alignment & Qt::AlignRight)
@@ -333,7 +435,7 @@ void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, c
         painter->restore();
     } else if (!cell.text.isEmpty()) {
         if (cell.pill) {
-            paintPill(painter, textArea, cell.text, *cell.pill, font, alignment);
+            paintPill(painter, textArea, cell, font, alignment);
         } else {
             painter->save();
             painter->setFont(font);
@@ -421,7 +523,7 @@ QSize measureCardContent(const TableCell& cell, const QFont& base, int maxWidth,
 {
     if (control || cell.pill)
         return measureContent(cell, base, maxWidth, true, control);
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
     const CardLines text = cardLines(cell.text, cellFont(base, cell), room);
     const CardLines note = cardLines(cell.note, noteFont(), room);
@@ -452,7 +554,7 @@ void paintCardContent(QPainter* painter, const QRect& area, const TableCell& cel
         paintContent(painter, area, cell, base, textColor, Qt::AlignLeft | Qt::AlignTop, true, pixelRatio);
         return;
     }
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     const int room = std::max(1, area.width() - (actionsWidth ? actionsWidth + kInlineGap : 0));
     const QFont font = cellFont(base, cell);
     const CardLines text = cardLines(cell.text, font, room);
@@ -468,7 +570,7 @@ bool cardContentCut(const TableCell& cell, const QFont& base, const QRect& area)
     const QFont font = cellFont(base, cell);
     if (cell.pill)
         return pillSize(cell.text, font).width() > area.width();
-    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int actionsWidth = tables::actionsWidth(cell.actions);
     const int room = std::max(1, area.width() - (actionsWidth ? actionsWidth + kInlineGap : 0));
     return cardLines(cell.text, font, room).cut || cardLines(cell.note, noteFont(), room).cut;
 }

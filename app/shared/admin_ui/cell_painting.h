@@ -179,6 +179,19 @@ void paintInput(QPainter* painter, const QRect& area, const TableCell& cell, con
 
 void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone tone, const QFont& font,
                Qt::Alignment alignment);
+// A cell's pill, in its own colours when it has them, else in its tone's.
+void paintPill(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& font, Qt::Alignment alignment);
+
+// ---- a cell's actions: icon buttons, marks and buttons of a text --------------------------
+
+inline constexpr int kLabelActionGap = 6;  // between buttons of a text
+// The width an action takes: an icon's box, or a button of its text.
+int actionWidth(const CellAction& action);
+// The width of a cell's actions side by side.
+int actionsWidth(const std::vector<CellAction>& actions);
+// Where a cell's actions stand in `strip` (left to right, or ending at its right edge),
+// centred on its height.
+std::vector<QRect> actionBoxes(const QRect& strip, const std::vector<CellAction>& actions, bool alignRight);
 
 void paintActions(QPainter* painter, const std::vector<QRect>& boxes, const std::vector<CellAction>& actions,
                   qreal pixelRatio);

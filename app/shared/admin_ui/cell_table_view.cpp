@@ -412,7 +412,8 @@ void CellTableView::placeRowButtons()
     if (row >= 0 && row < rows)
         for (int column = 0; column < int(data.columns.size()); ++column)
             for (std::size_t action = 0; action < data.cell(row, column).actions.size(); ++action)
-                icons.push_back({column, action, actionRect(row, column, int(action))});
+                if (!data.cell(row, column).actions[action].mark)  // only shown: no button
+                    icons.push_back({column, action, actionRect(row, column, int(action))});
     if (rowButtons_.place(row, icons))
         chainControls();
 }

@@ -42,6 +42,13 @@ TableCell TableCell::pillOf(QString text, Tone tone)
     return cell;
 }
 
+TableCell TableCell::pillOf(QString text, QColor fill, QColor textColor)
+{
+    TableCell cell = pillOf(std::move(text), Tone::Success);
+    cell.pillColors = std::make_pair(std::move(fill), std::move(textColor));
+    return cell;
+}
+
 bool triggerCellAction(const CellAction& action)
 {
     if (!action.enabled || !action.onTriggered)
@@ -112,6 +119,16 @@ TableCell TableCell::tick(bool on, QString accessibleName, std::function<void(bo
     cell.ticked = on;
     cell.onTick = std::move(onTick);
     return cell;
+}
+
+TableCell TableCell::mark(bool value)
+{
+    CellAction shown;
+    shown.icon = value ? QStringLiteral("check_circle") : QStringLiteral("cancel");
+    shown.tooltip = value ? QStringLiteral("Yes") : QStringLiteral("No");
+    shown.color = value ? ColorRole::Success : ColorRole::Error;
+    shown.mark = true;
+    return actionsOf({std::move(shown)});
 }
 
 TableCell TableCell::control(std::function<QWidget*()> make)

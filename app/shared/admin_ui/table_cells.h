@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QColor>
 #include <QHeaderView>
 #include <QListView>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -38,6 +40,12 @@ struct CellAction {
     // sent twice. The actions of one cell made by TableCell share it: while one runs, none of
     // them starts.
     std::shared_ptr<int> running = std::make_shared<int>(0);
+    // Only shown: an icon drawn in its colour and read as its tooltip, with no button, key or
+    // press of its own (the yes/no mark of a column).
+    bool mark = false;
+    // Drawn as a small button of this text filled in `color` (a decision on the row: "Approve")
+    // rather than as an icon; its tooltip is then the same text.
+    QString label{};
 };
 
 // Calls the action as a click on it does: nothing when it is disabled, has no call or still
@@ -49,6 +57,9 @@ bool triggerCellAction(const CellAction& action);
 struct TableCell {
     QString text;                      // always drawn as plain text
     std::optional<Tone> pill;          // the text in a small pill of the tone's colours
+    // The pill's own colours (fill, then text) in place of the tone's; an invalid colour is the
+    // theme's plain chip (the highest surface container, the text on the surface), read as drawn.
+    std::optional<std::pair<QColor, QColor>> pillColors;
     bool strong = false;               // bold text
     std::optional<ColorRole> color;    // the text in this theme colour (not a pill's)
     std::vector<CellAction> actions;   // icon buttons, in order
@@ -73,6 +84,8 @@ struct TableCell {
     TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text
     TableCell(const char* value) : text(QString::fromUtf8(value)) {}  // NOLINT
     static TableCell pillOf(QString text, Tone tone);
+    // A pill in colours of its own (see pillColors).
+    static TableCell pillOf(QString text, QColor fill, QColor textColor);
     static TableCell actionsOf(std::vector<CellAction> actions);
     // The action cell of a record row: an outlined pen with the edit tooltip ("Edit" when
     // empty), then, given a delete action, an outlined bin with the tooltip "Delete". The icons
@@ -86,6 +99,10 @@ struct TableCell {
     static TableCell input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor,
                            bool dropDown = false);
     static TableCell tick(bool on, QString accessibleName, std::function<void(bool)> onTick);
+    // The yes/no mark of a column, drawn by the delegate rather than made as a widget per row:
+    // a filled check circle in the success colour, or a crossed circle in the danger colour,
+    // 18 pixels; read as "Yes" or "No".
+    static TableCell mark(bool value);
 
     bool isEmpty() const
     {

@@ -344,6 +344,9 @@ private slots:
         QTest::newRow("fee types") << "/fees/types";
         QTest::newRow("designations") << "/hr/designation";
         QTest::newRow("campuses") << "/settings/campuses";
+        // Decisions and amounts drawn in their rows: the current row's buttons, or none.
+        QTest::newRow("approve application") << "/settings/approve-app";
+        QTest::newRow("new salary package") << "/hr/packages/new";
     }
     void tabEntersAListOnceAndLeaves()
     {
@@ -378,13 +381,12 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), table);
     }
 
-    // Controls inside rows (approve buttons, amounts, a comment): Tab goes from the list through
+    // Controls inside rows (an application's Admit and Delete): Tab goes from the list through
     // each of them, row by row and left to right, then out of the list; each takes keys.
     void rowControlsAreReachedInRowOrder_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("approve application") << "/settings/approve-app";
-        QTest::newRow("new salary package") << "/hr/packages/new";
+        QTest::newRow("student applications") << "/students/applications";
     }
     void rowControlsAreReachedInRowOrder()
     {

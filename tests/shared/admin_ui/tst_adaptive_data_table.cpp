@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QColor>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -1454,6 +1455,75 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(calls, (QList<bool>{true, false, true}));
+    }
+
+    // The yes/no mark of a column is drawn, not made: no widget stands in its cell and no button
+    // over it (Tab does not stop on it), a screen reader reads it "Yes" or "No", and a click on
+    // it is a click on its row.
+    void aMarkIsDrawnAndReadAsYesOrNo()
+    {
+        Harness h(1000);
+        QList<int> tapped;
+        std::vector<AdaptiveRow> rows(2);
+        rows[0].cells = {TableCell(QStringLiteral("Senior")), TableCell::mark(true)};
+        rows[1].cells = {TableCell(QStringLiteral("Visiting")), TableCell::mark(false)};
+        h.table->setContent(columnsOf({"Name", "Active"}), std::move(rows));
+        auto* view = h.table->tableView();
+        view->setOnRowTap([&tapped](int row) { tapped << row; });
+        const QModelIndex yes = view->model()->index(0, 1);
+        const QModelIndex no = view->model()->index(1, 1);
+        QCOMPARE(yes.data(Qt::AccessibleTextRole).toString(), QString("Yes"));
+        QCOMPARE(no.data(Qt::AccessibleTextRole).toString(), QString("No"));
+        QCOMPARE(yes.data(Qt::DisplayRole).toString(), QString());
+        QVERIFY(!view->indexWidget(yes) && !view->indexWidget(no));
+        view->setFocus();
+        view->setCurrentIndex(yes);
+        for (QToolButton* button : view->rowActionButtons())
+            QVERIFY(!button->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(1, 1, 0).center());
+        QCOMPARE(tapped, QList<int>{1});
+    }
+
+    // A row's decisions drawn as buttons of their text after a pill: each as wide as its text,
+    // side by side in the cell beside the pill, pressed by a click, read with the pill, and
+    // reached by Tab as the current row's buttons, named with the row's record.
+    void decisionsOfATextAreDrawnAfterTheirPill()
+    {
+        Harness h(1000);
+        QStringList pressed;
+        std::vector<AdaptiveRow> rows(2);
+        for (int i = 0; i < 2; ++i) {
+            TableCell cell = TableCell::pillOf(QStringLiteral("Pending"), QColor(), QColor());
+            for (const QString& text : {QStringLiteral("Approve"), QStringLiteral("Not Approve")})
+                cell.actions.push_back(CellAction{.tooltip = text,
+                                                  .onTriggered = [&pressed, text, i] { pressed << text + QString::number(i); },
+                                                  .color = ColorRole::Success,
+                                                  .label = text});
+            rows[std::size_t(i)].cells = {TableCell(QStringLiteral("Name %1").arg(i)), cell};
+        }
+        h.table->setContent(columnsOf({"Applicant", "Action"}), std::move(rows));
+        auto* view = h.table->tableView();
+        const QRect cell = view->visualRect(view->model()->index(1, 1));
+        const QRect approve = view->actionRect(1, 1, 0);
+        const QRect refuse = view->actionRect(1, 1, 1);
+        QVERIFY(cell.contains(approve) && cell.contains(refuse));
+        QVERIFY(approve.right() < refuse.left());
+        QVERIFY(refuse.width() > approve.width());  // the longer text
+        QVERIFY(!view->indexWidget(view->model()->index(1, 1)));
+        QCOMPARE(view->model()->index(1, 1).data(Qt::AccessibleTextRole).toString(),
+                 QString("Pending, Approve, Not Approve"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, refuse.center());
+        QCOMPARE(pressed, QStringList{"Not Approve1"});
+        // The pill itself is no button.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 12, cell.center().y()));
+        QCOMPARE(pressed, QStringList{"Not Approve1"});
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QStringList names;
+        for (QToolButton* button : view->rowActionButtons())
+            if (button->isVisible())
+                names << button->accessibleName();
+        QCOMPARE(names, (QStringList{"Approve, Name 0", "Not Approve, Name 0"}));
     }
 
     // A table of lines in a form: Return or Enter in an input's control puts the value in, the

@@ -5,6 +5,7 @@
 #include "core/endpoints/path_segment.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
+#include "shared/admin_ui/bound_input_cell.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -48,6 +49,7 @@ constexpr double kPackageNameWidth = 260;
 constexpr double kPackageActiveWidth = 160;
 constexpr double kPackageNarrationWidth = 420;
 constexpr double kPackageAmountWidth = 160;
+constexpr int kAmountColumn = 3;
 constexpr double kPackageTotalWidth = 220;
 
 QString packageAmountKey(int index)
@@ -141,7 +143,7 @@ std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
                 runDetached(self->remove(row));
         });
     const bool active = flagOf(row, "isActive");
-    return {asText(member(row, "name")), TableCell::control([active] { return tick(active); }),
+    return {asText(member(row, "name")), TableCell::mark(active),
             amountText(asNum(member(row, "amount"))), action};
 }
 
@@ -328,7 +330,11 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
             self->amounts_.clear();
             for (const Json& line : lines) {
                 auto* amount = new TextController(packageAmountText(member(line, "amount")), self);
-                connect(amount, &TextController::textChanged, self, [screen = self.data()] { screen->showTotal(); });
+                const int i = int(self->amounts_.size());
+                connect(amount, &TextController::textChanged, self, [screen = self.data(), i] {
+                    screen->showAmount(i);
+                    screen->showTotal();
+                });
                 self->amounts_.append(amount);
             }
             self->lines_ = lines;
@@ -459,9 +465,36 @@ void SalaryPackageFormScreen::showErrors()
     const QString linesError = fieldErrorFor(errors_, QStringLiteral("payHeads"));
     linesError_->setText(linesError);
     linesError_->setVisible(!linesError.isEmpty());
-    for (int i = 0; i < amountFields_.size(); ++i)
-        if (amountFields_[i])
+    for (int i = 0; i < amounts_.size(); ++i) {
+        showAmount(i);
+        if (i < amountFields_.size() && amountFields_[i])
             showErrorOf(amountFields_[i], errors_, packageAmountKey(i));
+    }
+}
+
+TableCell SalaryPackageFormScreen::amountCell(int i)
+{
+    const QString name = asText(member((*lines_)[std::size_t(i)], "name"));
+    const QString error = fieldErrorFor(errors_, packageAmountKey(i));
+    const QPointer<SalaryPackageFormScreen> self(this);
+    // The field is made only while the amount is edited; the text stays in the screen's
+    // controller, so typing never rebuilds the table.
+    return boundInputCell({.text = amounts_[i],
+                           .width = int(kPackageAmountWidth),
+                           .name = QStringLiteral("Amount ") + name,
+                           .objectName = QStringLiteral("amount"),
+                           .keyboard = KeyboardKind::Number,
+                           .error = error.isEmpty() ? std::nullopt : std::make_optional(error),
+                           .made = [self, i](AppTextField* field) {
+                               if (self && i < self->amountFields_.size())
+                                   self->amountFields_[i] = field;
+                           }});
+}
+
+void SalaryPackageFormScreen::showAmount(int i)
+{
+    if (lines_ && i < int(lines_->size()) && i < amounts_.size())
+        table_->setCell(i, kAmountColumn, amountCell(i));
 }
 
 void SalaryPackageFormScreen::rebuildTable()
@@ -470,22 +503,9 @@ void SalaryPackageFormScreen::rebuildTable()
     std::vector<GridTable::Row> rows;
     for (int i = 0; i < int(lines_->size()); ++i) {
         const Json& line = (*lines_)[std::size_t(i)];
-        const QString name = asText(member(line, "name"));
         amountFields_.append(nullptr);
-        // Made again whenever the table lays itself out anew; the text stays in the screen's
-        // controller, so typing never rebuilds the table.
-        TableCell amount = TableCell::control([this, i, name] {
-            auto* field = new AppTextField(QString());
-            field->setObjectName(QStringLiteral("amount"));
-            field->setKeyboardKind(KeyboardKind::Number);
-            field->setInputName(QStringLiteral("Amount ") + name);
-            bindText(field->lineEdit(), amounts_[i]);
-            if (i < amountFields_.size())
-                amountFields_[i] = field;
-            showErrorOf(field, errors_, packageAmountKey(i));
-            return new FieldBox(kPackageAmountWidth, field);
-        });
-        rows.push_back({QString::number(i + 1), name, payTypeText(asInt(member(line, "type"))), amount});
+        rows.push_back({QString::number(i + 1), asText(member(line, "name")), payTypeText(asInt(member(line, "type"))),
+                        amountCell(i)});
     }
     table_->setRows(std::move(rows));
     showTotal();

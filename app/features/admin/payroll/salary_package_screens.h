@@ -11,6 +11,7 @@
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QList>
 #include <QPointer>
@@ -118,6 +119,9 @@ private:
     void showErrors();
     void rebuildTable();
     void showTotal();
+    // The amount of line i, drawn in its cell; shown again after it changed.
+    TableCell amountCell(int i);
+    void showAmount(int i);
 
     std::optional<qint64> id_;
     PageApi api_;

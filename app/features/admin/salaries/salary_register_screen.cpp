@@ -69,7 +69,7 @@ std::vector<TableCell> SalaryRegisterScreen::rowOf(const Json& row, const QStrin
                    .color = ColorRole::DangerFg},
     };
     return {number, asText(member(row, "code")), asText(member(row, "name")), asText(member(row, "package")),
-            amountText(asNum(member(row, "amount"))), TableCell::control([paid] { return tick(paid); }),
+            amountText(asNum(member(row, "amount"))), TableCell::mark(paid),
             TableCell::actionsOf(std::move(actions))};
 }
 

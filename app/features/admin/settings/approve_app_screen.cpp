@@ -2,28 +2,26 @@
 
 #include "core/endpoints/settings_api.h"
 #include "core/models/json_values.h"
-#include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/record_act.h"
 #include "shared/admin_ui/staff_inputs.h"
-#include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/grid_table.h"
-#include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/table_cells.h"
 #include "shared/admin_ui/text_controller.h"
 
-#include <QLabel>
+#include <QColor>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace zorvane {
 
 namespace {
 
 constexpr double kApprovalCommentWidth = 420;
-constexpr int kApprovalActionGap = 6;
 
 // The decided chips keep these colours in both themes: office staff know them by sight.
 constexpr QRgb kApprovedText = 0xFF0C5460;
@@ -34,18 +32,15 @@ constexpr QRgb kRefusedFill = 0xFFF8D7DA;
 const char* const kApprovalMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-Pill* approvalChip(const Json& status)
+// The status chip of a row, drawn in its cell.
+TableCell approvalChip(const Json& status)
 {
     const QString text = applicationStatusText(status);
     if (status == Json(true))
-        return new Pill(text, QColor::fromRgba(kApprovedFill), QColor::fromRgba(kApprovedText));
+        return TableCell::pillOf(text, QColor::fromRgba(kApprovedFill), QColor::fromRgba(kApprovedText));
     if (!status.is_null())
-        return new Pill(text, QColor::fromRgba(kRefusedFill), QColor::fromRgba(kRefusedText));
-    auto* plain = new Pill(text, colorOf(ColorRole::SurfaceContainerHighest), colorOf(ColorRole::OnSurface));
-    kit::followTheme(plain, [plain] {
-        plain->setColors(colorOf(ColorRole::SurfaceContainerHighest), colorOf(ColorRole::OnSurface));
-    });
-    return plain;
+        return TableCell::pillOf(text, QColor::fromRgba(kRefusedFill), QColor::fromRgba(kRefusedText));
+    return TableCell::pillOf(text, QColor(), QColor());  // the theme's plain chip
 }
 
 }  // namespace
@@ -119,20 +114,26 @@ std::optional<JsonRows> ApproveAppScreen::rows() const
 
 std::vector<TableCell> ApproveAppScreen::rowOf(const Json& row, int index)
 {
-    TableCell action = TableCell::control([this, row]() -> QWidget* {
-        auto* cell = new QWidget;
-        auto* flow = new FlowLayout(cell, kApprovalActionGap, kApprovalActionGap);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setLineAlignment(Qt::AlignVCenter);  // the chip on the buttons' line
-        flow->addWidget(approvalChip(member(row, "status")));
-        auto* approve = actionButton(QStringLiteral("Approve"), QString(), ButtonKind::Success);
-        auto* refuse = actionButton(QStringLiteral("Not Approve"), QString(), ButtonKind::Danger);
-        connect(approve, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, true)); });
-        connect(refuse, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, false)); });
-        flow->addWidget(approve);
-        flow->addWidget(refuse);
-        return cell;
-    });
+    // The chip and the two decisions are drawn in the cell, not made as widgets per row: the
+    // current row's buttons are the ones the keyboard reaches.
+    const QPointer<ApproveAppScreen> self(this);
+    // One copy of the row for both decisions.
+    const auto held = std::make_shared<const Json>(row);
+    const auto decision = [self, held](bool approve) {
+        return [self, held, approve] {
+            if (self)
+                runDetached(self->decide(*held, approve));
+        };
+    };
+    TableCell action = approvalChip(member(row, "status"));
+    action.actions = {CellAction{.tooltip = QStringLiteral("Approve"),
+                                 .onTriggered = decision(true),
+                                 .color = ColorRole::Success,
+                                 .label = QStringLiteral("Approve")},
+                      CellAction{.tooltip = QStringLiteral("Not Approve"),
+                                 .onTriggered = decision(false),
+                                 .color = ColorRole::Error,
+                                 .label = QStringLiteral("Not Approve")}};
     return {QString::number(index + 1), asText(member(row, "employeeName")), applicationMonthText(member(row, "dateFrom")),
             applicationMonthText(member(row, "dateTo")), action};
 }

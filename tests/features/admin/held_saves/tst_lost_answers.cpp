@@ -81,6 +81,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -322,6 +323,13 @@ void generateSlips(QWidget* page)
 void saveNewPackage(QWidget* page)
 {
     typeInto(page, "name", "Night shift");
+    // The first pay head's amount is drawn in its cell: a click there opens its field.
+    GridTable* lines = nullptr;
+    QTRY_VERIFY((lines = page->findChild<GridTable*>()) && lines->rowCount() > 0);
+    QTableView* view = lines->table()->tableView();
+    const QModelIndex amount = view->model()->index(0, 3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(amount).center());
+    QTRY_VERIFY(view->indexWidget(amount));
     typeInto(page, "amount", "1200");
     press(page, "Save");
 }

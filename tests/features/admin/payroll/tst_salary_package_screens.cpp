@@ -13,6 +13,9 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/status_lines.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -52,18 +55,18 @@ class SalaryPackageScreensTest : public QObject {
 
     GridTable* table() { return f.window->findChild<GridTable*>(); }
     AppTextField* field(const QString& key) { return f.window->findChild<AppTextField*>(key); }
+    // The amount of a line as a user reaches it: a click on its cell opens its field.
     AppTextField* amountField(int row)
     {
-        auto* box = qobject_cast<FieldBox*>(table()->table()->tableView()->cellWidget(row, 3));
-        return box ? qobject_cast<AppTextField*>(box->child()) : nullptr;
+        QTableView* view = table()->table()->tableView();
+        QApplication::processEvents();  // a field closed a moment ago is gone
+        const QModelIndex cell = view->model()->index(row, 3);
+        if (!view->indexWidget(cell))
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        return qobject_cast<AppTextField*>(view->indexWidget(cell));
     }
-    QStringList amountTexts()
-    {
-        QStringList texts;
-        for (int row = 0; row < table()->rowCount(); ++row)
-            texts << amountField(row)->text();
-        return texts;
-    }
+    // The amounts as the cells show them, no field open.
+    QStringList amountTexts() { return columnTexts(table(), 3); }
     SalaryPackageFormScreen* openForm(std::optional<qint64> id)
     {
         auto* form = f.open(new SalaryPackageFormScreen(id));
@@ -93,9 +96,11 @@ private slots:
         QCOMPARE(table()->headers(), (QStringList{"Package", "Active", "Amount", "Actions"}));
         QCOMPARE(columnTexts(table(), 0), (QStringList{"Senior Teacher", "Visiting"}));
         QCOMPARE(columnTexts(table(), 2), (QStringList{"84,850", "1,500.50"}));
-        // Only the JSON true counts as active.
-        QVERIFY(qobject_cast<TickIcon*>(table()->table()->tableView()->cellWidget(0, 1))->value());
-        QVERIFY(!qobject_cast<TickIcon*>(table()->table()->tableView()->cellWidget(1, 1))->value());
+        // Only the JSON true counts as active; the mark is drawn, not a widget per row, and read.
+        QAbstractItemModel* model = table()->table()->tableView()->model();
+        QCOMPARE(model->index(0, 1).data(Qt::AccessibleTextRole).toString(), QString("Yes"));
+        QCOMPARE(model->index(1, 1).data(Qt::AccessibleTextRole).toString(), QString("No"));
+        QVERIFY(!table()->table()->tableView()->cellWidget(0, 1));
     }
 
     void onlySearchLoadsWithTheTrimmedNameAndTheChoice()
@@ -212,12 +217,12 @@ private slots:
         QFETCH(QString, total);
         QFETCH(QString, lines);
         auto* form = openForm(std::nullopt);
-        AppTextField* first = amountField(0);
         for (int row = 0; row < typed.size(); ++row)
             type(amountField(row), typed[row]);
         QCOMPARE(field("total")->text(), total);
-        // Typing never rebuilt the table: the same fields are there.
-        QCOMPARE(amountField(0), first);
+        // Drawn, not a field per line: only the amount being typed has one.
+        QTRY_COMPARE(form->findChildren<AppTextField*>("amount").size(), 1);
+        QCOMPARE(amountTexts().mid(0, typed.size()), typed);
         type(field("name"), " Senior ");
         form->findChild<QCheckBox*>("Active")->click();
         const QString location = f.router->location().toString();
@@ -243,6 +248,11 @@ private slots:
         QCOMPARE(field("total")->text(), QString("1,000"));
         press(form, "Save");
         QTRY_COMPARE(f.snacks, QStringList{"error: Enter a number"});
+        // The refusal stands under the amount's cell, and on its field once opened.
+        QTableView* view = table()->table()->tableView();
+        QCOMPARE(table()->table()->rows().at(1).cells.at(3).note, QString("Enter a number"));
+        QVERIFY(table()->table()->rows().at(0).cells.at(3).note.isEmpty());
+        QVERIFY(view);
         QCOMPARE(amountField(1)->errorText(), std::optional<QString>("Enter a number"));
         QCOMPARE(amountField(0)->errorText(), std::nullopt);
         f.settle();

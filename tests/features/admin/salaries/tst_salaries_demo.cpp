@@ -11,8 +11,10 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 using namespace zorvane;
@@ -60,8 +62,9 @@ private slots:
         QTRY_VERIFY(salaries->rows().has_value());
         const int row = int(columnTexts(salaries->table(), 2).indexOf(name));
         QVERIFY(row >= 0);
-        std::unique_ptr<QWidget> paid(salaries->table()->table()->rows().at(std::size_t(row)).cells.at(5).widget());
-        QVERIFY(qobject_cast<TickIcon*>(paid.get())->value());
+        // "Paid" as a screen reader hears the row's mark.
+        const QModelIndex paid = salaries->table()->table()->tableView()->model()->index(row, 5);
+        QCOMPARE(paid.data(Qt::AccessibleTextRole).toString(), QString("Yes"));
         QVERIFY(employee > 0);
     }
 

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/save.h"
 #include "support/next_load.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
@@ -38,11 +39,11 @@ Json page(Json items, int pageNo = 1, int total = 2)
     return Json{{"items", items}, {"page", pageNo}, {"pageSize", 15}, {"total", total}};
 }
 
+// The yes/no mark of a cell as a screen reader hears it; true for "Yes".
 bool tickOf(GridTable* table, int row, int column)
 {
-    std::unique_ptr<QWidget> cell(table->table()->rows().at(std::size_t(row)).cells.at(std::size_t(column)).widget());
-    auto* icon = qobject_cast<TickIcon*>(cell.get());
-    return icon && icon->value();
+    const QModelIndex cell = table->table()->tableView()->model()->index(row, column);
+    return cell.data(Qt::AccessibleTextRole).toString() == QStringLiteral("Yes");
 }
 
 bool shows(QWidget* widget, const QString& text)

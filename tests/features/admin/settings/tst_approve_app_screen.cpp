@@ -6,13 +6,20 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/table_cells.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
+
+#include <optional>
+#include <utility>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -46,14 +53,29 @@ class ApproveAppScreenTest : public QObject {
         QTRY_VERIFY(screen->rows().has_value());
     }
 
-    QWidget* actionCell(int row) const { return table()->table()->tableView()->cellWidget(row, 4); }
-
-    QPushButton* decision(int row, const QString& text) const
+    QTableView* view() const { return table()->table()->tableView(); }
+    // What the action cell of a row shows: its chip, then its decisions.
+    const TableCell& actionCell(int row) const
     {
-        for (QPushButton* button : actionCell(row)->findChildren<QPushButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
+        return table()->table()->rows().at(std::size_t(row)).cells.at(4);
+    }
+    QString chipText(int row) const { return actionCell(row).text; }
+    // Where the decision of that text is drawn in the row, in the view's viewport; null when
+    // the row has none.
+    QRect decision(int row, const QString& text) const
+    {
+        const auto& actions = actionCell(row).actions;
+        for (std::size_t i = 0; i < actions.size(); ++i)
+            if (actions[i].label == text)
+                return table()->table()->tableView()->actionRect(row, 4, int(i));
+        return {};
+    }
+    // A click on a decision, as the mouse meets it.
+    void press(int row, const QString& text)
+    {
+        const QRect at = decision(row, text);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at.center());
     }
 
     void writeComment(const QString& text)
@@ -111,19 +133,23 @@ private slots:
         QCOMPARE(columnTexts(table(), 3), QStringList({"May, 2024", "", "", ""}));
         const QStringList chips{"Pending", "Approved", "Not Approved", "Not Approved"};
         for (int row = 0; row < 4; ++row) {
-            Pill* chip = actionCell(row)->findChild<Pill*>();
-            QVERIFY(chip);
-            QCOMPARE(chip->text(), chips[row]);
-            QVERIFY(decision(row, "Approve") && decision(row, "Not Approve"));
-            // The chip stands on the line of the buttons, not above it.
-            QTRY_VERIFY(std::abs(chip->geometry().center().y() - decision(row, "Approve")->geometry().center().y()) <= 1);
+            QCOMPARE(chipText(row), chips[row]);
+            QVERIFY(actionCell(row).pill);
+            const QRect chip = view()->visualRect(view()->model()->index(row, 4));
+            const QRect approve = decision(row, "Approve");
+            const QRect refuse = decision(row, "Not Approve");
+            QVERIFY(!approve.isNull() && !refuse.isNull());
+            // The chip and the buttons on one line in the cell, the buttons after the chip.
+            QVERIFY(chip.contains(approve) && chip.contains(refuse));
+            QVERIFY(approve.right() < refuse.left());
+            QVERIFY(std::abs(approve.center().y() - chip.center().y()) <= 1);
+            // Drawn, not a widget per row; read as the chip and the decisions.
+            QVERIFY(!view()->indexWidget(view()->model()->index(row, 4)));
+            QCOMPARE(view()->model()->index(row, 4).data(Qt::AccessibleTextRole).toString(),
+                     chips[row] + ", Approve, Not Approve");
         }
-        Pill* approved = actionCell(1)->findChild<Pill*>();
-        QCOMPARE(approved->foreground(), QColor("#0C5460"));
-        QCOMPARE(approved->background(), QColor("#D1ECF1"));
-        Pill* refused = actionCell(2)->findChild<Pill*>();
-        QCOMPARE(refused->foreground(), QColor("#721C24"));
-        QCOMPARE(refused->background(), QColor("#F8D7DA"));
+        QVERIFY(actionCell(1).pillColors == std::make_pair(QColor("#D1ECF1"), QColor("#0C5460")));
+        QVERIFY(actionCell(2).pillColors == std::make_pair(QColor("#F8D7DA"), QColor("#721C24")));
         QCOMPARE(comment()->lineEdit()->placeholderText(), QString("Comment for the next decision (optional)"));
     }
 
@@ -148,18 +174,41 @@ private slots:
         open();
         if (!typed.isEmpty())
             writeComment(typed);
-        QTest::mouseClick(decision(0, button), Qt::LeftButton);
+        press(0, button);
         QTRY_COMPARE(f.sent("PUT", "school/applications/7").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "school/applications/7").first()), body);
         QTRY_COMPARE(f.snacks, QStringList{snack});
         QTRY_COMPARE(f.sent("GET", "school/applications").size(), 2);
         QCOMPARE(comment()->text(), typed);
         // The same comment goes with the next decision.
-        QTRY_VERIFY(decision(3, "Approve"));
-        QTest::mouseClick(decision(3, "Approve"), Qt::LeftButton);
+        QTRY_COMPARE(int(screen->rows()->size()), 4);
+        press(3, "Approve");
         QTRY_COMPARE(f.sent("PUT", "school/applications/10").size(), 1);
         QCOMPARE(QString::fromStdString(f.sent("PUT", "school/applications/10").first().json()["comment"].get<std::string>()),
                  typed.trimmed());
+    }
+
+    // Tab enters the list once; the current row's decisions follow it, named with the applicant,
+    // and Space on one decides for that row.
+    void aKeyboardUserDecidesOnTheCurrentRow()
+    {
+        open();
+        writeComment("Ok");
+        QLineEdit* line = comment()->lineEdit();
+        QTest::keyClick(line, Qt::Key_Tab);
+        QTRY_VERIFY(view()->hasFocus());
+        QTest::keyClick(view(), Qt::Key_Down);
+        QCOMPARE(view()->currentIndex().row(), 1);
+        QTest::keyClick(view(), Qt::Key_Tab);
+        QWidget* approve = QApplication::focusWidget();
+        QVERIFY(approve && approve != view());
+        QCOMPARE(approve->accessibleName(), QString("Approve, Imran Qureshi"));
+        QTest::keyClick(approve, Qt::Key_Tab);
+        QWidget* refuse = QApplication::focusWidget();
+        QCOMPARE(refuse->accessibleName(), QString("Not Approve, Imran Qureshi"));
+        QTest::keyClick(refuse, Qt::Key_Space);
+        QTRY_COMPARE(f.sent("PUT", "school/applications/8").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "school/applications/8").first()), QString(R"({"approve":false,"comment":"Ok"})"));
     }
 
     void aRefusedDecisionReloadsNothing()
@@ -168,7 +217,7 @@ private slots:
                            FakeReply::json(409, Json{{"error", "Already decided."}}));
         open();
         writeComment("Later");
-        QTest::mouseClick(decision(1, "Not Approve"), Qt::LeftButton);
+        press(1, "Not Approve");
         QTRY_COMPARE(f.snacks, QStringList{"error: Already decided."});
         QCOMPARE(f.sent("GET", "school/applications").size(), 1);
         QCOMPARE(comment()->text(), QString("Later"));
@@ -178,10 +227,10 @@ private slots:
     {
         f.server->onPrefix("PUT", "/api/admin/school/applications/", FakeReply::json(200, Json::object()).withDelay(200));
         open();
-        QTest::mouseClick(decision(0, "Approve"), Qt::LeftButton);
-        QTest::mouseClick(decision(0, "Approve"), Qt::LeftButton);
-        QTest::mouseClick(decision(0, "Not Approve"), Qt::LeftButton);
-        QVERIFY(decision(0, "Approve")->isEnabled());
+        press(0, "Approve");
+        press(0, "Approve");
+        press(0, "Not Approve");
+        QVERIFY(actionCell(0).actions.at(0).enabled);
         QTRY_COMPARE(f.sent("GET", "school/applications").size(), 2);
         QCOMPARE(f.sent("PUT", "school/applications/7").size(), 1);
     }
@@ -203,16 +252,16 @@ private slots:
         screen = f.open(new ApproveAppScreen, 420);
         QTRY_VERIFY(screen->rows().has_value());
         QTRY_VERIFY(table()->table()->isPhoneLayout());
-        QWidget* cell = nullptr;
-        QTRY_VERIFY((cell = table()->table()->cardView()->cellWidget(0, 4)));
-        QPushButton* approve = nullptr;
-        for (QPushButton* button : cell->findChildren<QPushButton*>())
-            if (button->text() == "Approve")
+        // The first card's decisions have their buttons for the keyboard; a click meets the card.
+        auto* cards = table()->table()->cardView();
+        QToolButton* approve = nullptr;
+        QTRY_VERIFY(!cards->rowActionButtons().empty());
+        for (QToolButton* button : cards->rowActionButtons())
+            if (button->isVisible() && button->accessibleName().startsWith("Approve"))
                 approve = button;
         QVERIFY(approve);
-        // Chip and buttons stand on one line: the card gives the cell no more than that line.
-        QTRY_VERIFY(cell->height() <= approve->height() + 2);
-        QTest::mouseClick(approve, Qt::LeftButton);
+        QVERIFY(!cards->cellWidget(0, 4));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, approve->geometry().center());
         QTRY_COMPARE(f.sent("PUT", "school/applications/7").size(), 1);
     }
 
@@ -223,12 +272,12 @@ private slots:
         open();
         int pending = -1;
         for (int row = 0; row < table()->rowCount(); ++row)
-            if (actionCell(row)->findChild<Pill*>()->text() == "Pending")
+            if (chipText(row) == "Pending")
                 pending = row;
         QVERIFY(pending >= 0);
-        QTest::mouseClick(decision(pending, "Approve"), Qt::LeftButton);
+        press(pending, "Approve");
         QTRY_COMPARE(f.sent("GET", "school/applications").size(), 2);
-        QTRY_COMPARE(actionCell(pending)->findChild<Pill*>()->text(), QString("Approved"));
+        QTRY_COMPARE(chipText(pending), QString("Approved"));
     }
 };
 
