@@ -7,6 +7,7 @@
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/students_screen.h"
+#include "features/admin/timetable/teacher_screens.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace zorvane;
