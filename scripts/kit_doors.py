@@ -14,6 +14,8 @@ Run from the top of the clone. What it counts:
     declared with (in the file or the file's own header), or whose name the braces of a
     designated initializer follow; one whose struct could not be told is counted for none and
     listed (--list), so that two structs' fields of one name do not hide each other;
+  * a door a page takes by deriving a class of its own (RecordDialog): each such class, directly
+    or through another page class, counted and named with its file;
   * a door that is another's face (the record form opened in a dialog) is listed under that
     door with the page files that name it, not counted as a door of its own;
   * the files outside the confirm dialog that fill a ConfirmRequest by hand;
@@ -43,6 +45,7 @@ DOORS = {
         ("SearchedRecord", "searched_record.h", None),
         ("FormDialog", "form_dialog.h", None),
         ("showFormDialog", "form_dialog.h", None),
+        ("RecordDialog", "record_dialog.h", None),
         ("RecordForm", "record_form.h", None),
         ("inDialog", "record_form.h", "RecordForm"),
         ("overList", "record_form.h", "RecordForm"),
@@ -73,7 +76,11 @@ FACES = {"RecordForm::inDialog": "RecordForm", "RecordForm::overList": "RecordFo
 # Doors that are a whole kind of page built on other doors: still counted, and said so.
 BUILT_ON = {"RecordScreen": "a list page: its create form is a RecordForm, its edit a RecordForm::inDialog",
             "SearchedRecord": "a search page: what it shows is a RecordEditor, declared with its options",
-            "RecordForm": "a RecordEditor whose fields the kit draws from their FieldSpecs"}
+            "RecordForm": "a RecordEditor whose fields the kit draws from their FieldSpecs",
+            "RecordDialog": "a dialog over a record its page draws, saved through the page's RecordEditor"}
+# Doors that a page takes by deriving a class of its own from them: each such class (directly,
+# or through another page class) is counted and named.
+DERIVED = ["RecordDialog"]
 # confirmSlipDelete lived in a page's header; it is looked for across app/.
 PAGE_DOORS = {"delete after asking": ["confirmSlipDelete"]}
 
@@ -194,6 +201,32 @@ def declared(name, header, cls):
     return body is not None and name in public_methods(body)
 
 
+def derived_classes(base):
+    """The classes and structs of app/features that derive from `base`, directly or through another
+    class of the pages: [(name, file)] in the order of the files."""
+    declared = []
+    pattern = re.compile(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
+    for p in sources(PAGES):
+        for m in pattern.finditer(strip_comments(p.read_text())):
+            parents = re.findall(r"(?:public|protected|private)?\s*([\w:]+)", m.group(2))
+            declared.append((m.group(1), [q.split("::")[-1] for q in parents if q], p.relative_to(ROOT).as_posix()))
+    found, names = [], {base}
+    grew = True
+    while grew:
+        grew = False
+        for name, parents, path in declared:
+            if name not in names and names.intersection(parents):
+                names.add(name)
+                found.append((name, path))
+                grew = True
+    return sorted(found, key=lambda entry: (entry[1], entry[0]))
+
+
+def built_on_line(door):
+    classes = derived_classes(door)
+    return f"{len(classes)} page classes built on it: " + ", ".join(f"{c} ({f})" for c, f in classes)
+
+
 def count_doors(listing):
     total = {}
     for job, doors in DOORS.items():
@@ -217,9 +250,15 @@ def count_doors(listing):
         if listing:
             for name, n in present:
                 print(f"    {name}: named in {n} page files" + (f" ({BUILT_ON[name]})" if name in BUILT_ON else ""))
+                if name in DERIVED:
+                    print("        " + built_on_line(name))
                 for face, m in faces:
                     if FACES[face] == name:
                         print(f"        of which {face}: named in {m} page files")
+        else:
+            for name, _ in present:
+                if name in DERIVED:
+                    print(f"    {name}: " + built_on_line(name))
     return total
 
 

@@ -6,7 +6,6 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save_merge.h"
-#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 #include "theme/keyboard.h"
 
@@ -39,7 +38,7 @@ constexpr int kSheetActionsVertical = 16;
 
 FormDialog::FormDialog(QString title, Form form, Json values, RecordFormOptions options, DialogLook look,
                        QWidget* parent)
-    : QDialog(parent), form_(form)
+    : EditDialog(parent), form_(form)
 {
     setPlainWindowTitle(this, title);
     setModal(true);
@@ -221,39 +220,23 @@ QCoro::Task<void> FormDialog::readChoices()
     showSaveState();
 }
 
-void FormDialog::reject()
+bool FormDialog::requestRuns() const
 {
-    // Escape and the window's close end here: a save under way must finish and report its
-    // outcome (closing with true, so the list reloads) rather than be cut off from it.
-    // A held save (its outcome unknown) may be left: the page behind reads its list again.
-    const bool busy = record_->isBusy();
-    const bool held = record_->isHeld();
-    if (busy && !held)
-        return;
-    // Cancel, Escape and the window's close ask before typed changes are dropped; an untouched
-    // form (or one whose save is held: its page reads again) closes at once.
-    if (held || !record_->hasUnsavedEdits()) {
-        QDialog::reject();
-        return;
-    }
-    // One question at a time. Its answer comes once its prompt has closed: "Discard" closes the
-    // dialog then, "Cancel" leaves it as it is.
-    for (const ConfirmPrompt* open : findChildren<ConfirmPrompt*>())
-        if (open->isVisible())
-            return;
-    runDetached([](QPointer<FormDialog> self) -> QCoro::Task<void> {
-        const bool discard = co_await confirmDialog(self, discardChangesRequest());
-        if (self && discard && !(self->isBusy() && !self->record_->isHeld()))
-            self->QDialog::reject();
-    }(QPointer<FormDialog>(this)));
+    // A save under way must finish and report its outcome (closing with true, so the list
+    // reloads) rather than be cut off from it; a held one may be left.
+    return record_->isBusy() && !record_->isHeld();
+}
+
+bool FormDialog::saveHeld() const
+{
+    return record_->isHeld();
 }
 
 void FormDialog::saveState()
 {
     const bool busy = record_->isBusy();
     const bool held = record_->isHeld();
-    if (held)
-        mayHaveSaved_ = true;
+    noteHeld(held);
     cancel_->setEnabled(!busy || held);
     // Nothing is typed that the running save does not carry; a held save sends nothing more.
     if (busy && !held)

@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/edit_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_form.h"
@@ -31,12 +32,13 @@ class FormErrorLine;
 // RecordForm of the page's options, the fields built over the values it opens with, "Cancel" and
 // "Save". The save is the record form's: on success the dialog closes with true (its success
 // message said on the window behind); on failure it stays open with the error snack, the field
-// errors under their fields and what no field shows on its error line. While the save runs,
-// neither Escape nor the window's close dismisses it. Holding typed changes, Cancel, Escape and
-// the window's close ask "Discard changes?" first. A save whose outcome is unknown is held in the
-// dialog (see guarded): "Reload and check" reads the record again, Cancel closes it. Opened with
-// open(); RecordForm::inDialog opens one.
-class FormDialog : public QDialog {
+// errors under their fields and what no field shows on its error line. It closes as every edit
+// dialog does (EditDialog, edit_dialog.h): while the save runs, neither Escape nor the window's
+// close dismisses it; holding typed changes, Cancel, Escape and the window's close ask "Discard
+// changes?" first. A save whose outcome is unknown is held in the dialog (see guarded): "Reload
+// and check" reads the record again, Cancel closes it. Opened with open(); RecordForm::inDialog
+// opens one.
+class FormDialog : public EditDialog {
     Q_OBJECT
 public:
     enum class Form { Dialog, Sheet };
@@ -50,18 +52,15 @@ public:
     const RecordValues& values() const;
     const FieldErrors& errors() const;
     bool isBusy() const { return record_->isBusy(); }
-    // A save of this dialog went out without a readable answer: it may have been booked.
-    bool mayHaveSaved() const { return mayHaveSaved_; }
     QLabel* titleLabel() const { return title_; }
     // Says what a refusal says under keys the form has no field for, above the buttons.
     FormErrorLine* errorLine() const { return errorLine_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
 
-public Q_SLOTS:
-    void reject() override;
-
 protected:
+    bool requestRuns() const override;
+    bool saveHeld() const override;
     void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -84,7 +83,6 @@ private:
         RequestSerial serial;
     };
     std::optional<ChoiceList> choices_;
-    bool mayHaveSaved_ = false;
     SaveLock lock_;
     QLabel* title_;
     RecordForm* record_ = nullptr;

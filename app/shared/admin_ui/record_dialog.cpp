@@ -1,15 +1,11 @@
 #include "shared/admin_ui/record_dialog.h"
 
-#include "core/support/async.h"
-#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
-#include <coroutine>
-
 namespace zorvane {
 
-RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {}
+RecordDialog::RecordDialog(QWidget* parent) : EditDialog(parent) {}
 
 RecordEditor* RecordDialog::editor() const
 {
@@ -22,32 +18,23 @@ void RecordDialog::setEditor(RecordEditor* editor)
     if (!editor)
         return;
     connect(editor, &RecordEditor::saved, this, &QDialog::accept);
-    connect(editor, &RecordEditor::heldChanged, this, [this](bool held) { mayHaveSaved_ = mayHaveSaved_ || held; });
+    connect(editor, &RecordEditor::heldChanged, this, [this](bool held) { noteHeld(held); });
 }
 
-bool RecordDialog::running() const { return editor_ && editor_->isBusy() && !editor_->isHeld(); }
-
-void RecordDialog::reject()
+bool RecordDialog::requestRuns() const
 {
-    // A save under way reports its outcome first rather than be cut off from it.
-    if (running())
-        return;
-    // A held save may be left: the page behind reads its list again.
-    const bool held = editor_ && editor_->isHeld();
-    if (held || !editor_ || !editor_->edits()->pending()) {
-        QDialog::reject();
-        return;
-    }
-    // One question at a time. Its answer comes once its prompt has closed: "Discard" closes the
-    // dialog then, "Cancel" leaves it as it is.
-    for (const ConfirmPrompt* open : findChildren<ConfirmPrompt*>())
-        if (open->isVisible())
-            return;
-    runDetached([](QPointer<RecordDialog> self) -> QCoro::Task<void> {
-        const bool discard = co_await confirmDialog(self, discardChangesRequest());
-        if (self && discard && !self->running())
-            self->QDialog::reject();
-    }(QPointer<RecordDialog>(this)));
+    return editor_ && editor_->isBusy() && !editor_->isHeld();
+}
+
+bool RecordDialog::saveHeld() const
+{
+    return editor_ && editor_->isHeld();
+}
+
+bool RecordDialog::holdsTypedWork() const
+{
+    // The editor's edits, also when the editor is no child of the dialog.
+    return EditDialog::holdsTypedWork() || (editor_ && editor_->edits()->pending());
 }
 
 }  // namespace zorvane

@@ -107,10 +107,11 @@ Json heldValuesOf(const Json& detail)
                       ExamRulesForm::fromJson(member(detail, "rules")));
 }
 
-// Asks for a new exam name; accepted means the trimmed text of the field is the answer.
-class HeldsNameDialog : public QDialog {
+// Asks for a new exam name; accepted means the trimmed text of the field is the answer. A kit
+// record dialog: a name typed is asked about before "Cancel", Escape or the window's close drops it.
+class HeldsNameDialog : public RecordDialog {
 public:
-    explicit HeldsNameDialog(QWidget* parent) : QDialog(parent)
+    explicit HeldsNameDialog(QWidget* parent) : RecordDialog(parent)
     {
         setObjectName(QStringLiteral("HeldsNameDialog"));
         setWindowTitle(QStringLiteral("Add New Exam"));
@@ -132,6 +133,7 @@ public:
         connect(name_, &AppTextField::submitted, this, &QDialog::accept);
         column->addWidget(actionRow({cancel, create}));
         name_->input()->setFocus();
+        new UnsavedEdits(this, [this] { return !name().isEmpty(); });
     }
 
     QString name() const { return name_->text().trimmed(); }

@@ -21,6 +21,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
@@ -564,7 +565,7 @@ QCoro::Task<bool> actionsAnswerOf(D* dialog)
 // ---- ImportStudentsDialog ---------------------------------------------------------------------------
 
 ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses, QWidget* parent)
-    : QDialog(parent), api_(std::move(api)), campuses_(std::move(campuses))
+    : RecordDialog(parent), api_(std::move(api)), campuses_(std::move(campuses))
 {
     setWindowTitle(QStringLiteral("Import students"));
     setModal(true);
@@ -599,12 +600,7 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     setButtonKind(import_, ButtonKind::Filled);
     import_->setAutoDefault(false);
     keys::markMainAction(import_);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        if (result_)
-            accept();
-        else
-            QDialog::reject();
-    });
+    connect(close_, &QPushButton::clicked, this, &ImportStudentsDialog::reject);
     connect(import_, &QPushButton::clicked, this, [this] { runDetached(send()); });
     auto* actions = new QHBoxLayout;
     actions->addStretch();
@@ -637,7 +633,14 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
             self->refresh();
     };
     editor_ = new RecordEditor(this, formHolder, sign, std::move(options));
+    setEditor(editor_);
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    // A sheet chosen, or another session, campus or class-section than the form opened with.
+    new UnsavedEdits(this, [this] {
+        return lookups_ && !result_ &&
+               (file_ || classSection_ || sessionId_ != lookups_->currentSessionId ||
+                (!campuses_.isEmpty() && campus_ != campuses_.first().first));
+    });
     refresh();
     runDetached(editor_->load());
 }
@@ -667,7 +670,7 @@ void ImportStudentsDialog::reject()
         accept();
         return;
     }
-    QDialog::reject();
+    RecordDialog::reject();
 }
 
 void ImportStudentsDialog::buildForm()
@@ -957,7 +960,7 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
 
 ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString className, CampusChoices campuses,
                                          QWidget* parent)
-    : QDialog(parent), api_(std::move(api)), classId_(classId), campuses_(std::move(campuses))
+    : RecordDialog(parent), api_(std::move(api)), classId_(classId), campuses_(std::move(campuses))
 {
     const QString title = QStringLiteral("Subjects of ") + className;
     setPlainWindowTitle(this, title);
@@ -984,14 +987,18 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     column->addWidget(content, 1);
 
     close_ = actionsTextButton(QStringLiteral("Close"), this);
-    connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     actions->addWidget(close_);
     column->addLayout(actions);
 
     editor_ = new RecordEditor(this, lists_, sign, editorOptions(parent));
+    setEditor(editor_);
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    connect(editor_, &RecordEditor::heldChanged, this, [this] { refresh(); });
+    // A subject chosen to add and not added yet.
+    new UnsavedEdits(this, [this] { return chosen_.has_value(); });
     // Another campus is not chosen while a change runs or is held: its check reads the
     // subjects of the campus it went to.
     editor_->lockWhileBusy([this] { return QList<QWidget*>{campusDrop_}; });
@@ -1144,6 +1151,7 @@ void ClassSubjectsDialog::refresh()
     const bool busy = isBusy();
     empty_->setVisible(subjects_ && subjects_->existing.isEmpty());
     add_->setEnabled(chosen_.has_value() && !busy);
+    close_->setEnabled(!busy || editor_->isHeld());
     for (QWidget* chip : chips())
         for (QPushButton* remove : chip->findChildren<QPushButton*>())
             remove->setEnabled(!busy);

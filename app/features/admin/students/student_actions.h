@@ -9,6 +9,7 @@
 #include "features/admin/students/campus_choices.h"
 #include "features/admin/students/student_dialog_parts.h"
 #include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/record_editor.h"
 
 #include <QDialog>
@@ -172,8 +173,10 @@ class AppDropdown;
 // session, a campus and, when chosen, a class-section that replaces the sheet's class and
 // section columns; also saves the server's sample sheet. It loads the class lookups itself
 // as it opens. Opened with open(); it answers once through answered(): true when it closes
-// after a successful import (the opener then reloads), false otherwise.
-class ImportStudentsDialog : public QDialog {
+// after a successful import (the opener then reloads), false otherwise. A sheet chosen, or a
+// session, campus or class-section other than the one it opened with, is asked about before
+// it goes, as in every record dialog.
+class ImportStudentsDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `campuses` holds at least one entry (campusChoicesOrSnack gives them).
@@ -207,8 +210,8 @@ Q_SIGNALS:
     void answered(bool imported);
 
 public Q_SLOTS:
-    // Escape and the window's close: refused while an import runs; after a result they close
-    // as "Close" does.
+    // "Cancel", Escape and the window's close: refused while an import runs; after a result
+    // they close as "Close" does.
     void reject() override;
 
 private:
@@ -274,8 +277,9 @@ QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameReques
 
 // "Subjects of <class>": the subjects taught in one class at one campus, with adding and
 // removing. Only the latest load of the subjects is shown. Opened with open(); it answers
-// nothing.
-class ClassSubjectsDialog : public QDialog {
+// nothing. While an addition or removal runs it stays open; a subject chosen to add and not
+// added yet is asked about before it goes, as in every record dialog.
+class ClassSubjectsDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `campuses` holds at least one entry.

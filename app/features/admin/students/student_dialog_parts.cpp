@@ -5,8 +5,10 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_act.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
@@ -86,7 +88,7 @@ QCoro::Task<std::vector<StudentRow>> classSectionStudents(AdminApi api, ClassSec
 // ---- LookupsDialog ------------------------------------------------------------------------------
 
 LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidth, QWidget* parent)
-    : QDialog(parent), api_(std::move(api))
+    : RecordDialog(parent), api_(std::move(api))
 {
     setPlainWindowTitle(this, title);
     setModal(true);
@@ -132,6 +134,8 @@ LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidt
             self->lookups_ = loaded;
             self->lookupsArrived();
             self->refresh();
+            if (!self->shownWork_)
+                self->shownWork_ = self->formWork();
         };
     };
     // The messages show on the window behind, which outlives the dialog.
@@ -141,8 +145,11 @@ LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidt
             self->refresh();
     };
     editor_ = new RecordEditor(this, formPage_, sign_, std::move(options));
+    setEditor(editor_);
     connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
     connect(studentsLine_, &ChoiceFailure::changed, this, [this] { refresh(); });
+    // What was chosen or typed since the form was shown is asked about before the dialog closes.
+    new UnsavedEdits(this, [this] { return shownWork_ && formWork() != *shownWork_; });
 }
 
 void LookupsDialog::start()
@@ -159,10 +166,18 @@ bool LookupsDialog::isHeld() const { return editor_->isHeld(); }
 
 QLabel* LookupsDialog::loadErrorLabel() const { return sign_->errorBox()->messageLabel(); }
 
-void LookupsDialog::reject()
+Json LookupsDialog::formWork() const
 {
-    if (!isBusy() || isHeld())
-        QDialog::reject();
+    Json work = Json::array();
+    for (const PickDropdown* pick : formPage_->findChildren<PickDropdown*>()) {
+        const std::optional<qint64> value = pick->value();
+        work.push_back(value ? Json(*value) : Json());
+    }
+    for (const AppTextField* text : formPage_->findChildren<AppTextField*>())
+        work.push_back(text->text().toStdString());
+    for (const QCheckBox* tick : formPage_->findChildren<QCheckBox*>())
+        work.push_back(Json{tick->objectName().toStdString(), tick->isChecked()});
+    return work;
 }
 
 QPushButton* LookupsDialog::addButton(const QString& label, bool filled)

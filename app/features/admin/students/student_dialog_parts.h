@@ -5,12 +5,13 @@
 // rows of students.
 
 #include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
 #include "core/models/student_models.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -52,8 +53,9 @@ QCoro::Task<std::vector<StudentRow>> classSectionStudents(AdminApi api, ClassSec
 // (only the first button works then), else the form the subclass built. Its requests run
 // under the editor's busy flag, and one whose answer was lost is held in the dialog until
 // what it touches has been read again. The buttons stand at the bottom right in the order
-// they were added.
-class LookupsDialog : public QDialog {
+// they were added. It closes as every record dialog does: what was chosen or typed on the form
+// since it was shown is asked about before it goes.
+class LookupsDialog : public RecordDialog {
     Q_OBJECT
 public:
     const std::optional<ClassLookups>& lookups() const { return lookups_; }
@@ -69,11 +71,6 @@ public:
 
     // A save of the dialog is held after an answer that was lost (see guarded).
     bool isHeld() const;
-
-public Q_SLOTS:
-    // Ignored while a request of the dialog runs, so that its answer is never lost; a held
-    // save may be left.
-    void reject() override;
 
 protected:
     LookupsDialog(AdminApi api, const QString& title, int contentWidth, QWidget* parent);
@@ -113,6 +110,10 @@ protected:
     std::optional<ClassLookups> lookups_;
 
 private:
+    // What the form's choices, texts and ticks hold: typed work, once it differs from what they
+    // held when the form was first shown.
+    Json formWork() const;
+
     RecordEditor* editor_;
     LoadSign* sign_;
     QWidget* formPage_;
@@ -120,6 +121,8 @@ private:
     QLabel* error_;
     ChoiceFailure* studentsLine_;
     QHBoxLayout* buttons_;
+    // The form's choices and texts as the form was first shown.
+    std::optional<Json> shownWork_;
     PageStart pageStart_{this, [this] { start(); }};
 };
 

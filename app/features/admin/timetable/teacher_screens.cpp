@@ -13,6 +13,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,7 +44,7 @@ bool sameLine(const Json& a, const Json& b)
 
 EmployeePickDialog::EmployeePickDialog(const QString& title, const JsonRows& staff, std::optional<qint64> preselected,
                                        QWidget* parent)
-    : QDialog(parent), selected_(preselected)
+    : RecordDialog(parent), selected_(preselected), preselected_(preselected)
 {
     setObjectName(QStringLiteral("EmployeePickDialog"));
     setPlainWindowTitle(this, title);
@@ -71,6 +72,7 @@ EmployeePickDialog::EmployeePickDialog(const QString& title, const JsonRows& sta
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(actionRow({close_, save_}));
     drop_->setFocus();
+    new UnsavedEdits(this, [this] { return selected_ != preselected_; });
 }
 
 QCoro::Task<std::optional<qint64>> pickEmployee(QWidget* context, AdminApi api, qint64 campusId, qint64 currentStaffId,

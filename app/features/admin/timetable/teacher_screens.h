@@ -8,6 +8,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDialog>
@@ -29,8 +30,10 @@ class SearchButton;
 class SearchedRecord;
 
 // The staff picker: one drop-down "Select Employee"; "Close" answers none, "Save" the chosen id
-// and is enabled only while an id is chosen (a preselected id counts, listed or not).
-class EmployeePickDialog : public QDialog {
+// and is enabled only while an id is chosen (a preselected id counts, listed or not). A kit
+// record dialog: another employee chosen is asked about before "Close", Escape or the window's
+// close drops it.
+class EmployeePickDialog : public RecordDialog {
     Q_OBJECT
 public:
     EmployeePickDialog(const QString& title, const JsonRows& staff, std::optional<qint64> preselected,
@@ -43,6 +46,7 @@ public:
 
 private:
     std::optional<qint64> selected_;
+    std::optional<qint64> preselected_;
     PickDropdown* drop_;
     QPushButton* close_;
     QPushButton* save_;

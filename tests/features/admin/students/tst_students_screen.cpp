@@ -11,6 +11,7 @@
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/students_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/filter_bar.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
@@ -694,7 +695,12 @@ private slots:
         QCOMPARE(dialog->classPicker()->comboBox()->currentText(), QString("Grade 7"));
         QVERIFY(dialog->promoteButton()->isEnabled());
 
+        // What was chosen is asked about before it goes.
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = host->window()->findChild<ConfirmPrompt*>()) && question->isVisible());
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!promoteDialog());
         settle(screen);
         QCOMPARE(listRequests().size(), listLoads);  // cancelled: no reload
