@@ -304,4 +304,77 @@ SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRow
     return SaveCheck::CannotTell;
 }
 
+namespace {
+
+// The rows of `rows` that stand under the keys `by` of `record` (none when the record names
+// none of them).
+JsonRows rowsSetBy(const JsonRows& rows, const Json& record, const QStringList& by)
+{
+    JsonRows found;
+    for (const QString& name : by) {
+        const auto sent = record.find(name.toStdString());
+        if (sent == record.end() || blank(*sent))
+            return found;
+    }
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        bool same = true;
+        for (const QString& name : by) {
+            const std::string key = name.toStdString();
+            const auto held = row.find(key);
+            same = same && held != row.end() && readsAs(*held, record.at(key)) && readsAs(record.at(key), *held);
+        }
+        if (same)
+            found.push_back(row);
+    }
+    return found;
+}
+
+}  // namespace
+
+SaveCheck setReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& before, const JsonRows& after)
+{
+    qsizetype told = 0;
+    qsizetype booked = 0;
+    qsizetype notBooked = 0;
+    for (const Json& record : recordsSent(readBack, sent)) {
+        if (!record.is_object())
+            return SaveCheck::CannotTell;
+        const JsonRows wasRows = rowsSetBy(before, record, readBack.setsBy);
+        const JsonRows nowRows = rowsSetBy(after, record, readBack.setsBy);
+        // Several rows under the same keys: which one is this record cannot be told.
+        const bool several = wasRows.size() > 1 || nowRows.size() > 1;
+        const std::optional<Json> was = wasRows.size() == 1 ? std::optional<Json>(wasRows.front()) : std::nullopt;
+        const std::optional<Json> now = nowRows.size() == 1 ? std::optional<Json>(nowRows.front()) : std::nullopt;
+        bool changed = false;
+        bool asSent = !several;
+        bool asBefore = !several;
+        for (const auto& [key, value] : record.items()) {
+            if (readBack.setsBy.contains(QString::fromStdString(key)))
+                continue;
+            // A record that did not stand before held nothing.
+            const Json then = was && was->contains(key) ? was->at(key) : Json();
+            if (!several && readsAs(then, value) && readsAs(value, then))
+                continue;
+            changed = true;
+            const Json held = now && now->contains(key) ? now->at(key) : Json();
+            asSent = asSent && now && readsAs(held, value);
+            asBefore = asBefore && (now ? readsAs(held, then) && readsAs(then, held) : !was);
+        }
+        // Only what the save changes can show whether it went.
+        if (!changed)
+            continue;
+        ++told;
+        booked += asSent ? 1 : 0;
+        notBooked += !asSent && asBefore ? 1 : 0;
+    }
+    if (told == 0)
+        return SaveCheck::CannotTell;
+    // One request sets all of them or none: some only cannot be told.
+    if (booked == told)
+        return SaveCheck::Booked;
+    return notBooked == told ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+}
+
 }  // namespace zorvane
