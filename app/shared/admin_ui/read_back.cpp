@@ -353,6 +353,9 @@ SaveCheck setReadBack(const ReadBack& readBack, const Json& sent, const JsonRows
         for (const auto& [key, value] : record.items()) {
             if (readBack.setsBy.contains(QString::fromStdString(key)))
                 continue;
+            // A key the rows carry neither before nor after is one no read shows.
+            if (!(was && was->contains(key)) && !(now && now->contains(key)))
+                continue;
             // A record that did not stand before held nothing.
             const Json then = was && was->contains(key) ? was->at(key) : Json();
             if (!several && readsAs(then, value) && readsAs(value, then))

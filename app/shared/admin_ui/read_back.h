@@ -60,8 +60,9 @@ struct ReadBack {
     // ahead by "month"): the rows are read before the save as well (one read more before it is
     // sent), and a record was booked when what the save changes of it reads as sent (as
     // `records` gives it: how it reads once booked), not booked when it reads as it stood
-    // before. A record the save changes nothing a read shows of, or that the rows do not show
-    // once, tells nothing. None: a new record, or one edited by its id.
+    // before. A key the rows carry neither before nor after is one no read shows; a record the
+    // save changes nothing a read shows of, or that the rows show more than once, tells nothing.
+    // None: a new record, or one edited by its id.
     QStringList setsBy{};
 
     // Whether anything is declared that the check reads by (`rows`).
