@@ -1,6 +1,7 @@
 #include "shared/admin_ui/read_back.h"
 
 #include "core/models/json_values.h"
+#include "shared/admin_ui/numbers.h"
 
 #include <algorithm>
 #include <optional>
@@ -55,6 +56,30 @@ QStringList shownKeys(const ReadBack& readBack)
     for (const auto& [sentKey, readKey] : readBack.renamed)
         keys << readKey;
     return keys;
+}
+
+// `value` of `key` as a number where the key is one of the record's numbers and its text reads
+// as one; otherwise as it is.
+Json numbered(const ReadBack& readBack, const std::string& key, const Json& value)
+{
+    if (!value.is_string() || !readBack.numbers.contains(QString::fromStdString(key)))
+        return value;
+    const std::optional<double> number = amountOf(asText(value));
+    return number ? Json(*number) : value;
+}
+
+// Whether `a` and `b`, the values of `key`, read as one value both ways.
+bool sameValue(const ReadBack& readBack, const std::string& key, const Json& a, const Json& b)
+{
+    const Json x = numbered(readBack, key, a);
+    const Json y = numbered(readBack, key, b);
+    return readsAs(x, y) && readsAs(y, x);
+}
+
+// Whether `read`, the value of `key`, reads as `sent`.
+bool readsAsSent(const ReadBack& readBack, const std::string& key, const Json& read, const Json& sent)
+{
+    return readsAs(numbered(readBack, key, read), numbered(readBack, key, sent));
 }
 
 }  // namespace
@@ -176,7 +201,7 @@ bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent
         if (isUnread(unread, key))
             continue;
         const Json was = before.is_object() && before.contains(key) ? before.at(key) : Json();
-        if (!(readsAs(was, value) && readsAs(value, was)))
+        if (!sameValue(readBack, key, was, value))
             return true;
     }
     return false;
@@ -195,12 +220,12 @@ SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json&
             continue;
         const Json was = before.is_object() && before.contains(key) ? before.at(key) : Json();
         // Only what the save changes can show whether it went.
-        if (readsAs(was, value) && readsAs(value, was))
+        if (sameValue(readBack, key, was, value))
             continue;
         changed = true;
         const Json now = after.contains(key) ? after.at(key) : Json();
-        asSent = asSent && readsAs(now, value);
-        asBefore = asBefore && readsAs(now, was) && readsAs(was, now);
+        asSent = asSent && readsAsSent(readBack, key, now, value);
+        asBefore = asBefore && sameValue(readBack, key, now, was);
     }
     if (!changed)
         return SaveCheck::CannotTell;
@@ -358,12 +383,12 @@ SaveCheck setReadBack(const ReadBack& readBack, const Json& sent, const JsonRows
                 continue;
             // A record that did not stand before held nothing.
             const Json then = was && was->contains(key) ? was->at(key) : Json();
-            if (!several && readsAs(then, value) && readsAs(value, then))
+            if (!several && sameValue(readBack, key, then, value))
                 continue;
             changed = true;
             const Json held = now && now->contains(key) ? now->at(key) : Json();
-            asSent = asSent && now && readsAs(held, value);
-            asBefore = asBefore && (now ? readsAs(held, then) && readsAs(then, held) : !was);
+            asSent = asSent && now && readsAsSent(readBack, key, held, value);
+            asBefore = asBefore && (now ? sameValue(readBack, key, held, then) : !was);
         }
         // Only what the save changes can show whether it went.
         if (!changed)

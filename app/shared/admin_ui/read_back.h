@@ -36,6 +36,9 @@ struct ReadBack {
     // Sent keys that the school lists under another name ({"from", "start"}: a day sent as
     // "from" is read back as "start"); a row that leaves such a key out holds nothing under it.
     QList<std::pair<QString, QString>> renamed{};
+    // Sent keys whose text is a number, read back as the same number however it is written
+    // ("2500" typed, "2500.0" read; "1,250" and 1250): a record form declares its number fields.
+    QStringList numbers{};
     // Sent keys that no read shows again: a secret, a file, a value the read fills in by itself
     // whether or not it was saved. A save whose change lies only there cannot be told.
     QStringList unread{};
