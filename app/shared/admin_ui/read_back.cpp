@@ -1,6 +1,7 @@
 #include "shared/admin_ui/read_back.h"
 
 #include "core/models/json_values.h"
+#include "shared/admin_ui/numbers.h"
 
 #include <algorithm>
 #include <optional>
@@ -55,6 +56,30 @@ QStringList shownKeys(const ReadBack& readBack)
     for (const auto& [sentKey, readKey] : readBack.renamed)
         keys << readKey;
     return keys;
+}
+
+// `value` of `key` as a number where the key is one of the record's numbers and its text reads
+// as one; otherwise as it is.
+Json numbered(const ReadBack& readBack, const std::string& key, const Json& value)
+{
+    if (!value.is_string() || !readBack.numbers.contains(QString::fromStdString(key)))
+        return value;
+    const std::optional<double> number = amountOf(asText(value));
+    return number ? Json(*number) : value;
+}
+
+// Whether `a` and `b`, the values of `key`, read as one value both ways.
+bool sameValue(const ReadBack& readBack, const std::string& key, const Json& a, const Json& b)
+{
+    const Json x = numbered(readBack, key, a);
+    const Json y = numbered(readBack, key, b);
+    return readsAs(x, y) && readsAs(y, x);
+}
+
+// Whether `read`, the value of `key`, reads as `sent`.
+bool readsAsSent(const ReadBack& readBack, const std::string& key, const Json& read, const Json& sent)
+{
+    return readsAs(numbered(readBack, key, read), numbered(readBack, key, sent));
 }
 
 }  // namespace
@@ -176,7 +201,7 @@ bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent
         if (isUnread(unread, key))
             continue;
         const Json was = before.is_object() && before.contains(key) ? before.at(key) : Json();
-        if (!(readsAs(was, value) && readsAs(value, was)))
+        if (!sameValue(readBack, key, was, value))
             return true;
     }
     return false;
@@ -195,12 +220,12 @@ SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json&
             continue;
         const Json was = before.is_object() && before.contains(key) ? before.at(key) : Json();
         // Only what the save changes can show whether it went.
-        if (readsAs(was, value) && readsAs(value, was))
+        if (sameValue(readBack, key, was, value))
             continue;
         changed = true;
         const Json now = after.contains(key) ? after.at(key) : Json();
-        asSent = asSent && readsAs(now, value);
-        asBefore = asBefore && readsAs(now, was) && readsAs(was, now);
+        asSent = asSent && readsAsSent(readBack, key, now, value);
+        asBefore = asBefore && sameValue(readBack, key, now, was);
     }
     if (!changed)
         return SaveCheck::CannotTell;
@@ -302,6 +327,82 @@ SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRow
         if (row.is_object() && asInt(member(row, kIdKey)) == asInt(member(sent, kIdKey)))
             return SaveCheck::NotBooked;
     return SaveCheck::CannotTell;
+}
+
+namespace {
+
+// The rows of `rows` that stand under the keys `by` of `record` (none when the record names
+// none of them).
+JsonRows rowsSetBy(const JsonRows& rows, const Json& record, const QStringList& by)
+{
+    JsonRows found;
+    for (const QString& name : by) {
+        const auto sent = record.find(name.toStdString());
+        if (sent == record.end() || blank(*sent))
+            return found;
+    }
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        bool same = true;
+        for (const QString& name : by) {
+            const std::string key = name.toStdString();
+            const auto held = row.find(key);
+            same = same && held != row.end() && readsAs(*held, record.at(key)) && readsAs(record.at(key), *held);
+        }
+        if (same)
+            found.push_back(row);
+    }
+    return found;
+}
+
+}  // namespace
+
+SaveCheck setReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& before, const JsonRows& after)
+{
+    qsizetype told = 0;
+    qsizetype booked = 0;
+    qsizetype notBooked = 0;
+    for (const Json& record : recordsSent(readBack, sent)) {
+        if (!record.is_object())
+            return SaveCheck::CannotTell;
+        const JsonRows wasRows = rowsSetBy(before, record, readBack.setsBy);
+        const JsonRows nowRows = rowsSetBy(after, record, readBack.setsBy);
+        // Several rows under the same keys: which one is this record cannot be told.
+        const bool several = wasRows.size() > 1 || nowRows.size() > 1;
+        const std::optional<Json> was = wasRows.size() == 1 ? std::optional<Json>(wasRows.front()) : std::nullopt;
+        const std::optional<Json> now = nowRows.size() == 1 ? std::optional<Json>(nowRows.front()) : std::nullopt;
+        bool changed = false;
+        bool asSent = !several;
+        bool asBefore = !several;
+        for (const auto& [key, value] : record.items()) {
+            if (readBack.setsBy.contains(QString::fromStdString(key)))
+                continue;
+            // A key the rows carry neither before nor after is one no read shows.
+            if (!(was && was->contains(key)) && !(now && now->contains(key)))
+                continue;
+            // A record that did not stand before held nothing.
+            const Json then = was && was->contains(key) ? was->at(key) : Json();
+            if (!several && sameValue(readBack, key, then, value))
+                continue;
+            changed = true;
+            const Json held = now && now->contains(key) ? now->at(key) : Json();
+            asSent = asSent && now && readsAsSent(readBack, key, held, value);
+            asBefore = asBefore && (now ? sameValue(readBack, key, held, then) : !was);
+        }
+        // Only what the save changes can show whether it went.
+        if (!changed)
+            continue;
+        ++told;
+        booked += asSent ? 1 : 0;
+        notBooked += !asSent && asBefore ? 1 : 0;
+    }
+    if (told == 0)
+        return SaveCheck::CannotTell;
+    // One request sets all of them or none: some only cannot be told.
+    if (booked == told)
+        return SaveCheck::Booked;
+    return notBooked == told ? SaveCheck::NotBooked : SaveCheck::CannotTell;
 }
 
 }  // namespace zorvane

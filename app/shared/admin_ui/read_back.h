@@ -36,6 +36,9 @@ struct ReadBack {
     // Sent keys that the school lists under another name ({"from", "start"}: a day sent as
     // "from" is read back as "start"); a row that leaves such a key out holds nothing under it.
     QList<std::pair<QString, QString>> renamed{};
+    // Sent keys whose text is a number, read back as the same number however it is written
+    // ("2500" typed, "2500.0" read; "1,250" and 1250): a record form declares its number fields.
+    QStringList numbers{};
     // Sent keys that no read shows again: a secret, a file, a value the read fills in by itself
     // whether or not it was saved. A save whose change lies only there cannot be told.
     QStringList unread{};
@@ -55,9 +58,20 @@ struct ReadBack {
     // A save of several records at once (a line on each slip chosen): the records it sends, each
     // looked for among `rows` on its own, as the rows list them. None: the body is one record.
     std::function<JsonRows(const Json& sent)> records{};
+    // A save that sets records already standing among `rows`, each found there by these keys (a
+    // posting's date by "ledgerPostingId", a staff member's time out by "staffId", a month booked
+    // ahead by "month"): the rows are read before the save as well (one read more before it is
+    // sent), and a record was booked when what the save changes of it reads as sent (as
+    // `records` gives it: how it reads once booked), not booked when it reads as it stood
+    // before. A key the rows carry neither before nor after is one no read shows; a record the
+    // save changes nothing a read shows of, or that the rows show more than once, tells nothing.
+    // None: a new record, or one edited by its id.
+    QStringList setsBy{};
 
     // Whether anything is declared that the check reads by (`rows`).
     bool readsRows() const { return bool(rows); }
+    // Whether the rows are read before the save too, to set records they hold (`setsBy`).
+    bool setsRows() const { return bool(rows) && !setsBy.isEmpty(); }
 };
 
 // `sent` as the school lists it: its keys renamed, without the keys no read shows, and without a
@@ -95,5 +109,10 @@ std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const J
 // when the save went. Several records: booked when each was, not booked when none was.
 SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& after,
                        const QList<qsizetype>& before, const Json& loaded);
+// The check of a save that sets records standing among the rows (`setsBy`): `before`, the rows
+// read just before the save, and `after`, read now. Booked when each record the save changes
+// reads as sent, not booked when each reads as before; cannot tell otherwise, or when the save
+// changes nothing a read shows.
+SaveCheck setReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& before, const JsonRows& after);
 
 }  // namespace zorvane

@@ -418,6 +418,7 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     beforeSave_ = loadedBody_;
     rowsBefore_.clear();
     idsBefore_.clear();
+    rowsStanding_.clear();
     countedBefore_ = true;
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
@@ -451,7 +452,20 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
         // Where records equal to a new one may stand, those that do are counted before it goes.
         const ReadBack& readBack = options.readBack;
         const bool counts = readBack.repeats || bool(options.foundRecord);
-        if (readBack.readsRows() && counts && (readBack.records || !namesHeldRecord(body))) {
+        if (readBack.setsRows()) {
+            // The records it sets, as they stand before it goes.
+            std::optional<JsonRows> read;
+            try {
+                read = co_await readBack.rows(body);
+            } catch (const std::exception&) {
+                // They could not be read: the save still goes, and a check after its answer is
+                // lost cannot tell.
+            }
+            if (guard) {
+                guard->countedBefore_ = read.has_value();
+                guard->rowsStanding_ = read.value_or(JsonRows());
+            }
+        } else if (readBack.readsRows() && counts && (readBack.records || !namesHeldRecord(body))) {
             std::optional<JsonRows> read;
             try {
                 read = co_await readBack.rows(body);
@@ -609,6 +623,12 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
         found = co_await recheck(sent);
     } else if (readBack.readsRows() && !countedBefore_) {
         found = SaveCheck::CannotTell;
+    } else if (readBack.setsRows()) {
+        const JsonRows before = rowsStanding_;
+        const JsonRows rows = co_await readBack.rows(sent);
+        if (readBack.shows)
+            co_await readBack.shows->recheck();
+        found = setReadBack(readBack, sent, before, rows);
     } else if (readBack.readsRows()) {
         const QList<qsizetype> before = rowsBefore_;
         const Json loaded = beforeSave_;

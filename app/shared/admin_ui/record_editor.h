@@ -335,6 +335,9 @@ private:
     Json beforeSave_ = Json::object();
     QList<qsizetype> rowsBefore_;
     QList<qint64> idsBefore_;
+    // For a save that sets records among `readBack.rows` (`setsBy`): those rows as they stood
+    // just before it went.
+    JsonRows rowsStanding_;
     // Whether those rows could be counted: a count that could not be read does not stop the
     // save, and its check then cannot tell.
     bool countedBefore_ = true;

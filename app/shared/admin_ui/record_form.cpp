@@ -286,9 +286,15 @@ QCoro::Task<bool> RecordForm::save()
     const QPointer<RecordEditor> editor(editor_);
     std::function<QCoro::Task<SaveCheck>(Json)> recheck;
     // Declared rows are read by the editor's own check, which counts them before the save too.
-    if (options_.recheck || !options_.readBack.readsRows())
-        recheck = lostSaveCheck(options_, editing_ ? nullptr : options_.listed, values, reread,
+    if (options_.recheck || !options_.readBack.readsRows()) {
+        // The form's number fields read back as the same number however the school writes it.
+        RecordFormOptions checked = options_;
+        for (const FieldSpec& spec : specs)
+            if (spec.kind == FieldKind::Number && !checked.readBack.numbers.contains(spec.key))
+                checked.readBack.numbers << spec.key;
+        recheck = lostSaveCheck(checked, editing_ ? nullptr : options_.listed, values, reread,
                                 [editor] { return editor ? editor->beforeSave_ : Json(); });
+    }
     // "Reload and check" stands before the form's Save, which stands outside the form on a page.
     QPointer<QWidget> holdIn = dialog_ ? dialog_->holdIn : nullptr;
     if (!dialog_ && save_ && save_->parentWidget())

@@ -1,5 +1,6 @@
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/action_buttons.h"
@@ -231,33 +232,24 @@ RecordEditorOptions BankReconciliationScreen::editorOptions()
         const JsonRows rows = co_await page->postingsOf(asked);
         co_return bodyOf(rows);
     };
-    // After an answer that was lost, the postings sent are looked for under either status: one
-    // given a date leaves the unreconciled ones once saved, and one cleared the reconciled ones,
-    // so the status listed alone would miss them. Booked when each holds the date sent; not
-    // booked when each is found and one does not; cannot tell when one is listed under neither.
-    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-        if (!self)
-            co_return SaveCheck::CannotTell;
+    // The postings sent stand under either status: one given a date leaves the unreconciled
+    // ones once saved, and one cleared the reconciled ones. Both are read before the save and
+    // again after a lost answer, and each posting whose date the save changes shows it.
+    options.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
+        if (!self || !self->shown_.bank)
+            throw ApiException(kNothingReadAgain);
         const Criteria shown = self->shown_;
         PageApi api = self->api_;
-        if (!shown.bank)
-            co_return SaveCheck::CannotTell;
-        QHash<qint64, Json> held;
+        JsonRows postings;
         for (const QString& status : {QStringLiteral("Reconciled"), QStringLiteral("Unreconciled")}) {
             const Json reply = co_await apiIn(api).accounts().bankReconciliation(*shown.bank, shown.from, status, shown.to);
             for (const Json& item : rowsOf(bodyOf(rowsOf(reply)), "items"))
-                held.insert(asInt(member(item, "ledgerPostingId")), member(item, "statementDate"));
+                postings.push_back(item);
         }
-        SaveCheck found = SaveCheck::Booked;
-        for (const Json& item : rowsOf(sent, "items")) {
-            const auto it = held.constFind(asInt(member(item, "ledgerPostingId")));
-            if (it == held.constEnd())
-                co_return SaveCheck::CannotTell;
-            if (*it != member(item, "statementDate"))
-                found = SaveCheck::NotBooked;
-        }
-        co_return found;
+        co_return postings;
     };
+    options.readBack.records = [](const Json& sent) { return rowsOf(sent, "items"); };
+    options.readBack.setsBy = {QStringLiteral("ledgerPostingId")};
     options.send = [self](Json body) -> QCoro::Task<QString> {
         PageApi api = self ? self->api_ : PageApi();
         const Json items = member(body, "items");

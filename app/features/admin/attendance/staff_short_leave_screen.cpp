@@ -153,31 +153,29 @@ void StaffShortLeaveScreen::buildCard()
             self->showCard();
         };
     };
-    options.body = [self] { return Json{{"staffId", self ? self->chosen_.value_or(0) : 0}}; };
-    // Whether the staff member was out when the save went out: the save turns it over.
-    auto outBefore = std::make_shared<Json>();
-    options.send = [self, outBefore](Json body) -> QCoro::Task<QString> {
+    // The card as shown: nothing on it is typed, and the save turns "outToday" over.
+    options.body = [self] {
+        const bool out = self && self->values_ && member(*self->values_, "outToday") == Json(true);
+        return Json{{"staffId", self ? self->chosen_.value_or(0) : 0}, {"outToday", out}};
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
         PageApi api = self ? self->api_ : PageApi();
         const qint64 staffId = asInt(member(body, "staffId"));
-        *outBefore = self && self->values_ ? member(*self->values_, "outToday") : Json();
         const Json reply = co_await apiIn(api).attendance().saveShortLeave(staffId);
         co_return asText(member(reply, "message"));
     };
-    // After a lost answer the staff member's card is read again: out or in, turned over from
-    // what it was when the save went out, the save was booked.
-    options.recheck = [self, outBefore](Json sent) -> QCoro::Task<SaveCheck> {
+    // The staff member's card, read before the save and again after a lost answer, shows it:
+    // once booked it reads turned over from what it was.
+    options.readBack.rows = [self](Json sent) -> QCoro::Task<JsonRows> {
         PageApi api = self ? self->api_ : PageApi();
         const qint64 staffId = asInt(member(sent, "staffId"));
-        const Json before = *outBefore;
         const Json card = co_await apiIn(api).attendance().shortLeaveCard(staffId);
-        const bool turned = (member(card, "outToday") == Json(true)) != (before == Json(true));
-        // Another staff member is shown by now: the saved one's card was read all the same.
-        if (self && self->chosen_ == staffId) {
-            self->values_ = card;
-            self->showCard();
-        }
-        co_return turned ? SaveCheck::Booked : SaveCheck::NotBooked;
+        co_return JsonRows{Json{{"staffId", staffId}, {"outToday", member(card, "outToday") == Json(true)}}};
     };
+    options.readBack.records = [](const Json& sent) {
+        return JsonRows{Json{{"staffId", member(sent, "staffId")}, {"outToday", member(sent, "outToday") != Json(true)}}};
+    };
+    options.readBack.setsBy = {QStringLiteral("staffId")};
     editor_ = new RecordEditor(this, card_, sign, std::move(options));
     editor_->setSaveButton(save_);
     editor_->clear();

@@ -194,16 +194,11 @@ RecordEditorOptions WeeklyHolidayScreen::editorOptions()
         co_return QString();
     };
     options.savedMessage = QStringLiteral("success");
-    // After a lost answer the campus's holiday information is read again, but it names the
-    // session, not the weekly holidays: whether they were set cannot be told, and the setting
-    // stays held. (The form loaded again would hold the days as typed whatever the school did.)
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        RecordEditor* editor = self->editor_;
-        co_await editor->recheck();
-        co_return SaveCheck::CannotTell;
-    };
+    // The school keeps the weekly holidays where no read shows them (its holiday information
+    // names the session): after a lost answer the page is read again, and whether they were set
+    // cannot be told; the setting stays held.
+    options.readBack.unread = {QStringLiteral("weeklyHolidays"), QStringLiteral("applyFrom"),
+                               QStringLiteral("applyFromDate")};
     options.cannotTellMessage = kWeeklyHolidaysCannotTell;
     return options;
 }

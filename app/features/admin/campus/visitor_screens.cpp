@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <coroutine>
 #include <memory>
 
@@ -284,27 +285,30 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
         co_await group.saveVisitor(body, none);
     };
     options.savedMessage = kVisitorSaved;
-    // A visitor whose save lost its answer is looked for among the visitors of that name.
-    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
+    // A visitor stands among the visitors of that name on the day of the visit, read as the form
+    // reads them; the same visitor may already stand there (come again), so they are counted
+    // before the save.
+    options.readBack.rows = [self](Json sent) -> QCoro::Task<JsonRows> {
         PageApi api = self ? self->api_ : PageApi();
         if (!api)
             throw ClientError("the screen is not inside a shell");
         const QString name = readRecord<Visitor>(sent).name.trimmed();
+        const QString day = asText(member(sent, keyOf(&Visitor::date))).left(10);
+        const std::optional<QString> on = day.isEmpty() ? std::nullopt : std::optional<QString>(day);
         CampusServicesApi group = api->campusServices();
-        const Json found = co_await group.visitors(std::nullopt, name, 1, RecordList::kPageSize, std::nullopt);
-        const Json body = formBody(visitorFields(), sent);
-        for (const Json& row : rowsOf(found)) {
-            const auto items = body.items();
-            const bool same = std::all_of(items.begin(), items.end(), [&row](const auto& entry) {
-                const Json& held = member(row, entry.key());
-                return entry.key() == keyOf(&Visitor::date) ? visitorStamp(held) == entry.value()
-                                                            : asText(held) == asText(entry.value());
-            });
-            if (same)
-                co_return SaveCheck::Booked;
+        JsonRows visitors;
+        constexpr int kPageSize = 100;
+        for (int page = 1;; ++page) {
+            const Json found = co_await group.visitors(on, name, page, kPageSize, on);
+            const JsonRows rows = rowsOf(found);
+            for (const Json& row : rows)
+                visitors.push_back(visitorValues(readRecord<Visitor>(row)));
+            if (rows.size() < std::size_t(kPageSize) || std::int64_t(visitors.size()) >= asInt(member(found, "total")))
+                break;
         }
-        co_return SaveCheck::NotBooked;
+        co_return visitors;
     };
+    options.readBack.repeats = true;
     options.notSavedMessage = QStringLiteral("The visitor was not saved.");
     form_ = new RecordForm(std::move(options));
     list_ = actionButton(QStringLiteral("Visitors"), QString(), ButtonKind::Text);

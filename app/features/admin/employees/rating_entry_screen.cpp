@@ -202,18 +202,22 @@ RecordEditorOptions RatingEntryScreen::editorOptions()
     };
     options.savedMessage = QStringLiteral("Rating saved.");
     options.reloadAfterSave = false;
-    // After a lost answer the student's rating is read again: the rate sent is the student's
-    // (a rate sets the student's one rate, so it is booked once it stands).
+    // The student's one rate, read before the save and again after a lost answer, shows it:
+    // the rate sent once booked, the rate before otherwise. A rate the student already had
+    // cannot be told.
     options.notSavedMessage = QStringLiteral("The rating was not saved.");
-    options.recheck = [apiOfPage](Json sent) -> QCoro::Task<SaveCheck> {
+    options.readBack.rows = [apiOfPage](Json sent) -> QCoro::Task<JsonRows> {
         AdminApi api = apiOfPage();
         HrApi hr = api.hr();
         const QString regNo = asText(member(sent, "regNo"));
-        const qint64 campus = asInt(member(sent, "campusId"));
-        const int rate = int(intFromText(asText(member(sent, "rate")).toStdString()).value_or(0));
-        const Json held = co_await hr.ratingStudent(regNo, campus);
-        co_return asInt(member(held, "rate")) == rate ? SaveCheck::Booked : SaveCheck::NotBooked;
+        const Json held = co_await hr.ratingStudent(regNo, asInt(member(sent, "campusId")));
+        co_return JsonRows{Json{{"regNo", regNo.toStdString()}, {"rate", asInt(member(held, "rate"))}}};
     };
+    options.readBack.records = [](const Json& sent) {
+        const int rate = int(intFromText(asText(member(sent, "rate")).toStdString()).value_or(0));
+        return JsonRows{Json{{"regNo", member(sent, "regNo")}, {"rate", rate}}};
+    };
+    options.readBack.setsBy = {QStringLiteral("regNo")};
     return options;
 }
 
@@ -452,13 +456,23 @@ RecordEditorOptions ActiveRatingDialog::editorOptions(QWidget* saysOn)
     options.savedMessage = QStringLiteral("Active rating saved.");
     options.saysOn = saysOn;
     options.reloadAfterSave = false;
-    // After a lost answer the active rating is read again: it holds what was sent, or not.
+    // The school's one active rating, read before the save and again after a lost answer, shows
+    // what the save changed of it as sent, or as before.
     options.notSavedMessage = QStringLiteral("The active rating was not saved.");
-    options.recheck = [shared](Json sent) -> QCoro::Task<SaveCheck> {
+    options.readBack.rows = [shared](Json) -> QCoro::Task<JsonRows> {
         AdminApi local = shared;
-        const Json active = co_await local.hr().activeRating();
-        co_return holdsAllSent(active, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        Json active = co_await local.hr().activeRating();
+        if (!active.is_object())
+            active = Json::object();
+        active["active"] = true;
+        co_return JsonRows{active};
     };
+    options.readBack.records = [](const Json& sent) {
+        Json record = sent;
+        record["active"] = true;
+        return JsonRows{record};
+    };
+    options.readBack.setsBy = {QStringLiteral("active")};
     return options;
 }
 

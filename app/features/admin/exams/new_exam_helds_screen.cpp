@@ -1,6 +1,7 @@
 #include "features/admin/exams/new_exam_helds_screen.h"
 
 #include "core/endpoints/exams_api.h"
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "features/admin/router.h"
@@ -88,16 +89,10 @@ Json heldRuleTexts(const ExamRuleControllers& rules)
 }
 
 // How many lines of the list are an exam held of `examId` in the month of `month`.
-qsizetype heldsIn(const std::optional<JsonRows>& lines, qint64 examId, QDate month)
+// The month of an exam held as its list is compared with what was sent: "yyyy-MM".
+QString heldMonth(QDate day)
 {
-    qsizetype count = 0;
-    for (const Json& line : lines.value_or(JsonRows{})) {
-        const std::optional<QDate> entry = writtenDay(member(line, "entryDate"));
-        if (asInt(member(line, "examId")) == examId && entry && entry->isValid() && entry->year() == month.year() &&
-            entry->month() == month.month())
-            ++count;
-    }
-    return count;
+    return day.toString(QStringLiteral("yyyy-MM"));
 }
 
 Json heldValuesOf(const Json& detail)
@@ -397,8 +392,15 @@ RecordEditorOptions NewExamHeldsScreen::creatingOptions()
     // they stay after a create, ready for another one.
     const QPointer<NewExamHeldsScreen> self(this);
     RecordEditorOptions creating;
-    creating.body = [this] { return ExamRulesFields::read(rules_).toJson(); };
-    creating.typed = [this] { return heldRuleTexts(rules_); };
+    // The body carries the campus, exam and month it goes under; only the rules count as unsaved.
+    creating.body = [this] {
+        Json body = ExamRulesFields::read(rules_).toJson();
+        body["campusId"] = criteria_.campusId ? Json(*criteria_.campusId) : Json();
+        body["examId"] = chosenExam_ ? Json(*chosenExam_) : Json();
+        body["month"] = heldMonth(month_).toStdString();
+        return body;
+    };
+    creating.unsaved = [this] { return Json{{"rules", ExamRulesFields::read(rules_).toJson()}, {"typed", heldRuleTexts(rules_)}}; };
     creating.check = [this] {
         if (!criteria_.campusId)
             return FieldErrors{{QStringLiteral("campusId"), QStringLiteral("Campus is not Selected")}};
@@ -407,44 +409,38 @@ RecordEditorOptions NewExamHeldsScreen::creatingOptions()
         return ExamRulesFields::refusal(rules_);
     };
     creating.showErrors = [this](const FieldErrors& errors) { rulesFields_->setErrors(errors); };
-    // What the last create sent (its exam and month) and how many lines of the list held such
-    // an exam when it went.
-    struct Creating {
-        qint64 exam = 0;
-        QDate month;
-        qsizetype before = 0;
-    };
-    auto sending = std::make_shared<Creating>();
-    creating.send = [self, sending](Json rules) -> QCoro::Task<QString> {
+    creating.send = [self](Json body) -> QCoro::Task<QString> {
         if (!self || !self->criteria_.campusId || !self->chosenExam_)
             throw SaveCancelled();
-        const qint64 campus = *self->criteria_.campusId;
-        const qint64 exam = *self->chosenExam_;
-        const QDate month = self->month_;
-        *sending = Creating{exam, month, heldsIn(self->lines(), exam, month)};
+        const qint64 campus = asInt(member(body, "campusId"));
+        const qint64 exam = asInt(member(body, "examId"));
+        const QDate month = QDate::fromString(asText(member(body, "month")) + QStringLiteral("-01"), Qt::ISODate);
         AdminApi local = apiIn(self->api_);
-        co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(rules));
+        co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(body));
         co_return QString();
     };
     creating.savedMessage = QStringLiteral("Record uploaded successfully.");
     creating.reloadAfterSave = false;
-    // Held on a lost answer until the list has been read again: the list shows an exam held by
-    // its exam and month, not its rules, so one more line of them than when it went is the one
-    // booked.
-    const std::shared_ptr<RecordListHandle> list = list_;
-    creating.recheck = [list, sending](Json) -> QCoro::Task<SaveCheck> {
-        const Creating sent = *sending;
-        co_await list->recheck();
-        const RecordList* grid = list->grid();
-        const std::optional<JsonRows> lines = grid ? grid->rows() : std::nullopt;
-        if (!lines)
-            co_return SaveCheck::CannotTell;
-        const qsizetype now = heldsIn(lines, sent.exam, sent.month);
-        if (now > sent.before)
-            co_return SaveCheck::Booked;
-        co_return now == sent.before && grid->total() <= std::int64_t(lines->size()) ? SaveCheck::NotBooked
-                                                                                     : SaveCheck::CannotTell;
+    // An exam held stands among the campus's exams held by its exam and month, not its rules;
+    // the same exam may be held in the month already, so they are counted before the create.
+    creating.readBack.rows = [self](Json sent) -> QCoro::Task<JsonRows> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        AdminApi local = apiIn(self->api_);
+        const JsonRows lines = co_await local.exams().heldList(asInt(member(sent, "campusId")));
+        JsonRows helds;
+        for (const Json& line : lines) {
+            const std::optional<QDate> entry = writtenDay(member(line, "entryDate"));
+            helds.push_back(Json{{"examId", asInt(member(line, "examId"))},
+                                 {"month", entry && entry->isValid() ? heldMonth(*entry).toStdString() : std::string()}});
+        }
+        co_return helds;
     };
+    creating.readBack.records = [](const Json& sent) {
+        return JsonRows{Json{{"examId", member(sent, "examId")}, {"month", member(sent, "month")}}};
+    };
+    creating.readBack.repeats = true;
+    creating.readBack.shows = list_;
     creating.notSavedMessage = QStringLiteral("The exam held was not created.");
     return creating;
 }

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -224,14 +225,16 @@ QWidget* AdvanceFeeScreen::slipListBody()
 
 RecordEditorOptions AdvanceFeeScreen::editorOptions()
 {
-    // The months chosen, the fees and the choices are the typed work; the student, the year and
-    // the due date go with them as they stand when Save is pressed.
+    // The months chosen, the fees and the choices are the typed work; the student and the year
+    // are those looked up, and the due date goes with them as it stands when Save is pressed.
     RecordEditorOptions options;
     options.body = [this] {
         Json months = Json::array();
         for (qint64 id : chosen_)  // a std::set runs in ascending order
             months.push_back(id);
         Json body = Json::object();
+        body["regNo"] = saveRegNo().toStdString();
+        body["year"] = year_;
         body["months"] = months;
         extras_->addTo(body);
         return body;
@@ -242,12 +245,10 @@ RecordEditorOptions AdvanceFeeScreen::editorOptions()
     const QPointer<AdvanceFeeScreen> self(this);
     options.send = [api, self](Json typed) -> QCoro::Task<QString> {
         Json body = Json::object();
+        body["regNo"] = member(typed, "regNo");
+        body["year"] = member(typed, "year");
+        body["months"] = member(typed, "months");
         if (self) {
-            self->sentReg_ = self->saveRegNo();
-            body["regNo"] = self->sentReg_.toStdString();
-            self->sentYear_ = self->year_;
-            body["year"] = self->sentYear_;
-            body["months"] = member(typed, "months");
             body["dueDate"] = ymd(self->due_).toStdString();
             self->extras_->addTo(body);
         }
@@ -257,30 +258,28 @@ RecordEditorOptions AdvanceFeeScreen::editorOptions()
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
-    // After an answer that was lost the months still offered are read again: a month booked is
-    // no longer offered.
+    // A month booked ahead is no longer offered: the student's months of the year, read before
+    // the save and again after a lost answer, show each month sent booked or not.
     options.notSavedMessage = QStringLiteral("The months were not booked. Save again when ready.");
-    options.recheck = [api, self](Json sent) -> QCoro::Task<SaveCheck> {
-        if (!self || self->sentReg_.isEmpty())
-            co_return SaveCheck::CannotTell;
-        const QString reg = self->sentReg_;
-        const int year = self->sentYear_;
+    options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
-        const JsonRows offered = co_await local.feeSetup().advanceMonths(reg, year);
-        qsizetype still = 0;
-        qsizetype months = 0;
-        for (const Json& month : member(sent, "months")) {
-            ++months;
-            for (const Json& row : offered)
-                if (asInt(member(row, "id")) == asInt(month))
-                    ++still;
-        }
-        if (months == 0)
-            co_return SaveCheck::CannotTell;
-        if (still == 0)
-            co_return SaveCheck::Booked;
-        co_return still == months ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+        const JsonRows offered =
+            co_await local.feeSetup().advanceMonths(asText(member(sent, "regNo")), int(asInt(member(sent, "year"))));
+        QSet<qint64> open;
+        for (const Json& row : offered)
+            open.insert(asInt(member(row, "id")));
+        JsonRows months;
+        for (qint64 month = 1; month <= 12; ++month)
+            months.push_back(Json{{"month", month}, {"booked", !open.contains(month)}});
+        co_return months;
     };
+    options.readBack.records = [](const Json& sent) {
+        JsonRows records;
+        for (const Json& month : member(sent, "months"))
+            records.push_back(Json{{"month", asInt(month)}, {"booked", true}});
+        return records;
+    };
+    options.readBack.setsBy = {QStringLiteral("month")};
     return options;
 }
 

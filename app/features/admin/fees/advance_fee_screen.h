@@ -90,10 +90,6 @@ private:
     std::optional<QString> lookedUp_;
     // The student whose slips the list reads.
     std::shared_ptr<QString> listed_;
-    // The student the last save went to.
-    QString sentReg_;
-    // The year of the months sent.
-    int sentYear_ = 0;
     int year_;
     JsonRows months_;
     std::set<qint64> chosen_;

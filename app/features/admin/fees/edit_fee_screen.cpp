@@ -99,12 +99,6 @@ FreshValues rowReread(AdminApi api, qint64 slip, const char* rows, qint64 id, Js
     };
 }
 
-// Whether the amount of a row as the server holds it is the amount that was sent.
-bool sameAmount(const Json& fresh, const Json& sent)
-{
-    return numOf(asText(member(fresh, "amount"))) == numOf(asText(member(sent, "amount")));
-}
-
 }  // namespace edit_fee
 }  // namespace
 
@@ -339,22 +333,15 @@ void EditFeeScreen::refresh()
 }
 
 QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save,
-                                             FreshValues reread, std::function<bool(const Json&, const Json&)> holds)
+                                             FreshValues reread)
 {
     QPointer<EditFeeScreen> self(this);
-    // Held after a lost answer, the dialog reads the row again: holding what was sent, it was
-    // saved and the dialog closes as saved; otherwise what was typed stays. A row that has gone
-    // tells nothing.
-    const auto recheck = [reread, holds](Json sent) -> QCoro::Task<SaveCheck> {
-        const auto read = reread;
-        const std::optional<Json> fresh = co_await read();
-        if (!fresh)
-            co_return SaveCheck::CannotTell;
-        co_return holds(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-    };
+    // Held after a lost answer, the dialog reads the row again: what the save changed reads as
+    // sent, it was saved and the dialog closes as saved; as before, what was typed stays. A row
+    // that has gone tells nothing.
     const bool saved = co_await RecordForm::inDialog(
         this, std::move(title), std::move(values),
-        {.fields = std::move(fields), .save = std::move(save), .reread = std::move(reread), .recheck = recheck},
+        {.fields = std::move(fields), .save = std::move(save), .reread = std::move(reread)},
         {.cancelLabel = QStringLiteral("Close"), .name = QStringLiteral("SlipEditDialog")});
     if (saved && self)
         co_await sheet_->reload();
@@ -377,11 +364,8 @@ QCoro::Task<void> EditFeeScreen::editLine(Json line)
         co_await local.feeSetup().editSlipLine(id, body);
     };
     FreshValues reread = ef::rowReread(api, slip, "lines", id, ef::lineValues);
-    const auto holds = [](const Json& fresh, const Json& sent) {
-        return ef::sameAmount(fresh, sent) && member(fresh, "discountInAmount") == member(sent, "discountInAmount");
-    };
     co_await editOnSlip(QStringLiteral("Fee Slip Detail Edit"), ef::lineValues(line), ef::lineFields, std::move(save),
-                        std::move(reread), holds);
+                        std::move(reread));
 }
 
 QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
@@ -406,11 +390,8 @@ QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
         co_await local.feeSetup().editSlipReceipt(id, method, amount);
     };
     FreshValues reread = ef::rowReread(api, slip, "receipts", id, ef::receiptValues);
-    const auto holds = [](const Json& fresh, const Json& sent) {
-        return ef::sameAmount(fresh, sent) && member(fresh, "paymentMethodId") == member(sent, "paymentMethodId");
-    };
     co_await editOnSlip(QStringLiteral("Fee Slip Receipt Edit"), ef::receiptValues(receipt), std::move(fields),
-                        std::move(save), std::move(reread), holds);
+                        std::move(save), std::move(reread));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteOnSlip(QString message, ServerAction action)

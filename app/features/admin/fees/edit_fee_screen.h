@@ -57,10 +57,9 @@ private:
     // What `criteria` show: {"fromSlip"} (the slip the page was opened with, which names the
     // student), or {"regNo", "slip" (none: the last month), "card" (the student on screen)}.
     static QCoro::Task<std::function<void()>> read(QPointer<EditFeeScreen> self, PageApi api, Json criteria);
-    // Edits a line or a payment of the slip shown in its dialog, and reads the slip again after.
-    // `holds` says whether a row read again holds the values sent (a save whose answer was lost).
-    QCoro::Task<void> editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save, FreshValues reread,
-                                 std::function<bool(const Json& fresh, const Json& sent)> holds);
+    // Edits a line or a payment of the slip shown in its dialog, and reads the slip again after;
+    // `reread` reads the row as the school holds it now (before a save, and after a lost answer).
+    QCoro::Task<void> editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save, FreshValues reread);
     QCoro::Task<void> editLine(Json line);
     QCoro::Task<void> editReceipt(Json receipt);
     // Deletes a line or a payment of the slip shown after asking, and reads the slip again.

@@ -200,39 +200,38 @@ RecordEditorOptions ReceiveByStudentScreen::editorOptions()
     // After the save its receipt shows, then what is left unpaid is read again.
     options.reloadAfterSave = false;
     // Each slip paid on owes, once booked, its due as sent (the late fee as set) less what was
-    // received on it; untouched, what the school held before. Read so, the student's slips tell
-    // which it was; where a slip owes neither, or both are the same, it cannot be told.
+    // received on it; untouched, what the school held before. The student's slips, read before
+    // the save and again after a lost answer, tell which it was; where a slip owes neither, or
+    // both are the same, it cannot be told.
     options.notSavedMessage =
         QStringLiteral("The fee was not received: what the student owes is unchanged. Save again when ready.");
     const QPointer<ReceiveByStudentScreen> self(this);
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        const QPointer<ReceiveByStudentScreen> screen = self;
-        if (!screen || screen->sentSlips_.isEmpty())
-            co_return SaveCheck::CannotTell;
-        const QString reg = screen->sentReg_;
-        const QList<SentSlip> sent = screen->sentSlips_;
-        AdminApi usable = apiIn(screen->api_);
-        const Json receivable = co_await usable.feeSetup().receivables(reg);
-        QHash<qint64, std::int64_t> owed;
+    options.readBack.rows = [self](Json sent) -> QCoro::Task<JsonRows> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        AdminApi usable = apiIn(self->api_);
+        const Json receivable = co_await usable.feeSetup().receivables(asText(member(sent, "registrationNo")));
+        JsonRows owed;
         for (const Json& item : rowsOf(receivable, "items"))
-            owed.insert(asInt(member(item, "id")),
-                        centsOf(heldAmount(member(item, "balance"))) + centsOf(heldAmount(member(item, "lateFee"))));
-        qsizetype paid = 0;
-        qsizetype unpaid = 0;
-        for (const SentSlip& slip : sent) {
-            const std::int64_t now = owed.value(slip.id, 0);
-            if (now == slip.paidDown && now != slip.untouched)
-                ++paid;
-            else if (now == slip.untouched && now != slip.paidDown)
-                ++unpaid;
-        }
-        if (paid == sent.size() && screen) {
-            // What was received leaves at once, before the receipt: Save has nothing to send again.
-            screen->amount_->setText(QStringLiteral("0"));
-            screen->distribute();
-            co_return SaveCheck::Booked;
-        }
-        co_return unpaid == sent.size() ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+            owed.push_back(Json{{"id", asInt(member(item, "id"))},
+                                {"owes", centsOf(heldAmount(member(item, "balance"))) + centsOf(heldAmount(member(item, "lateFee")))}});
+        co_return owed;
+    };
+    // Each slip of the save as it reads once booked.
+    options.readBack.records = [self](const Json&) {
+        JsonRows records;
+        if (self)
+            for (const SentSlip& slip : self->sentSlips_)
+                records.push_back(Json{{"id", slip.id}, {"owes", slip.paidDown}});
+        return records;
+    };
+    options.readBack.setsBy = {QStringLiteral("id")};
+    // What was received leaves at once, before the receipt: Save has nothing to send again.
+    options.foundBooked = [self] {
+        if (!self)
+            return;
+        self->amount_->setText(QStringLiteral("0"));
+        self->distribute();
     };
     return options;
 }
@@ -271,14 +270,12 @@ SearchedRecord::Options ReceiveByStudentScreen::sheetOptions(RecordEditorOptions
         body["lines"] = member(lines, "lines");
         if (self) {
             self->receipt_ = self->receiptOf(lines);
-            self->sentReg_ = asText(member(lines, "registrationNo"));
             self->sentSlips_.clear();
             for (const Json& line : member(lines, "lines"))
                 for (const Slip& slip : self->slips_)
                     if (slip.id == asInt(member(line, "slipId"))) {
                         const std::int64_t due = centsOf(slip.due());
-                        self->sentSlips_.append({slip.id, centsOf(slip.balance) + centsOf(slip.heldLate),
-                                                 due - std::min(centsOf(asNum(member(line, "received"))), due)});
+                        self->sentSlips_.append({slip.id, due - std::min(centsOf(asNum(member(line, "received"))), due)});
                     }
         }
         AdminApi usable = apiIn(api);

@@ -115,14 +115,11 @@ private:
     bool sendMessage_ = false;
     // The receipt of the save under way.
     ReceiptLines receipt_;
-    // What each slip of the save under way owed at the school before it, and would owe once it
-    // was booked, in cents.
+    // What each slip of the save under way would owe once it was booked, in cents.
     struct SentSlip {
         qint64 id = 0;
-        std::int64_t untouched = 0;
         std::int64_t paidDown = 0;
     };
-    QString sentReg_;
     QList<SentSlip> sentSlips_;
     std::optional<QString> regError_;
     std::optional<QString> amountError_;

@@ -208,52 +208,40 @@ RecordEditorOptions ReceiveFeeScreen::editorOptions()
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
-    // After an unknown outcome each student sent is read again: a booked payment shows as what
-    // the student owes less what was received; an untouched one as what the student owed. The
-    // rows show what is owed now. Booked, the rows leave the list and the receipt opens.
+    // Each student sent owes, once booked, what the student owed less what was received; untouched,
+    // what the student owed. Each student's receivable, read before the save and again after a
+    // lost answer, tells which it was (another payment of the same student meanwhile, or an
+    // amount the school took otherwise, cannot be told apart). Booked, the rows leave the list
+    // and the receipt opens.
     options.notSavedMessage = QStringLiteral("The fee was not received: what the students owe is unchanged. "
                                              "Save again when ready.");
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        PageApi api = self ? self->api_ : PageApi();
+    options.readBack.rows = [self](Json sent) -> QCoro::Task<JsonRows> {
         if (!self)
-            co_return SaveCheck::CannotTell;
-        const QList<Row> sent = self->sent_;
-        if (sent.isEmpty())
-            co_return SaveCheck::CannotTell;
-        AdminApi usable = apiIn(api);
+            throw ApiException(kNothingReadAgain);
+        AdminApi usable = apiIn(self->api_);
         FeeSetupApi fees = usable.feeSetup();
-        int paid = 0;
-        int unpaid = 0;
-        for (const Row& row : sent) {
-            const QString reg = row.registrationNo;
+        JsonRows owed;
+        for (const Json& item : rowsOf(sent, "items")) {
+            const QString reg = asText(member(item, "registrationNo"));
             const Json receivable = co_await fees.receivables(reg);
-            if (!self)
-                co_return SaveCheck::CannotTell;
-            const double balance = heldAmount(member(receivable, "balance"));
-            const double lateFee = heldAmount(member(receivable, "lateFee"));
-            const std::int64_t owedBefore = centsOf(row.balance) + centsOf(row.lateFee);
-            const std::int64_t owedNow = centsOf(balance) + centsOf(lateFee);
-            const std::int64_t taken = std::min(centsOf(row.received), owedBefore);
-            if (owedNow == owedBefore)
-                ++unpaid;
-            else if (owedNow == owedBefore - taken)
-                ++paid;
-            for (Row& shown : self->rows_) {
-                if (shown.registrationNo != reg)
-                    continue;
-                shown.balance = balance;
-                shown.lateFee = lateFee;
-            }
+            owed.push_back(Json{{"registrationNo", reg.toStdString()},
+                                {"owes", centsOf(heldAmount(member(receivable, "balance")))
+                                             + centsOf(heldAmount(member(receivable, "lateFee")))}});
         }
-        self->refreshRows();
-        // Another payment of the same student meanwhile, or an amount the school took otherwise,
-        // cannot tell this one apart.
-        if (paid == sent.size())
-            co_return SaveCheck::Booked;
-        if (unpaid == sent.size())
-            co_return SaveCheck::NotBooked;
-        co_return SaveCheck::CannotTell;
+        co_return owed;
     };
+    // Each student of the save as the receivable reads once booked.
+    options.readBack.records = [self](const Json&) {
+        JsonRows records;
+        if (self)
+            for (const Row& row : self->sent_) {
+                const std::int64_t owed = centsOf(row.balance) + centsOf(row.lateFee);
+                records.push_back(Json{{"registrationNo", row.registrationNo.toStdString()},
+                                       {"owes", owed - std::min(centsOf(row.received), owed)}});
+            }
+        return records;
+    };
+    options.readBack.setsBy = {QStringLiteral("registrationNo")};
     return options;
 }
 

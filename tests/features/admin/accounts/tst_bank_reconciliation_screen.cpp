@@ -190,8 +190,9 @@ private slots:
                  QString(R"({"items":[{"ledgerPostingId":501,"statementDate":null},)"
                          R"({"ledgerPostingId":502,"statementDate":"2024-03-09"}]})"));
         QTRY_COMPARE(f.snacks, QStringList{"Info! Reconciliation saved successfully."});
-        // Read again before the save and after it.
-        QTRY_COMPARE(searches().size(), 3);
+        // Read again before the save (for the merge, and under either status for what the save
+        // sets) and after it.
+        QTRY_COMPARE(searches().size(), 5);
     }
 
     // Another user records the first posting's statement date while this user picks one for
@@ -234,7 +235,7 @@ private slots:
         QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: Period closed."});
         f.settle();
-        QCOMPARE(searches().size(), 2);  // read again before the save
+        QCOMPARE(searches().size(), 4);  // read again before the save: for the merge, and under either status
         QCOMPARE(screen->statementDate(501), std::optional<QDate>());
         QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
     }

@@ -149,7 +149,9 @@ private slots:
         QCOMPARE(f.sent("POST", "attendance/short-leave/3").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "attendance/short-leave/3").at(0)), QString("{}"));
         QTRY_VERIFY(screen->saveButton() && screen->saveButton()->text() == "Save (time in)");
-        QCOMPARE(f.sent("GET", "attendance/short-leave/3").size(), 2);
+        // Loaded, read once more just before the save (what a check after a lost answer compares
+        // with), and read again after it.
+        QCOMPARE(f.sent("GET", "attendance/short-leave/3").size(), 3);
     }
 
     void aFailedSaveKeepsTheCard()

@@ -199,7 +199,8 @@ private slots:
         QCOMPARE(bodyText(f.sent("PUT", "ratings/active").at(0)),
                  QString(R"({"ratingId":0,"campusId":1,"classId":0,"staffId":null})"));
         QTRY_COMPARE(f.snacks, QStringList{"Active rating saved."});
-        QTRY_COMPARE(f.sent("GET", "ratings/active").size(), 2);
+        // Loaded, read again just before the save (what it sets as it stood), and after it.
+        QTRY_COMPARE(f.sent("GET", "ratings/active").size(), 3);
     }
 
     void aCampusChangeClearsTheStaffChoice()

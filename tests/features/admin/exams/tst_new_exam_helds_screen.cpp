@@ -166,7 +166,9 @@ private slots:
         QTRY_COMPARE(f.sent("POST", "exams/held").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "exams/held").at(0)),
                  QString(R"({"examId":7,"month":"2025-03-01","campusId":1,"rules":{"aPlus":85.0,"a":80.0,"bPlus":70.0,"b":60.0,"c":50.0,"d":40.0,"e":33.0,"atLeastPercentage":40.0,"coreFail":0,"coreWithNoneCoreFail":0,"noneCoreFail":0}})"));
-        QTRY_COMPARE(f.sent("GET", "exams/held-list").size(), 2);
+        // Listed, read again just before the create (the exams held of the month counted), and
+        // after it.
+        QTRY_COMPARE(f.sent("GET", "exams/held-list").size(), 3);
         QTRY_VERIFY(f.snacks.contains("Record uploaded successfully."));
         // The inputs stay for another exam held; a second press makes a second one.
         QCOMPARE(screen->chosenExam(), std::optional<qint64>(7));

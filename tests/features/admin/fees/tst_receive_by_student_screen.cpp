@@ -320,10 +320,10 @@ private slots:
         QTest::mouseClick(receipt->copyButton(), Qt::LeftButton);
         QCOMPARE(clipboard->written, QStringList{"Fee Receipt\nStudent: S-3 Omar Farooq\nReceived on: 14/12/2026\n"
                                                  "October, 2026: 1,000\nDecember, 2026: 750\nTotal: 1,750"});
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
         typeAmount("5");  // the slips on screen are replaced after the receipt
         QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 3);
         QCOMPARE(server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-3"));
         settle();
         QCOMPARE(amount()->text(), QString("0"));
@@ -440,7 +440,7 @@ private slots:
         QCOMPARE(lateFee(1)->text(), QString("20"));
         QCOMPARE(amount()->text(), QString("1800"));
         QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
     }
 
     // ---- Lookups overtaken ---------------------------------------------------------------
@@ -460,7 +460,7 @@ private slots:
         QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
         QCOMPARE(receipt->lines().first(), (std::pair<QString, QString>{"Student", "S-1 Hamza Ali"}));
         QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 3);
         QCOMPARE(server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-1"));
     }
 

@@ -17,9 +17,11 @@
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/accounts/voucher_form_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
+#include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
@@ -50,6 +52,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -1499,6 +1502,146 @@ void anEqualExamFeeStands(DemoSession& session)
     QVERIFY(runTask(api.post("fees/extra", body)).ok());
 }
 
+// A rate of the first student, as the rating entry page gives it.
+QString firstStudentsRegNo() { return QString::fromUtf8(demo::studentList().first().registrationNo); }
+
+std::function<void(QWidget*)> rateFirstStudent(QString rate)
+{
+    return [rate](QWidget* page) {
+        typeInto(page, "regNo", firstStudentsRegNo());
+        typeInto(page, "rate", rate);
+        press(page, "Save");
+    };
+}
+
+qsizetype firstStudentRatedAs(DemoSession& session, int rate)
+{
+    const Json held = schoolRecord(session, "ratings/student",
+                                   QueryMap{{"regNo", firstStudentsRegNo()}, {"campusId", QString::number(firstCampusOf(session))}});
+    return asInt(member(held, "rate")) == rate ? 1 : 0;
+}
+
+void firstStudentRatedFour(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("ratings/rate", Json{{"regNo", firstStudentsRegNo().toStdString()}, {"rate", 4},
+                                                  {"campusId", firstCampusOf(session)}}))
+                .ok());
+}
+
+// The first staff member of the first campus, whose short leave the page takes.
+const demo::DemoStaff& shortLeaveStaff()
+{
+    for (const demo::DemoStaff& staff : demo::staffList())
+        if (staff.campusId == demo::staffList().first().campusId)
+            return staff;
+    return demo::staffList().first();
+}
+
+QPushButton* shortLeaveSave(QWidget* page)
+{
+    auto* screen = qobject_cast<StaffShortLeaveScreen*>(page);
+    return screen ? screen->saveButton() : nullptr;
+}
+
+void takeShortLeave(QWidget* page)
+{
+    auto* screen = qobject_cast<StaffShortLeaveScreen*>(page);
+    QVERIFY(screen);
+    QComboBox* staff = screen->staffDrop()->comboBox();
+    int index = -1;
+    QTRY_VERIFY((index = staff->findText(QString::fromUtf8(shortLeaveStaff().name))) >= 0);
+    staff->setCurrentIndex(index);
+    Q_EMIT staff->activated(index);
+    QTRY_VERIFY(shortLeaveSave(page) && shortLeaveSave(page)->isVisible() && screen->editor()->isLoaded());
+    QCOMPARE(shortLeaveSave(page)->text(), QString("Save (time out)"));
+    QTest::mouseClick(shortLeaveSave(page), Qt::LeftButton);
+}
+
+qsizetype shortLeaveStaffOut(DemoSession& session)
+{
+    const Json card = schoolRecord(session, "attendance/short-leave/" + QString::number(shortLeaveStaff().id));
+    return member(card, "outToday") == Json(true) ? 1 : 0;
+}
+
+// Two months of next year for the first student.
+void bookTwoMonthsAhead(QWidget* page)
+{
+    auto* screen = qobject_cast<AdvanceFeeScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("regNo");
+    auto* year = page->findChild<PickDropdown*>("year");
+    QVERIFY(reg && year);
+    QTest::keyClicks(reg->lineEdit(), firstStudentsRegNo());
+    year->comboBox()->setCurrentIndex(1);
+    Q_EMIT year->comboBox()->activated(1);
+    QTRY_VERIFY(screen->months().size() >= 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString name = "month-" + QString::number(asInt(member(screen->months().at(std::size_t(i)), "id")));
+        QPushButton* chip = page->findChild<QPushButton*>(name);
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    QTRY_VERIFY(screen->total() > 0);
+    press(page, "Save");
+}
+
+// The first payment of the slip shown made 2500 in its edit dialog.
+void editFirstPaymentTo2500(QWidget* page)
+{
+    GridTable* receipts = nullptr;
+    QTRY_VERIFY((receipts = page->findChild<GridTable*>("receipts")) && receipts->isVisible() && receipts->rowCount() > 0);
+    tables::CellTableView* view = receipts->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 3, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 3, 0).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("SlipEditDialog")) && dialog->isVisible());
+    auto* amount = dialog->findChild<AppTextField*>("amount");
+    QVERIFY(amount);
+    amount->lineEdit()->selectAll();
+    QTest::keyClicks(amount->lineEdit(), "2500");
+    press(dialog, "Save");
+}
+
+QString paymentAmountInDialog(QWidget* page)
+{
+    QDialog* dialog = page->window()->findChild<QDialog*>("SlipEditDialog");
+    auto* amount = dialog && dialog->isVisible() ? dialog->findChild<AppTextField*>("amount") : nullptr;
+    return amount ? amount->lineEdit()->text() : QString();
+}
+
+// A visitor as the test types one.
+void newVisitor(QWidget* page)
+{
+    typeInto(page, "name", "Nasreen Akhtar");
+    typeInto(page, "relationship", "Aunt");
+    typeInto(page, "cnic", "35202-1234567-8");
+    typeInto(page, "contact", "0300-1234567");
+    press(page, "Save");
+}
+
+// The same visitor filed by another user at the moment the form shows, as one who came before.
+void anEqualVisitorStands(DemoSession& session)
+{
+    auto* form = session.screen()->findChild<RecordForm*>();
+    QVERIFY(form);
+    const Json date = member(*form->values(), "date");
+    QVERIFY(!asText(date).isEmpty());
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("visitors", Json{{"name", "Nasreen Akhtar"}, {"relationship", "Aunt"},
+                                              {"cnic", "35202-1234567-8"}, {"contact", "0300-1234567"}, {"date", date},
+                                              {"description", ""}, {"campusId", firstCampusOf(session)}}))
+                .ok());
+}
+
+qsizetype visitorsNamedNasreen(DemoSession& session)
+{
+    qsizetype named = 0;
+    for (const Json& row : schoolRows(session, "visitors", QueryMap{{"name", "Nasreen Akhtar"}, {"page", "1"}, {"pageSize", "500"}}))
+        named += asText(member(row, "name")) == "Nasreen Akhtar" ? 1 : 0;
+    return named;
+}
+
 QList<std::pair<QString, LostSave>> declaredSaves()
 {
     return {
@@ -1531,6 +1674,48 @@ QList<std::pair<QString, LostSave>> declaredSaves()
           .workLeft = [](QWidget* page) { return !qobject_cast<ExtraFeeScreen*>(page)->isBusy(); },
           .notBooked = "The slips were not charged. Save again when ready.",
           .first = anEqualExamFeeStands, .holdings = examFeesCharged}},
+        // A rate sets the student's one rate: read before the save and after, it shows the rate
+        // sent, or the one before.
+        {"a student's rate",
+         {.location = "/hr/rating-entry", .endpoint = "ratings/rate", .send = rateFirstStudent("3"),
+          .workStays = [](QWidget* page) { return typed(page, "rate") == "3"; },
+          .workLeft = [](QWidget* page) { return typed(page, "rate").isEmpty(); },
+          .booked = "Rating saved.", .notBooked = "The rating was not saved.",
+          .holdings = [](DemoSession& session) { return firstStudentRatedAs(session, 3); }}},
+        // The rate the student already has: no read tells whether it went.
+        {"a student's rate as it stands",
+         {.location = "/hr/rating-entry", .endpoint = "ratings/rate", .send = rateFirstStudent("4"),
+          .finds = Finds::CannotTell, .first = firstStudentRatedFour}},
+        // The staff member's card, read before and after, reads out once the time out is booked.
+        {"a staff member's short leave",
+         {.location = "/attendance/short-leave",
+          .endpoint = "attendance/short-leave/" + QByteArray::number(shortLeaveStaff().id), .send = takeShortLeave,
+          .workStays = [](QWidget* page) { return shortLeaveSave(page) && shortLeaveSave(page)->text() == "Save (time out)"; },
+          .workLeft = [](QWidget* page) { return shortLeaveSave(page) && shortLeaveSave(page)->text() == "Save (time in)"; },
+          .saveLabel = "Save (time out)", .holdings = shortLeaveStaffOut}},
+        // A month booked ahead is no longer offered: the months of the year, read before and
+        // after, show the two sent booked, or still open.
+        {"months booked ahead",
+         {.location = "/fees/advance", .endpoint = "fees/advance", .send = bookTwoMonthsAhead,
+          .workStays = [](QWidget* page) { return qobject_cast<AdvanceFeeScreen*>(page)->total() > 0; },
+          .workLeft = [](QWidget* page) { return qobject_cast<AdvanceFeeScreen*>(page)->total() == 0; },
+          .booked = "Information added to database successfully.",
+          .notBooked = "The months were not booked. Save again when ready."}},
+        // A payment of the slip edited in its dialog, read again: its amount as sent, or as before.
+        {"a payment's amount on the slip",
+         {.location = "/fees/edit?slip=149", .method = "PUT", .endpoint = "fees/receipts/149", .send = editFirstPaymentTo2500,
+          .workStays = [](QWidget* page) { return paymentAmountInDialog(page) == "2500"; },
+          .workLeft = [](QWidget* page) { return !page->window()->findChild<QDialog*>("SlipEditDialog")
+                                                 || !page->window()->findChild<QDialog*>("SlipEditDialog")->isVisible(); },
+          .again = pressDialogSave}},
+        // The same visitor came before at the same moment: the visitors of the name on the day
+        // are counted before the save.
+        {"a visitor beside an equal one",
+         {.location = "/visitors/new", .endpoint = "visitors", .before = anEqualVisitorStands, .send = newVisitor,
+          .workStays = [](QWidget* page) { return typed(page, "name") == "Nasreen Akhtar"; },
+          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
+          .booked = "Info! Visitor Saved successfully.", .notBooked = "The visitor was not saved.",
+          .holdings = visitorsNamedNasreen}},
         // Only the gateway password typed: no read shows a secret again.
         {"sms gateway password",
          {.location = "/settings", .method = "PUT", .endpoint = "settings/sms",
