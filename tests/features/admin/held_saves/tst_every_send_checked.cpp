@@ -300,6 +300,13 @@ void typeRegistrationNos(QWidget* scope)
 // first choice), and the first text that was already filled (a record loaded for an edit) gets
 // " 2" after it, so that the save changes what a read can show. Fields inside a dialog are left
 // to the dialog's turn.
+// The ticks a fill turned off, which a later pass of it leaves off.
+QList<QPersistentModelIndex>& turnedOver()
+{
+    static QList<QPersistentModelIndex> ticks;
+    return ticks;
+}
+
 // `changed` carries over from an earlier pass over the same scope.
 void fillForms(QWidget* scope, bool& changed)
 {
@@ -473,7 +480,8 @@ void fillForms(QWidget* scope, bool& changed)
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex cell = model->index(0, column);
             if (cell.data(Qt::CheckStateRole).isValid() && cell.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked
-                && (model->flags(cell) & Qt::ItemIsEnabled) && (model->flags(cell) & Qt::ItemIsUserCheckable)) {
+                && (model->flags(cell) & Qt::ItemIsEnabled) && (model->flags(cell) & Qt::ItemIsUserCheckable)
+                && !turnedOver().contains(QPersistentModelIndex(cell))) {
                 model->setData(cell, Qt::Checked, Qt::CheckStateRole);
                 // A tick whose cell answers only the keys: Space on it.
                 if (model->index(0, column).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked) {
@@ -485,20 +493,26 @@ void fillForms(QWidget* scope, bool& changed)
             }
         }
     }
-    // A record of ticks all on (a role allowed everything): its first tick turned off.
+    // A record of ticks all on (a role allowed everything): its first tick that changes the
+    // record turned off.
     for (tables::CellTableView* view : scope->findChildren<tables::CellTableView*>()) {
         auto* model = qobject_cast<tables::CellTableModel*>(view->model());
         if (changed || !shown(view) || insideDialog(view, scope) || !model || model->rowCount() == 0)
             continue;
         for (int column = 0; column < model->columnCount() && !changed; ++column) {
             const QModelIndex cell = model->index(0, column);
-            if (cell.data(Qt::CheckStateRole).isValid() && (model->flags(cell) & Qt::ItemIsEnabled)) {
-                // Turned over as a keyboard user does: Space on its cell.
-                view->setFocus();
-                view->setCurrentIndex(cell);
-                QTest::keyClick(view, Qt::Key_Space);
+            const QVariant was = cell.data(Qt::CheckStateRole);
+            if (!was.isValid() || !(model->flags(cell) & Qt::ItemIsEnabled))
+                continue;
+            const Qt::CheckState state = was.value<Qt::CheckState>();
+            model->setData(cell, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            // A tick that only chose the line (no change of the record): put back, the next one.
+            if (UnsavedEdits::in(scope)) {
                 changed = true;
+                turnedOver() << QPersistentModelIndex(model->index(0, column));
             }
+            else
+                model->setData(model->index(0, column), state, Qt::CheckStateRole);
         }
     }
     // Chips to choose from (the months to book) of which none is chosen: the first.
@@ -770,6 +784,7 @@ class EverySendCheckedTest : public QObject {
     void fill(QWidget* scope)
     {
         bool changed = false;
+        turnedOver().clear();
         const QPointer<QWidget> kept(scope);
         for (int pass = 0; pass < 2; ++pass) {
             if (pass > 0 && (!session->settle() || session->relay->lostOne() || !kept || !kept->isVisible()))
@@ -788,6 +803,33 @@ class EverySendCheckedTest : public QObject {
                 tabs->setCurrentIndex(first);
             }
         }
+        // A record whose lines change by their own actions only (a statement day): where
+        // nothing typed is unsaved, the first line's Clear.
+        if (!UnsavedEdits::in(scope))
+            for (const Door& row : rowDoors(scope))
+                if (row.name.compare("row: Clear", Qt::CaseInsensitive) == 0)
+                    if (const CellAction* action = actionOf(row)) {
+                        triggerCellAction(*action);
+                        (void)session->settle();
+                        break;
+                    }
+    }
+
+    // Moves the first drop-down of the page's own (a year; no criterion, no field of a form)
+    // that has a next choice to it; whether one moved.
+    static bool nextChoiceTaken(QWidget* page)
+    {
+        for (PickDropdown* drop : page->findChildren<PickDropdown*>()) {
+            QComboBox* box = drop->comboBox();
+            if (!shown(drop) || !drop->isEnabled() || insideDialog(drop, page) || within<RecordFields>(drop)
+                || within<CriteriaPicker>(drop) || box->currentIndex() < 0 || box->currentIndex() + 1 >= box->count())
+                continue;
+            const int next = box->currentIndex() + 1;
+            box->setCurrentIndex(next);
+            Q_EMIT box->activated(next);
+            return true;
+        }
+        return false;
     }
 
     // Presses the page's own buttons that pick a file (a sheet to import, a document to attach),
@@ -879,8 +921,14 @@ class EverySendCheckedTest : public QObject {
                     && !dialogSave()) {
                     const bool picked = filesPicked(page);
                     const bool added = linesAdded(page);
-                    if (picked || added)
+                    if (picked || added) {
                         pressSave(door.button, page);
+                    } else if (nextChoiceTaken(page) && session->settle()) {
+                        // Nothing to save under the page's first choice (no month of this year
+                        // left to book ahead): its next choice, filled in again.
+                        fill(page);
+                        pressSave(door.button, page);
+                    }
                 }
             }
         } else if (const CellAction* action = actionOf(door)) {
