@@ -32,6 +32,9 @@ public:
     QList<SaveAsked> written;  // the saves that were not cancelled
     // When set, a save that picked a path fails to write with this reason.
     std::optional<QString> saveFailure;
+    // When set, an open dialog with no scripted answer left picks this file, named with the
+    // first extension the dialog offers ("png" for pictures, none for any file).
+    std::optional<QByteArray> anyOpenPicks;
 
     void answerOpen(QString name, QByteArray bytes)
     {
@@ -48,6 +51,11 @@ public:
         if (!openAnswers.empty()) {
             answer = std::move(openAnswers.front());
             openAnswers.pop_front();
+        } else if (anyOpenPicks) {
+            const QStringList offered = filter.offeredExtensions();
+            const QString name = QStringLiteral("picked")
+                                 + (offered.isEmpty() ? QString() : QStringLiteral(".") + offered.first());
+            answer = PickedFile{QStringLiteral("/picked/") + name, name, *anyOpenPicks};
         }
         co_return answer;
     }

@@ -117,7 +117,10 @@ QCoro::Task<Json> AdminApi::postFile(QString path, QByteArray bytes, QString fil
         co_await client->postFile(std::move(path), std::move(bytes), std::move(fileName), std::move(fields)));
 }
 
-QCoro::Task<QByteArray> AdminApi::postBytes(QString path, Json body) { return client_->postBytes(std::move(path), std::move(body)); }
+QCoro::Task<QByteArray> AdminApi::postBytes(QString path, Json body, bool changes)
+{
+    return client_->postBytes(std::move(path), std::move(body), changes);
+}
 
 PagedResult<Json> AdminApi::rawPage(Json answer)
 {

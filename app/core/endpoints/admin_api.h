@@ -144,7 +144,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> getBytes(QString path);
     QCoro::Task<Json> postFile(QString path, QByteArray bytes, QString fileName,
                                std::optional<QueryMap> fields = std::nullopt);
-    QCoro::Task<QByteArray> postBytes(QString path, Json body);
+    // `changes`: the request makes something (ApiClient::postBytes).
+    QCoro::Task<QByteArray> postBytes(QString path, Json body, bool changes = false);
 
     QCoro::Task<PagedResult<Json>> listRaw(QString path, PageQuery query);
     template <typename T>

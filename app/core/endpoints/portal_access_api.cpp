@@ -36,7 +36,7 @@ QCoro::Task<BulkLoginResult> PortalAccessApi::bulkLogins(qint64 classSectionId, 
 {
     AdminApi* api = api_;
     Json body{{"classSectionId", classSectionId}, {"parents", parents}, {"students", students}, {"onlyMissing", onlyMissing}};
-    const QByteArray bytes = co_await api->postBytes("portal-access/bulk", std::move(body));
+    const QByteArray bytes = co_await api->postBytes("portal-access/bulk", std::move(body), true);
     if (bytes.isEmpty() || bytes.front() != '{')
         co_return BulkLoginResult{bytes, std::nullopt};
     if (!QUtf8StringView(bytes).isValidUtf8())

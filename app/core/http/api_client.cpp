@@ -543,7 +543,7 @@ QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fi
     co_return readReply(exchange, true);
 }
 
-QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
+QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body, bool changes)
 {
     const CallUnderWay underWay;
     auto self = shared_from_this();
@@ -558,6 +558,8 @@ QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
                         .maxAnswer = kMaxFileAnswer,
                         .logPath = logPathOf(path)};
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.bytes);
+    if (changes && exchange.sent && (exchange.timedOut || exchange.transportFailed()))
+        throwTranslated(exchange, true);
     if (exchange.timedOut)
         throw ApiException(kReportTooLong);
     if (const auto named = exchange.namedFailure())

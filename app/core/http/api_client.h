@@ -66,7 +66,9 @@ public:
     QCoro::Task<Json> postFile(QString path, QByteArray bytes, QString fileName,
                                std::optional<QueryMap> fields = std::nullopt);
     // The bytes of a 200 reply (a document or spreadsheet); any other status is a refusal.
-    QCoro::Task<QByteArray> postBytes(QString path, Json body);
+    // `changes`: the request makes something on the server (logins generated), so that a
+    // connection broken after it went out leaves it unknown whether it did, as a save's does.
+    QCoro::Task<QByteArray> postBytes(QString path, Json body, bool changes = false);
 
     // A typed server address in the form the client expects: trimmed, "https://" unless it
     // already names http or https (in any letter case; written in lower case), no trailing "/".

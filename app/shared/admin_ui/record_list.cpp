@@ -155,10 +155,12 @@ SaveCheck RecordListHandle::addedInRows(const Json& sent, const Before& before) 
     if (now > before.holding)
         return SaveCheck::Booked;
     // A list narrowed by the user's search shows only the records that match it: the record
-    // sent may stand outside it.
+    // sent may stand outside it. A record equal to the one sent that stood before the save may
+    // be the one the school put it in (a class's one link, set again): as many as before tell
+    // nothing then.
     const bool whole = grid->search().isEmpty() && grid->total() <= std::int64_t(rows->size());
-    return whole && now == before.holding && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
-                                                                             : SaveCheck::CannotTell;
+    return whole && now == 0 && before.holding == 0 && noneAdded(before, grid->total()) ? SaveCheck::NotBooked
+                                                                                         : SaveCheck::CannotTell;
 }
 
 QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, Before before)

@@ -714,8 +714,13 @@ void installSettingsUsers(DemoSchool& school)
         const auto body = bodyObject(request);
         if (!body)
             return badBody();
-        const qint64 classSection = body->value("classSectionId", qint64(0));
-        if (classSection == 0)
+        // A class, or 0: every enrolled student, class by class.
+        const qint64 chosen = body->value("classSectionId", qint64(0));
+        QList<qint64> chosenSections;
+        for (const DemoClassSection& cs : classSections())
+            if (chosen == 0 || cs.id == chosen)
+                chosenSections << cs.id;
+        if (chosenSections.isEmpty())
             return fieldError(QStringLiteral("classSectionId"), QStringLiteral("Choose a class."));
         const bool parents = body->value("parents", false);
         const bool students = body->value("students", false);
@@ -724,18 +729,20 @@ void installSettingsUsers(DemoSchool& school)
         const bool onlyMissing = body->value("onlyMissing", false);
         QByteArray csv = "Kind,Login,Name,Password\r\n";
         int count = 0;
-        for (int i = 1; i <= 4; ++i) {
-            const QString regNo = QStringLiteral("GVS-%1%2").arg(classSection).arg(i, 2, 10, QLatin1Char('0'));
-            const QString cnic = QStringLiteral("35202-%1-%2").arg(1000000 + classSection * 10 + i).arg(i);
-            if (students && !(onlyMissing && office->withLogin.contains(regNo))) {
-                csv += QStringLiteral("Student,%1,Student %2,pw%3%4\r\n").arg(regNo).arg(i).arg(classSection).arg(i * 7).toUtf8();
-                office->withLogin.insert(regNo);
-                ++count;
-            }
-            if (parents && !(onlyMissing && office->withLogin.contains(cnic))) {
-                csv += QStringLiteral("Parent,%1,Parent %2,pp%3%4\r\n").arg(cnic).arg(i).arg(classSection).arg(i * 5).toUtf8();
-                office->withLogin.insert(cnic);
-                ++count;
+        for (const qint64 classSection : std::as_const(chosenSections)) {
+            for (int i = 1; i <= 4; ++i) {
+                const QString regNo = QStringLiteral("GVS-%1%2").arg(classSection).arg(i, 2, 10, QLatin1Char('0'));
+                const QString cnic = QStringLiteral("35202-%1-%2").arg(1000000 + classSection * 10 + i).arg(i);
+                if (students && !(onlyMissing && office->withLogin.contains(regNo))) {
+                    csv += QStringLiteral("Student,%1,Student %2,pw%3%4\r\n").arg(regNo).arg(i).arg(classSection).arg(i * 7).toUtf8();
+                    office->withLogin.insert(regNo);
+                    ++count;
+                }
+                if (parents && !(onlyMissing && office->withLogin.contains(cnic))) {
+                    csv += QStringLiteral("Parent,%1,Parent %2,pp%3%4\r\n").arg(cnic).arg(i).arg(classSection).arg(i * 5).toUtf8();
+                    office->withLogin.insert(cnic);
+                    ++count;
+                }
             }
         }
         if (count == 0)

@@ -607,7 +607,8 @@ private slots:
     // when no row holds it and the list has no more records than it had; a record filed that
     // the rows show otherwise than sent (the school wrote the name its own way) leaves it untold,
     // never "not booked", and so do an equal record filed before on another page and a list
-    // narrowed by the user's search, which the record may stand outside of.
+    // narrowed by the user's search, which the record may stand outside of, and an equal record
+    // on the page shown, which the save may have set again.
     void aHeldNewRecordIsLookedForWhereItCanStand_data()
     {
         QTest::addColumn<bool>("everyPage");
@@ -629,6 +630,12 @@ private slots:
             << true << 20 << "Zara" << "" << "Zara" << int(SaveCheck::Booked) << 3;
         QTest::newRow("every page, an equal one before, not booked")
             << true << 20 << "Zara" << "" << "" << int(SaveCheck::CannotTell) << 3;
+        // An equal record the school holds may be the one it set again (a class's one fee group
+        // link): as many as before tell nothing.
+        QTest::newRow("page shown, an equal one before, not booked")
+            << false << 3 << "Zara" << "" << "" << int(SaveCheck::CannotTell) << 1;
+        QTest::newRow("page shown, an equal one before, booked")
+            << false << 3 << "Zara" << "" << "Zara" << int(SaveCheck::Booked) << 1;
         QTest::newRow("page shown, searched, booked outside the search")
             << false << 3 << "" << "Name" << "Zara" << int(SaveCheck::CannotTell) << 1;
         QTest::newRow("page shown, searched, booked in the search")

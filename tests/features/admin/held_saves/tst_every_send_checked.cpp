@@ -10,6 +10,7 @@
 // reached and each verdict.
 #include "core/models/admin_models.h"
 #include "fake_server/demo/demo_school.h"
+#include "fake_server/demo/roster.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_menu.h"
 #include "features/admin/router.h"
@@ -21,27 +22,35 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/sending_doors.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/student_search_dialog.h"
 #include "shared/admin_ui/table_cells.h"
 #include "shared/admin_ui/time_boxes.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
+#include "support/fake_file_dialogs.h"
 #include "support/save_relay.h"
 #include "support/test_theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zorvane;
@@ -120,10 +129,91 @@ bool insideDialog(const QWidget* widget, const QWidget* page)
     return false;
 }
 
+// The registration number of a student the school holds, as a person reads it off the
+// student's card: the first enrolled one.
+QString enrolledRegistrationNo()
+{
+    for (const demo::DemoStudent& student : demo::studentList())
+        if (!student.expelled)
+            return QString::fromLatin1(student.registrationNo);
+    return {};
+}
+
+// The name of the student enrolledRegistrationNo() names, as a person searches for it.
+QString enrolledName()
+{
+    for (const demo::DemoStudent& student : demo::studentList())
+        if (!student.expelled)
+            return QString::fromLatin1(student.name);
+    return {};
+}
+
+// Whether a field's key names a student's registration number.
+bool registrationKey(const QString& key)
+{
+    const QString lower = key.toLower();
+    return lower.contains("registration") || lower == "regno" || lower == "reg";
+}
+
+// Whether a field's key names an amount, a rate or marks (not remarks).
+bool amountKey(const QString& key)
+{
+    const QString lower = key.toLower();
+    return lower.contains("amount") || lower.contains("salary") || lower.contains("fare") || lower.contains("rate")
+           || (lower.contains("marks") && !lower.contains("remarks")) || lower.contains("percent");
+}
+
+// A figure a person types for an amount, a rate or marks: one every scale takes (a rate of one
+// to five, marks out of ten).
+constexpr const char* kTypedFigure = "5";
+
+// A day field that closes a span (a session's last day, a book's due day): a month after today,
+// so that it follows the span's first day.
+bool closingDayKey(const QString& key)
+{
+    const QString lower = key.toLower();
+    return lower.startsWith("to") || lower.contains("end") || lower.contains("due") || lower.contains("return")
+           || lower.contains("till") || lower.contains("last");
+}
+
+// Sets a day box empty so far as a person picks its day: today, or a month on for a closing
+// day, within the days it offers.
+void pickDay(DateBox* box, const QString& key)
+{
+    const QDate day = closingDayKey(key) ? QDate::currentDate().addMonths(1) : QDate::currentDate();
+    box->setValue(std::min(day, box->lastDate()));
+    Q_EMIT box->changed(box->value());
+}
+
+// Chooses a student in the kit's student search, as a person does: the search opened from the
+// field, the student's name typed, the first student found.
+void chooseStudent(FieldLineEdit* box)
+{
+    QWidget* window = box->window();
+    const QList<StudentSearchDialog*> before = window->findChildren<StudentSearchDialog*>();
+    Q_EMIT box->pressed();
+    StudentSearchDialog* dialog = nullptr;
+    const auto opened = [&] {
+        for (StudentSearchDialog* one : window->findChildren<StudentSearchDialog*>())
+            if (!before.contains(one) && one->isVisible())
+                dialog = one;
+        return dialog != nullptr;
+    };
+    if (!QTest::qWaitFor(opened, 5000))
+        return;
+    QTest::keyClicks(dialog->searchField()->lineEdit(), enrolledName());
+    if (QTest::qWaitFor([dialog] { return !dialog->isBusy() && dialog->resultList()->count() > 0; }, 5000))
+        dialog->choose(0);
+    else
+        dialog->reject();
+}
+
 // A text for a field as a person would type it, by what the field is for.
 QString textFor(const FieldSpec& spec, int serial)
 {
     const QString key = spec.key.toLower();
+    if (registrationKey(spec.key))
+        return enrolledRegistrationNo();
     if (spec.secret || key.contains("password"))
         return "secret7";
     if (key.contains("mail"))
@@ -136,9 +226,8 @@ QString textFor(const FieldSpec& spec, int serial)
         return "https://school.pk";
     if (key.contains("year"))
         return QString::number(QDate::currentDate().year());
-    if (key.contains("amount") || key.contains("salary") || key.contains("fare") || key.contains("rate")
-        || key.contains("marks") || key.contains("percent"))
-        return "100";
+    if (amountKey(key))
+        return kTypedFigure;
     return QString("Swept %1").arg(serial);
 }
 
@@ -174,15 +263,44 @@ void choose(QComboBox* box)
         }
 }
 
+// Whether the card `widget` stands in (or its page, without cards) holds no door of the kit.
+bool cardWithoutDoors(QWidget* widget)
+{
+    QWidget* card = widget;
+    while (card->parentWidget() && !qobject_cast<SectionCard*>(card))
+        card = card->parentWidget();
+    return doorsIn(card, DoorRole::Save).isEmpty() && doorsIn(card, DoorRole::Action).isEmpty();
+}
+
+// Types a student's registration number into the empty fields of the page that ask for one
+// (a student looked up before the page acts on it).
+void typeRegistrationNos(QWidget* scope)
+{
+    for (AppTextField* field : scope->findChildren<AppTextField*>()) {
+        QWidget* input = textInput(field);
+        if (!shown(field) || !input || !input->isEnabled() || insideDialog(field, scope) || within<RecordFields>(field)
+            || !registrationKey(field->objectName()) || !textOf(input).trimmed().isEmpty())
+            continue;
+        typeInto(input, enrolledRegistrationNo());
+    }
+}
+
 // Fills the kit's forms within `scope` as a user completes them before Save: every shown field
 // that is empty gets a value of its kind (a text by what it is for, 1 for a number, today, the
 // first choice), and the first text that was already filled (a record loaded for an edit) gets
 // " 2" after it, so that the save changes what a read can show. Fields inside a dialog are left
 // to the dialog's turn.
-void fillForms(QWidget* scope)
+// The ticks a fill turned off, which a later pass of it leaves off.
+QList<QPersistentModelIndex>& turnedOver()
+{
+    static QList<QPersistentModelIndex> ticks;
+    return ticks;
+}
+
+// `changed` carries over from an earlier pass over the same scope.
+void fillForms(QWidget* scope, bool& changed)
 {
     static int serial = 0;
-    bool changed = false;
     for (RecordFields* fields : scope->findChildren<RecordFields*>()) {
         if (!shown(fields) || insideDialog(fields, scope))
             continue;
@@ -210,9 +328,12 @@ void fillForms(QWidget* scope)
             }
             case FieldKind::Date:
                 if (DateBox* box = fields->dateBox(spec.key); shown(box) && box->isEnabled() && box->value().isNull()) {
-                    box->setValue(QDate::currentDate());
-                    Q_EMIT box->changed(QDate::currentDate());
+                    pickDay(box, spec.key);
                 }
+                break;
+            case FieldKind::Student:
+                if (FieldLineEdit* box = fields->studentBox(spec.key); shown(box) && box->isEnabled() && box->text().isEmpty())
+                    chooseStudent(box);
                 break;
             case FieldKind::Choice:
                 if (PickDropdown* drop = fields->choiceBox(spec.key); shown(drop) && drop->isEnabled()) {
@@ -247,16 +368,29 @@ void fillForms(QWidget* scope)
             const QString key = field->objectName().isEmpty() ? field->label() : field->objectName();
             if (key.contains("search", Qt::CaseInsensitive))
                 continue;
+            // A registration number the page looks up names an enrolled student; one on a
+            // record's tabbed form (a new student's) is the record's own.
+            const bool lookedUp = registrationKey(key) && !within<QTabWidget>(field);
+            // Enter looks it up where nothing in its card saves (Enter in a form that saves
+            // would send the form half filled).
+            const bool enterLooksUp = lookedUp && cardWithoutDoors(field);
             FieldSpec spec{.key = key, .secret = secret};
-            const bool amount = key.contains("amount", Qt::CaseInsensitive) || key.contains("fare", Qt::CaseInsensitive)
-                                || key.contains("rate", Qt::CaseInsensitive) || key.contains("marks", Qt::CaseInsensitive);
-            typeInto(input, amount ? QString("100") : textFor(spec, ++serial));
+            // A field that asks for a number (its keyboard of figures) gets a figure.
+            const bool amount = amountKey(key)
+                                || (input->inputMethodHints() & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly));
+            typeInto(input, amount                                         ? QString(kTypedFigure)
+                            : registrationKey(key) && !lookedUp ? QString("SW-%1").arg(++serial)
+                                                                : textFor(spec, ++serial));
+            // A registration number typed is looked up with Enter, as the office does.
+            if (enterLooksUp)
+                QTest::keyClick(input, Qt::Key_Return);
             changed = changed || !amount;
             continue;
         }
         bool number = false;
         text.toDouble(&number);
-        if (changed || number || secret)
+        const QString key = field->objectName().isEmpty() ? field->label() : field->objectName();
+        if (changed || number || secret || registrationKey(key))
             continue;
         typeInto(input, " 2");
         changed = true;
@@ -264,8 +398,19 @@ void fillForms(QWidget* scope)
     // The page's own days without one (a voucher's date): today.
     for (DateBox* box : scope->findChildren<DateBox*>())
         if (shown(box) && box->isEnabled() && !insideDialog(box, scope) && !within<RecordFields>(box) && box->value().isNull()) {
-            box->setValue(QDate::currentDate());
-            Q_EMIT box->changed(QDate::currentDate());
+            pickDay(box, box->objectName());
+        }
+    // Its day fields without a day (a date of birth): a day within their range, ten years back
+    // for a birth.
+    for (AppDateField* field : scope->findChildren<AppDateField*>())
+        if (shown(field) && field->isEnabled() && !insideDialog(field, scope) && field->value().isNull()) {
+            const QString key = field->objectName().toLower();
+            const QDate wanted = key.contains("birth") || key == "dob" ? QDate::currentDate().addYears(-10)
+                                 : closingDayKey(key)                   ? QDate::currentDate().addMonths(1)
+                                                                        : QDate::currentDate();
+            const QDate day = std::clamp(wanted, field->firstDate(), field->lastDate());
+            field->setValue(day);
+            Q_EMIT field->changed(day);
         }
     // The page's own drop-downs without a choice (an exam, a class to act on): the first.
     for (QComboBox* box : scope->findChildren<QComboBox*>())
@@ -325,10 +470,54 @@ void fillForms(QWidget* scope)
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex cell = model->index(0, column);
             if (cell.data(Qt::CheckStateRole).isValid() && cell.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked
-                && (model->flags(cell) & Qt::ItemIsEnabled) && (model->flags(cell) & Qt::ItemIsUserCheckable)) {
+                && (model->flags(cell) & Qt::ItemIsEnabled) && (model->flags(cell) & Qt::ItemIsUserCheckable)
+                && !turnedOver().contains(QPersistentModelIndex(cell))) {
                 model->setData(cell, Qt::Checked, Qt::CheckStateRole);
+                // A tick whose cell answers only the keys: Space on it.
+                if (model->index(0, column).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked) {
+                    view->setFocus();
+                    view->setCurrentIndex(model->index(0, column));
+                    QTest::keyClick(view, Qt::Key_Space);
+                }
                 changed = true;
             }
+        }
+    }
+    // A record of ticks all on (a role allowed everything): its first tick that changes the
+    // record turned off.
+    for (tables::CellTableView* view : scope->findChildren<tables::CellTableView*>()) {
+        auto* model = qobject_cast<tables::CellTableModel*>(view->model());
+        if (changed || !shown(view) || insideDialog(view, scope) || !model || model->rowCount() == 0)
+            continue;
+        for (int column = 0; column < model->columnCount() && !changed; ++column) {
+            const QModelIndex cell = model->index(0, column);
+            const QVariant was = cell.data(Qt::CheckStateRole);
+            if (!was.isValid() || !(model->flags(cell) & Qt::ItemIsEnabled))
+                continue;
+            const Qt::CheckState state = was.value<Qt::CheckState>();
+            model->setData(cell, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            // A tick that only chose the line (no change of the record): put back, the next one.
+            if (UnsavedEdits::in(scope)) {
+                changed = true;
+                turnedOver() << QPersistentModelIndex(model->index(0, column));
+            }
+            else
+                model->setData(model->index(0, column), state, Qt::CheckStateRole);
+        }
+    }
+    // Chips to choose from (the months to book) of which none is chosen: the first.
+    QList<QWidget*> chipRows;
+    for (QPushButton* chip : scope->findChildren<QPushButton*>())
+        if (chip->isCheckable() && shown(chip) && !insideDialog(chip, scope) && !chipRows.contains(chip->parentWidget()))
+            chipRows << chip->parentWidget();
+    for (QWidget* row : std::as_const(chipRows)) {
+        QList<QPushButton*> chips;
+        for (QPushButton* chip : row->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            if (chip->isCheckable() && shown(chip) && chip->isEnabled() && !doorRole(chip))
+                chips << chip;
+        if (!chips.isEmpty() && std::none_of(chips.begin(), chips.end(), [](QPushButton* chip) { return chip->isChecked(); })) {
+            QTest::mouseClick(chips.first(), Qt::LeftButton);
+            changed = true;
         }
     }
     // A record of ticks (privileges, settings): its first tick turned over.
@@ -338,6 +527,18 @@ void fillForms(QWidget* scope)
         if (!shown(tick) || !tick->isEnabled() || insideDialog(tick, scope))
             continue;
         QTest::mouseClick(tick, Qt::LeftButton);
+        changed = true;
+    }
+    // A record of days only (a statement's day for each posting): its first day moved by one.
+    for (DateBox* box : scope->findChildren<DateBox*>()) {
+        if (changed)
+            break;
+        if (!shown(box) || !box->isEnabled() || insideDialog(box, scope) || within<CriteriaPicker>(box)
+            || box->value().isNull())
+            continue;
+        const QDate on = box->value().addDays(1);
+        box->setValue(on <= box->lastDate() ? on : box->value().addDays(-1));
+        Q_EMIT box->changed(box->value());
         changed = true;
     }
     // A record of choices only (a mark's type): its first choice moved to the next.
@@ -364,6 +565,9 @@ struct Door {
     QPointer<tables::CellTableView> table{};
     int column = -1;
     int action = -1;
+    // The row acted on: the first, or the next where the school refuses the first by design
+    // (the signed-in user's own login).
+    int row = 0;
     bool deletes = false;
     // A button of the page's own that no door of the kit names: pressed to see whether it sends
     // (an approval, a bulk action) or opens what sends (a form of its own page, a dialog).
@@ -398,9 +602,9 @@ const CellAction* actionOf(const Door& door)
     if (!door.table)
         return nullptr;
     auto* model = qobject_cast<tables::CellTableModel*>(door.table->model());
-    if (!model || model->rowCount() == 0)
+    if (!model || model->rowCount() <= door.row)
         return nullptr;
-    const std::vector<CellAction>& actions = model->tableData().cell(0, door.column).actions;
+    const std::vector<CellAction>& actions = model->tableData().cell(door.row, door.column).actions;
     return door.action < int(actions.size()) ? &actions[std::size_t(door.action)] : nullptr;
 }
 
@@ -466,6 +670,8 @@ class EverySendCheckedTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DemoSession> session;
+    // The file dialogs: each open picks a small picture, which a sheet's import takes as well.
+    std::shared_ptr<FakeFileDialogs> files;
     QStringList errorSnacks;
     QStringList snacks;
     QList<QPointer<SnackHost>> heard;
@@ -542,6 +748,7 @@ class EverySendCheckedTest : public QObject {
             (void)QTest::qWaitFor([page] { return criteriaChosen(page); }, 5000);
             if (!session->settle())
                 return nullptr;
+            typeRegistrationNos(page);
             if (load->isEnabled()) {
                 QTest::mouseClick(load, Qt::LeftButton);
                 if (!session->settle())
@@ -549,7 +756,117 @@ class EverySendCheckedTest : public QObject {
             }
             break;
         }
+        // A page that acts on what its criteria choose, without a Search (a homework's class
+        // and subject): the first of each, as the lists come.
+        if (loadsOf(page).isEmpty())
+            for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+                if (shown(picker)) {
+                    (void)QTest::qWaitFor([page] { return criteriaChosen(page); }, 5000);
+                    if (!session->settle())
+                        return nullptr;
+                    break;
+                }
         return session->screen();
+    }
+
+    // Fills `scope` as a user does, twice: what the first choices bring (a role's privileges, a
+    // student's months) is filled once it has come.
+    void fill(QWidget* scope)
+    {
+        bool changed = false;
+        turnedOver().clear();
+        const QPointer<QWidget> kept(scope);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass > 0 && (!session->settle() || session->relay->lostOne() || !kept || !kept->isVisible()))
+                return;
+            fillForms(scope, changed);
+            // A form in tabs: each tab shown and filled in turn, the first shown again.
+            for (QTabWidget* tabs : scope->findChildren<QTabWidget*>()) {
+                if (!shown(tabs) || insideDialog(tabs, scope) || tabs->count() < 2)
+                    continue;
+                const int first = tabs->currentIndex();
+                for (int tab = 0; tab < tabs->count(); ++tab)
+                    if (tab != first && tabs->isTabEnabled(tab)) {
+                        tabs->setCurrentIndex(tab);
+                        fillForms(scope, changed);
+                    }
+                tabs->setCurrentIndex(first);
+            }
+        }
+        // A record whose lines change by their own actions only (a statement day): where
+        // nothing typed is unsaved, the first line's Clear.
+        if (!UnsavedEdits::in(scope))
+            for (const Door& row : rowDoors(scope))
+                if (row.name.compare("row: Clear", Qt::CaseInsensitive) == 0)
+                    if (const CellAction* action = actionOf(row)) {
+                        triggerCellAction(*action);
+                        (void)session->settle();
+                        break;
+                    }
+    }
+
+    // Moves the first drop-down of the page's own (a year; no criterion, no field of a form)
+    // that has a next choice to it; whether one moved.
+    static bool nextChoiceTaken(QWidget* page)
+    {
+        for (PickDropdown* drop : page->findChildren<PickDropdown*>()) {
+            QComboBox* box = drop->comboBox();
+            if (!shown(drop) || !drop->isEnabled() || insideDialog(drop, page) || within<RecordFields>(drop)
+                || within<CriteriaPicker>(drop) || box->currentIndex() < 0 || box->currentIndex() + 1 >= box->count())
+                continue;
+            const int next = box->currentIndex() + 1;
+            box->setCurrentIndex(next);
+            Q_EMIT box->activated(next);
+            return true;
+        }
+        return false;
+    }
+
+    // Presses the page's own buttons that pick a file (a sheet to import, a document to attach),
+    // the file dialog answering with a file of the kind it offers; whether one was picked.
+    bool filesPicked(QWidget* page)
+    {
+        bool picked = false;
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            const QString text = button->text().remove('&').trimmed();
+            const bool picks = text.startsWith("Choose", Qt::CaseInsensitive) || text.startsWith("Attach", Qt::CaseInsensitive)
+                               || text.startsWith("Browse", Qt::CaseInsensitive);
+            if (!picks || !shown(button) || !button->isEnabled() || insideDialog(button, page) || doorRole(button))
+                continue;
+            const qsizetype asked = files->opened.size();
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (!session->settle())
+                break;
+            picked = picked || files->opened.size() > asked;
+        }
+        return picked;
+    }
+
+    // Presses the page's own Add buttons (no door of the kit), each taking what was filled in
+    // as a line of the record; whether one was pressed.
+    bool linesAdded(QWidget* page)
+    {
+        bool pressed = false;
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            const QString text = button->text().remove('&').trimmed();
+            if (!shown(button) || !button->isEnabled() || insideDialog(button, page) || doorRole(button)
+                || text.compare("Add", Qt::CaseInsensitive) != 0)
+                continue;
+            QTest::mouseClick(button, Qt::LeftButton);
+            pressed = true;
+            if (!session->settle())
+                return pressed;
+        }
+        // A list to add from (the students a message goes to): its first row's Add.
+        for (const Door& row : rowDoors(page))
+            if (row.name.compare("row: Add", Qt::CaseInsensitive) == 0)
+                if (const CellAction* action = actionOf(row)) {
+                    triggerCellAction(*action);
+                    pressed = true;
+                    if (!session->settle())
+                        return pressed;
+                }
+        return pressed;
     }
 
     // The page's sending actions, in reading order: its doors, then its rows' actions.
@@ -583,11 +900,27 @@ class EverySendCheckedTest : public QObject {
         bool reached = false;
         if (door.button) {
             reached = !door.own;
-            fillForms(page);
-            if (door.own)
+            fill(page);
+            if (door.own) {
                 QTest::mouseClick(door.button, Qt::LeftButton);
-            else
+            } else {
                 pressSave(door.button, page);
+                // A save of the lines the page gathered first (the students paid for): where
+                // it sent nothing, the page's own Add takes what was filled in, and Save again.
+                if (!session->relay->lostOne() && session->settle() && !session->relay->lostOne() && !shownPrompt()
+                    && !dialogSave()) {
+                    const bool picked = filesPicked(page);
+                    const bool added = linesAdded(page);
+                    if (picked || added) {
+                        pressSave(door.button, page);
+                    } else if (nextChoiceTaken(page) && session->settle()) {
+                        // Nothing to save under the page's first choice (no month of this year
+                        // left to book ahead): its next choice, filled in again.
+                        fill(page);
+                        pressSave(door.button, page);
+                    }
+                }
+            }
         } else if (const CellAction* action = actionOf(door)) {
             triggerCellAction(*action);
         }
@@ -612,7 +945,7 @@ class EverySendCheckedTest : public QObject {
                 answered = save;
                 reached = true;
                 hear(dialog);
-                fillForms(dialog);
+                fill(dialog);
                 pressSave(save, dialog);
                 continue;
             }
@@ -626,7 +959,7 @@ class EverySendCheckedTest : public QObject {
                     if (shown(save) && save != answered) {
                         answered = save;
                         reached = true;
-                        fillForms(now);
+                        fill(now);
                         pressSave(save, now);
                         break;
                     }
@@ -660,6 +993,35 @@ class EverySendCheckedTest : public QObject {
                 }
         }
         session->settle();
+    }
+
+    // A delete whose answer was lost is told at once from the list read again: deleted, not
+    // deleted, or that the list cannot show it; what it says is compared with what the school did.
+    void judgeDelete(Verdict& verdict, const Door& door)
+    {
+        verdict.said = (errorSnacks + snacks).join("; ");
+        if (verdict.said.contains("it was deleted"))
+            verdict.verdict = "booked";
+        else if (verdict.said.contains("it was not deleted"))
+            verdict.verdict = "not booked";
+        else if (verdict.said.contains("may or may not have been deleted"))
+            verdict.verdict = "cannot tell";
+        else
+            verdict.verdict = "told";
+        if (verdict.verdict == "told")
+            verdict.fault = "a lost delete said nothing of the delete";
+        else if (verdict.said.contains("Reload and check"))
+            verdict.fault = "a delete told to \"Reload and check\", which is not offered";
+        else if (verdict.verdict == "booked" && !verdict.schoolBooked)
+            verdict.fault = "false \"deleted\"";
+        if (verdict.verdict == "not booked" && verdict.schoolBooked) {
+            verdict.fault = "false \"not deleted\"";
+            const auto [method, lostPath] = session->relay->lostRequest();
+            const qsizetype before = session->server->requestsTo(method, lostPath).size();
+            pressAgain(door);
+            if (session->server->requestsTo(method, lostPath).size() > before)
+                verdict.fault += ", deleted twice";
+        }
     }
 
     Verdict drive(const QString& path, const Door& door, QWidget* page, Way way)
@@ -710,6 +1072,10 @@ class EverySendCheckedTest : public QObject {
         session->settle();
         snacksShown();
         QPushButton* reload = reloadAndCheck(session->root.get());
+        if (!reload && door.deletes) {
+            judgeDelete(verdict, door);
+            return verdict;
+        }
         if (!reload) {
             verdict.verdict = "told";
             verdict.said = errorSnacks.join("; ");
@@ -768,12 +1134,20 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
+        files = FakeFileDialogs::install();
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        picture.save(&bytes, "PNG");
+        files->anyOpenPicks = bytes.data();
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
     }
     void cleanupTestCase()
     {
         session.reset();
+        FileDialogs::install(nullptr);
         qInfo("%s", qPrintable(QString("Reached %1 pages, %2 actions on them; %3 sent a change, %4 of them driven "
                                        "through a lost answer, %5 said wrong, %6 could not be driven.")
                                    .arg(tally.pages)
@@ -835,7 +1209,23 @@ private slots:
                 faults << offered.at(at).name + ": not offered again on the page opened afresh";
                 continue;
             }
-            const Verdict verdict = drive(path, doors.at(at), page, way);
+            Verdict verdict = drive(path, doors.at(at), page, way);
+            if (verdict.schoolStatus >= 400 && doors.at(at).table) {
+                // The school refused the action on the first row: once more on the next row.
+                if (!session->putBack()) {
+                    session.reset();
+                    init();
+                }
+                page = openPage(path);
+                QVERIFY2(page, "the page is still loading");
+                const QList<Door> again = doorsOf(page);
+                if (at < again.size() && again.at(at).name == offered.at(at).name) {
+                    Door next = again.at(at);
+                    next.row = 1;
+                    if (actionOf(next))
+                        verdict = drive(path, next, page, way);
+                }
+            }
             if (!verdict.reached) {
                 // Pressed, and nothing sent a change or opened what sends (a view, a print, a
                 // read): no sending action.

@@ -636,7 +636,14 @@ void linkClassFee(QWidget* page)
     QTRY_VERIFY(classes->comboBox()->count() > 2);
     classes->comboBox()->setCurrentIndex(2);
     Q_EMIT classes->comboBox()->activated(2);
-    pickFirst(page, "feeGroupId");
+    // The senior group, which the junior class is not in: the list read again shows whether the
+    // link was set (the group it is in already would stand either way).
+    auto* groups = page->findChild<PickDropdown*>("feeGroupId");
+    QVERIFY(groups);
+    QTRY_VERIFY(groups->comboBox()->count() > 1);
+    const int last = groups->comboBox()->count() - 1;
+    groups->comboBox()->setCurrentIndex(last);
+    Q_EMIT groups->comboBox()->activated(last);
     QPushButton* save = shownButton(page, "Save");
     QVERIFY(save && save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
