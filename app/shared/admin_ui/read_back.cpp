@@ -231,9 +231,13 @@ QList<qsizetype> rowsHoldingEach(const ReadBack& readBack, const Json& sent, con
 
 namespace {
 
-// One new record among the rows: more than before hold it, or as many.
-SaveCheck newRecordAmong(const JsonRows& after, const Json& listed, qsizetype before, const QStringList& shown)
+// One new record among the rows: more than before hold it, or as many. One put in place of what
+// stood as sent cannot show it.
+SaveCheck newRecordAmong(const ReadBack& readBack, const JsonRows& after, const Json& listed, qsizetype before,
+                         const QStringList& shown)
 {
+    if (readBack.replaces && before > 0)
+        return SaveCheck::CannotTell;
     const qsizetype now = rowsReadingAs(after, listed, shown);
     if (now < 0)
         return SaveCheck::CannotTell;
@@ -269,7 +273,7 @@ SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRow
         qsizetype booked = 0;
         qsizetype notBooked = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const SaveCheck found = newRecordAmong(after, records[i], before.value(qsizetype(i), 0), shownKeys(readBack));
+            const SaveCheck found = newRecordAmong(readBack, after, records[i], before.value(qsizetype(i), 0), shownKeys(readBack));
             booked += found == SaveCheck::Booked ? 1 : 0;
             notBooked += found == SaveCheck::NotBooked ? 1 : 0;
         }
@@ -280,7 +284,7 @@ SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRow
     }
     const Json listed = readBackOf(readBack, sent);
     if (!namesHeldRecord(sent))
-        return newRecordAmong(after, listed, before.value(0, 0), shownKeys(readBack));
+        return newRecordAmong(readBack, after, listed, before.value(0, 0), shownKeys(readBack));
     const qsizetype now = rowsReadingAs(after, listed, shownKeys(readBack));
     if (now < 0)
         return SaveCheck::CannotTell;

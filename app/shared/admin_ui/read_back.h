@@ -12,7 +12,8 @@
 //   a choice the read fills in by default whether or not it was saved) or another change stands;
 // - a new record among rows: booked when more rows hold what was sent than before the save
 //   (counted before it, where equal records may already stand; none otherwise), not booked when
-//   no more do;
+//   no more do; a record put in place of what stood (`replaces`) that stood as sent before
+//   cannot be told;
 // - the record's id is the school's: a new record's 0 (or none) is never looked for in the rows.
 
 #include "core/models/json.h"
@@ -49,6 +50,10 @@ struct ReadBack {
     // Records equal to a new one may already stand among `rows`: they are counted before the save
     // (one read more before it is sent), and it was booked only when more stand after it.
     bool repeats = false;
+    // The save puts its records in place of what stood (a timetable saved anew): a record that
+    // stood as sent before the save cannot show whether it went, and its check cannot tell. They
+    // are counted before the save, as with `repeats`.
+    bool replaces = false;
     // The list the page shows the records in, read again with the check so that the page shows
     // them as the school now holds them (the slips searched); none: only `rows` is read.
     std::shared_ptr<RecordListHandle> shows{};
@@ -58,6 +63,8 @@ struct ReadBack {
 
     // Whether anything is declared that the check reads by (`rows`).
     bool readsRows() const { return bool(rows); }
+    // Whether what stands among `rows` is counted before a save.
+    bool countsBefore() const { return repeats || replaces; }
 };
 
 // `sent` as the school lists it: its keys renamed, without the keys no read shows, and without a
