@@ -266,21 +266,46 @@ std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const J
 SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& after,
                        const QList<qsizetype>& before, const Json& loaded)
 {
+    if (readBack.leaves) {
+        const JsonRows records = recordsSent(readBack, sent);
+        qsizetype gone = 0;
+        qsizetype staying = 0;
+        for (const Json& record : records) {
+            const qsizetype now = rowsReadingAs(after, record, shownKeys(readBack));
+            if (now < 0)
+                return SaveCheck::CannotTell;
+            gone += now == 0 ? 1 : 0;
+            staying += now > 0 ? 1 : 0;
+        }
+        if (records.empty())
+            return SaveCheck::CannotTell;
+        if (gone == qsizetype(records.size()))
+            return SaveCheck::Booked;
+        return staying == qsizetype(records.size()) ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    }
     if (readBack.records) {
         const JsonRows records = recordsSent(readBack, sent);
         if (records.empty())
             return SaveCheck::CannotTell;
         qsizetype booked = 0;
         qsizetype notBooked = 0;
+        // Records put in place of equal ones that stood tell nothing either way; the others do.
+        qsizetype telling = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const SaveCheck found = newRecordAmong(readBack, after, records[i], before.value(qsizetype(i), 0), shownKeys(readBack));
+            const qsizetype stood = before.value(qsizetype(i), 0);
+            if (readBack.replaces && stood > 0)
+                continue;
+            ++telling;
+            const SaveCheck found = newRecordAmong(readBack, after, records[i], stood, shownKeys(readBack));
             booked += found == SaveCheck::Booked ? 1 : 0;
             notBooked += found == SaveCheck::NotBooked ? 1 : 0;
         }
         // One request books all of them or none: some only cannot be told.
-        if (booked == qsizetype(records.size()))
+        if (telling == 0)
+            return SaveCheck::CannotTell;
+        if (booked == telling)
             return SaveCheck::Booked;
-        return notBooked == qsizetype(records.size()) ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+        return notBooked == telling ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     }
     const Json listed = readBackOf(readBack, sent);
     if (!namesHeldRecord(sent))

@@ -13,7 +13,8 @@
 // - a new record among rows: booked when more rows hold what was sent than before the save
 //   (counted before it, where equal records may already stand; none otherwise), not booked when
 //   no more do; a record put in place of what stood (`replaces`) that stood as sent before
-//   cannot be told;
+//   cannot be told; records the save takes out of the rows (`leaves`): booked when none stands
+//   there any more;
 // - the record's id is the school's: a new record's 0 (or none) is never looked for in the rows.
 
 #include "core/models/json.h"
@@ -51,8 +52,8 @@ struct ReadBack {
     // (one read more before it is sent), and it was booked only when more stand after it.
     bool repeats = false;
     // The save puts its records in place of what stood (a timetable saved anew): a record that
-    // stood as sent before the save cannot show whether it went, and its check cannot tell. They
-    // are counted before the save, as with `repeats`.
+    // stood as sent before the save cannot show whether it went, and the check tells by the
+    // others (cannot tell when none is new). They are counted before the save, as with `repeats`.
     bool replaces = false;
     // The list the page shows the records in, read again with the check so that the page shows
     // them as the school now holds them (the slips searched); none: only `rows` is read.
@@ -60,6 +61,11 @@ struct ReadBack {
     // A save of several records at once (a line on each slip chosen): the records it sends, each
     // looked for among `rows` on its own, as the rows list them. None: the body is one record.
     std::function<JsonRows(const Json& sent)> records{};
+
+    // The save takes its records out of `rows` (students moved to another class-section or
+    // promoted, out of the one they leave): booked when none of them stands there any more, not
+    // booked when every one still does, cannot tell otherwise.
+    bool leaves = false;
 
     // Whether anything is declared that the check reads by (`rows`).
     bool readsRows() const { return bool(rows); }
@@ -99,7 +105,8 @@ std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const J
                              const QList<qint64>& idsBefore);
 // The check of a save among the rows read now: `before`, for new records, how many rows held
 // each before the save (none counted: 0 each); `loaded`, for an edited one, the record as it was
-// when the save went. Several records: booked when each was, not booked when none was.
+// when the save went. Several records: booked when each was, not booked when none was. Records
+// that leave the rows (`leaves`): booked when none stands among them, not booked when each does.
 SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& after,
                        const QList<qsizetype>& before, const Json& loaded);
 
