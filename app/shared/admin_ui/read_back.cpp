@@ -57,6 +57,19 @@ QStringList shownKeys(const ReadBack& readBack)
     return keys;
 }
 
+// `sent` with what a booked save makes the record read laid over it.
+Json withMade(const ReadBack& readBack, const Json& sent)
+{
+    if (!readBack.makes || !sent.is_object())
+        return sent;
+    Json made = sent;
+    const Json over = readBack.makes(sent);
+    if (over.is_object())
+        for (const auto& [key, value] : over.items())
+            made[key] = value;
+    return made;
+}
+
 }  // namespace
 
 bool namesHeldRecord(const Json& sent)
@@ -67,8 +80,9 @@ bool namesHeldRecord(const Json& sent)
     return !blank(id) && asInt(id) != 0;
 }
 
-Json readBackOf(const ReadBack& readBack, const Json& sent)
+Json readBackOf(const ReadBack& readBack, const Json& asSent)
 {
+    const Json sent = withMade(readBack, asSent);
     if (!sent.is_object())
         return sent;
     const QStringList unread = unreadKeys(readBack, sent);
@@ -167,8 +181,9 @@ qsizetype rowsReadingAs(const JsonRows& rows, const Json& sent, const QStringLis
     return shared || rows.empty() ? holding : -1;
 }
 
-bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent)
+bool changesShown(const ReadBack& readBack, const Json& before, const Json& asSent)
 {
+    const Json sent = withMade(readBack, asSent);
     if (!sent.is_object())
         return false;
     const QStringList unread = unreadKeys(readBack, sent);
@@ -182,8 +197,9 @@ bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent
     return false;
 }
 
-SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json& sent, const Json& after)
+SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json& asIs, const Json& after)
 {
+    const Json sent = withMade(readBack, asIs);
     if (!sent.is_object() || !after.is_object())
         return SaveCheck::CannotTell;
     const QStringList unread = unreadKeys(readBack, sent);

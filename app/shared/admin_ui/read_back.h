@@ -44,6 +44,10 @@ struct ReadBack {
     // The same for keys known only from the record as read or as sent (the fields the school
     // marks secret; values sent only while a switch is on).
     std::function<QStringList(const Json& sent)> unreadIn{};
+    // What a booked save makes the record read beside what it sent, for a save whose outcome
+    // shows under keys of its own (a code taken reads as the phone confirmed): laid over what
+    // was sent, as the record read again is compared with it.
+    std::function<Json(const Json& sent)> makes{};
     // Where the record stands once saved, read afresh as rows for what was sent (the month's
     // entries, the school's subjects, the lines of the slips charged): given, the record is
     // looked for there (by its id, when it has one), rather than in the record read again.
