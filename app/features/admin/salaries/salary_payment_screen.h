@@ -49,9 +49,6 @@ protected:
 
 private:
     QCoro::Task<void> loadPayable();
-    // After a save whose answer was lost: the month's payments are read again, and a payment
-    // with the voucher and amount sent is taken as booked.
-    QCoro::Task<SaveCheck> recheckNew(Json sent);
     void reset();
     // The payment's read (the ledgers, and an edit's stored payment) and save.
     RecordEditorOptions editorOptions();
