@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/month_field.h"
@@ -222,6 +223,11 @@ RecordEditorOptions SalaryPaymentScreen::editorOptions()
                                  {"amount", member(sent, "amount")}}};
         };
         options.readBack.repeats = true;
+        // Once the check has told, what the employee is owed is read again.
+        options.onHeld = [self](bool held) {
+            if (self && !held)
+                runDetached(self->payableAgain());
+        };
     }
     return options;
 }
@@ -514,9 +520,20 @@ Json SalaryPaymentScreen::typedWork() const
     return form;
 }
 
+QCoro::Task<void> SalaryPaymentScreen::payableAgain()
+{
+    QPointer<SalaryPaymentScreen> self(this);
+    const int nexts = nextStarts_;
+    const QString typed = amount_->text();
+    co_await loadPayable();
+    if (self && nextStarts_ == nexts && !payableMessage_)
+        amount_->setText(typed);
+}
+
 QCoro::Task<void> SalaryPaymentScreen::startNext()
 {
     QPointer<SalaryPaymentScreen> self(this);
+    ++nextStarts_;
     voucher_->setText(QString());
     amount_->setText(QString());
     chequeNo_->setText(QString());

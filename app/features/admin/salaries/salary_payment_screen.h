@@ -49,6 +49,10 @@ protected:
 
 private:
     QCoro::Task<void> loadPayable();
+    // The payable read again once a held save's check has ended: found not booked, the typed
+    // amount stays over what the school now proposes; found booked, the next payment has
+    // started and keeps its own.
+    QCoro::Task<void> payableAgain();
     void reset();
     // The payment's read (the ledgers, and an edit's stored payment) and save.
     RecordEditorOptions editorOptions();
@@ -91,6 +95,8 @@ private:
     // The message is a failure to fetch the payable amount, not the server's refusal.
     bool payableFailed_ = false;
     int generation_ = 0;
+    // How many times the next payment has started (startNext).
+    int nextStarts_ = 0;
     RequestSerial payableSerial_;
     // A payable check runs; the employee and month whose answer came last (an edit starts
     // with those of the stored payment).
