@@ -215,17 +215,18 @@ RecordEditorOptions ExpelDialog::editorOptions(QWidget* saysOn)
             self->refresh();
     };
     // After an answer that was lost the expulsion is read again: a correction by its record (the
-    // editor's read again, what it changed reading as sent); a new expulsion is the student's
-    // record once filed, none before. When the school holds it as sent, the dialog ends as
-    // saved; otherwise what was typed stays for another try.
+    // editor's read again, what it changed reading as sent); a new expulsion by the student, who
+    // then stands among the expelled. When the school holds it, the dialog ends as saved;
+    // otherwise what was typed stays for another try.
     options.notSavedMessage =
         correcting ? QStringLiteral("The record was not updated.") : QStringLiteral("The student was not expelled.");
     if (!correcting) {
         options.readBack.rows = [calls, studentId](Json) -> QCoro::Task<JsonRows> {
             AdminApi call = calls;
-            const Json record = co_await call.students().expelDetail(studentId);
-            co_return asInt(member(record, "id")) == 0 ? JsonRows{} : JsonRows{expelBody(record)};
+            const StudentDetail student = co_await call.students().student(studentId);
+            co_return student.isExpelled ? JsonRows{Json{{"id", studentId}}} : JsonRows{};
         };
+        options.readBack.records = [studentId](const Json&) { return JsonRows{Json{{"id", studentId}}}; };
     }
     return options;
 }

@@ -317,6 +317,11 @@ RecordEditorOptions TimetableAutoScreen::proposalOptions()
         co_return co_await apiIn(api).timetable().savedTimetable();
     };
     proposal.readBack.records = [](const Json& sent) { return rowsOf(sent, "rows"); };
+    // The saved timetable lists a period's number, subject and times under names of its own.
+    proposal.readBack.renamed = {{QStringLiteral("period"), QStringLiteral("pno")},
+                                 {QStringLiteral("subjectName"), QStringLiteral("reminderValue")},
+                                 {QStringLiteral("timeFrom"), QStringLiteral("reminderTime")},
+                                 {QStringLiteral("timeTo"), QStringLiteral("endTime")}};
     proposal.readBack.replaces = true;
     return proposal;
 }
