@@ -370,8 +370,10 @@ QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
         co_await local.messageMenu().removePublicContact(id);
     };
     const std::optional<QString> done = QStringLiteral("Contact removed.");
-    // A contact's own remove button: not asked about.
-    const bool removed = co_await deleteAfterAsking(this, {.send = action, .done = done, .asks = false});
+    // A contact's own remove button: not asked about. After an answer that was lost the list
+    // read again says whether the contact went.
+    const bool removed =
+        co_await deleteAfterAsking(this, {.send = action, .done = done, .listed = {list_, id}, .asks = false});
     if (!removed || !self)
         co_return;
     // Listed again by the filter as typed now.

@@ -155,8 +155,9 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
         co_await local.hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted =
-        co_await deleteAfterAsking(this, {.record = asText(member(row, "name")), .send = action, .done = done});
+    // After an answer that was lost the list read again says whether the package went.
+    const bool deleted = co_await deleteAfterAsking(
+        this, {.record = asText(member(row, "name")), .send = action, .done = done, .listed = {list_, id}});
     if (deleted && self)
         co_await list_->reload();
 }
