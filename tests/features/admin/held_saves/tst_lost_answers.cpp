@@ -746,6 +746,8 @@ struct LostSave {
     Finds finds = Finds::Whether;
     // Said once found booked / not booked / when it cannot be told.
     QString booked = kFoundBooked;
+    // Said when the work saved again once found not booked goes through; none: `booked`.
+    QString bookedAgain{};
     QString notBooked = kFoundNotBooked;
     QString cannotTell = kCannotTell;
     // The page's Save; how the work goes again once found not booked (none: Save pressed).
@@ -1591,7 +1593,7 @@ void addKamranToAdministrators(QWidget* page)
     QTRY_VERIFY((dialog = shownDialogTitled(page, kAddToAdministrators)));
     PickDropdown* users = nullptr;
     for (RecordFields* fields : dialog->findChildren<RecordFields*>())
-        if (PickDropdown* found = fields->choiceBox("assignedUser"))
+        if (PickDropdown* found = fields->choiceBox("userId"))
             users = found;
     QVERIFY(users);
     int at = -1;
@@ -1660,6 +1662,7 @@ QList<std::pair<QString, LostSave>> declaredSaves()
               },
           .workLeft = [](QWidget* page) { return qobject_cast<SendByStudentScreen*>(page)->sendTable()->rowCount() == 0; },
           .booked = "This message is among today's sent messages: it was sent.",
+          .bookedAgain = "1 message(s) queued for sending.",
           .notBooked = "This message is not among today's sent messages: it was not sent.",
           .again = [](QWidget* page) { QTest::mouseClick(qobject_cast<SendByStudentScreen*>(page)->sendButton(), Qt::LeftButton); },
           .keepsFormForAnother = true,
@@ -2231,7 +2234,8 @@ private slots:
         else
             press(page, save.saveLabel);
         QTRY_COMPARE(booked(save), 1);
-        QTRY_VERIFY2(snacks.contains(save.booked) || save.booked == kFoundBooked, qPrintable(snacks.join(" / ")));
+        const QString again = save.bookedAgain.isEmpty() ? save.booked : save.bookedAgain;
+        QTRY_VERIFY2(snacks.contains(again) || again == kFoundBooked, qPrintable(snacks.join(" / ")));
         QTRY_VERIFY(save.workLeft(page));
         if (save.holdsBoth)
             QVERIFY(save.holdsBoth(*session));
