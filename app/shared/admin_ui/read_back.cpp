@@ -82,6 +82,19 @@ bool readsAsSent(const ReadBack& readBack, const std::string& key, const Json& r
     return readsAs(numbered(readBack, key, read), numbered(readBack, key, sent));
 }
 
+// `sent` with what a booked save makes the record read laid over it.
+Json withMade(const ReadBack& readBack, const Json& sent)
+{
+    if (!readBack.makes || !sent.is_object())
+        return sent;
+    Json made = sent;
+    const Json over = readBack.makes(sent);
+    if (over.is_object())
+        for (const auto& [key, value] : over.items())
+            made[key] = value;
+    return made;
+}
+
 }  // namespace
 
 bool namesHeldRecord(const Json& sent)
@@ -92,8 +105,9 @@ bool namesHeldRecord(const Json& sent)
     return !blank(id) && asInt(id) != 0;
 }
 
-Json readBackOf(const ReadBack& readBack, const Json& sent)
+Json readBackOf(const ReadBack& readBack, const Json& asSent)
 {
+    const Json sent = withMade(readBack, asSent);
     if (!sent.is_object())
         return sent;
     const QStringList unread = unreadKeys(readBack, sent);
@@ -192,8 +206,9 @@ qsizetype rowsReadingAs(const JsonRows& rows, const Json& sent, const QStringLis
     return shared || rows.empty() ? holding : -1;
 }
 
-bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent)
+bool changesShown(const ReadBack& readBack, const Json& before, const Json& asSent)
 {
+    const Json sent = withMade(readBack, asSent);
     if (!sent.is_object())
         return false;
     const QStringList unread = unreadKeys(readBack, sent);
@@ -207,8 +222,9 @@ bool changesShown(const ReadBack& readBack, const Json& before, const Json& sent
     return false;
 }
 
-SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json& sent, const Json& after)
+SaveCheck editReadBack(const ReadBack& readBack, const Json& before, const Json& asIs, const Json& after)
 {
+    const Json sent = withMade(readBack, asIs);
     if (!sent.is_object() || !after.is_object())
         return SaveCheck::CannotTell;
     const QStringList unread = unreadKeys(readBack, sent);
@@ -256,9 +272,13 @@ QList<qsizetype> rowsHoldingEach(const ReadBack& readBack, const Json& sent, con
 
 namespace {
 
-// One new record among the rows: more than before hold it, or as many.
-SaveCheck newRecordAmong(const JsonRows& after, const Json& listed, qsizetype before, const QStringList& shown)
+// One new record among the rows: more than before hold it, or as many. One put in place of what
+// stood as sent cannot show it.
+SaveCheck newRecordAmong(const ReadBack& readBack, const JsonRows& after, const Json& listed, qsizetype before,
+                         const QStringList& shown)
 {
+    if (readBack.replaces && before > 0)
+        return SaveCheck::CannotTell;
     const qsizetype now = rowsReadingAs(after, listed, shown);
     if (now < 0)
         return SaveCheck::CannotTell;
@@ -287,25 +307,50 @@ std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const J
 SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& after,
                        const QList<qsizetype>& before, const Json& loaded)
 {
+    if (readBack.leaves) {
+        const JsonRows records = recordsSent(readBack, sent);
+        qsizetype gone = 0;
+        qsizetype staying = 0;
+        for (const Json& record : records) {
+            const qsizetype now = rowsReadingAs(after, record, shownKeys(readBack));
+            if (now < 0)
+                return SaveCheck::CannotTell;
+            gone += now == 0 ? 1 : 0;
+            staying += now > 0 ? 1 : 0;
+        }
+        if (records.empty())
+            return SaveCheck::CannotTell;
+        if (gone == qsizetype(records.size()))
+            return SaveCheck::Booked;
+        return staying == qsizetype(records.size()) ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    }
     if (readBack.records) {
         const JsonRows records = recordsSent(readBack, sent);
         if (records.empty())
             return SaveCheck::CannotTell;
         qsizetype booked = 0;
         qsizetype notBooked = 0;
+        // Records put in place of equal ones that stood tell nothing either way; the others do.
+        qsizetype telling = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const SaveCheck found = newRecordAmong(after, records[i], before.value(qsizetype(i), 0), shownKeys(readBack));
+            const qsizetype stood = before.value(qsizetype(i), 0);
+            if (readBack.replaces && stood > 0)
+                continue;
+            ++telling;
+            const SaveCheck found = newRecordAmong(readBack, after, records[i], stood, shownKeys(readBack));
             booked += found == SaveCheck::Booked ? 1 : 0;
             notBooked += found == SaveCheck::NotBooked ? 1 : 0;
         }
         // One request books all of them or none: some only cannot be told.
-        if (booked == qsizetype(records.size()))
+        if (telling == 0)
+            return SaveCheck::CannotTell;
+        if (booked == telling)
             return SaveCheck::Booked;
-        return notBooked == qsizetype(records.size()) ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+        return notBooked == telling ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     }
     const Json listed = readBackOf(readBack, sent);
     if (!namesHeldRecord(sent))
-        return newRecordAmong(after, listed, before.value(0, 0), shownKeys(readBack));
+        return newRecordAmong(readBack, after, listed, before.value(0, 0), shownKeys(readBack));
     const qsizetype now = rowsReadingAs(after, listed, shownKeys(readBack));
     if (now < 0)
         return SaveCheck::CannotTell;

@@ -12,7 +12,9 @@
 //   a choice the read fills in by default whether or not it was saved) or another change stands;
 // - a new record among rows: booked when more rows hold what was sent than before the save
 //   (counted before it, where equal records may already stand; none otherwise), not booked when
-//   no more do;
+//   no more do; a record put in place of what stood (`replaces`) that stood as sent before
+//   cannot be told; records the save takes out of the rows (`leaves`): booked when none stands
+//   there any more;
 // - the record's id is the school's: a new record's 0 (or none) is never looked for in the rows.
 
 #include "core/models/json.h"
@@ -45,6 +47,10 @@ struct ReadBack {
     // The same for keys known only from the record as read or as sent (the fields the school
     // marks secret; values sent only while a switch is on).
     std::function<QStringList(const Json& sent)> unreadIn{};
+    // What a booked save makes the record read beside what it sent, for a save whose outcome
+    // shows under keys of its own (a code taken reads as the phone confirmed): laid over what
+    // was sent, as the record read again is compared with it.
+    std::function<Json(const Json& sent)> makes{};
     // Where the record stands once saved, read afresh as rows for what was sent (the month's
     // entries, the school's subjects, the lines of the slips charged): given, the record is
     // looked for there (by its id, when it has one), rather than in the record read again.
@@ -52,6 +58,10 @@ struct ReadBack {
     // Records equal to a new one may already stand among `rows`: they are counted before the save
     // (one read more before it is sent), and it was booked only when more stand after it.
     bool repeats = false;
+    // The save puts its records in place of what stood (a timetable saved anew): a record that
+    // stood as sent before the save cannot show whether it went, and the check tells by the
+    // others (cannot tell when none is new). They are counted before the save, as with `repeats`.
+    bool replaces = false;
     // The list the page shows the records in, read again with the check so that the page shows
     // them as the school now holds them (the slips searched); none: only `rows` is read.
     std::shared_ptr<RecordListHandle> shows{};
@@ -68,10 +78,17 @@ struct ReadBack {
     // None: a new record, or one edited by its id.
     QStringList setsBy{};
 
+    // The save takes its records out of `rows` (students moved to another class-section or
+    // promoted, out of the one they leave): booked when none of them stands there any more, not
+    // booked when every one still does, cannot tell otherwise.
+    bool leaves = false;
+
     // Whether anything is declared that the check reads by (`rows`).
     bool readsRows() const { return bool(rows); }
     // Whether the rows are read before the save too, to set records they hold (`setsBy`).
     bool setsRows() const { return bool(rows) && !setsBy.isEmpty(); }
+    // Whether what stands among `rows` is counted before a save.
+    bool countsBefore() const { return repeats || replaces; }
 };
 
 // `sent` as the school lists it: its keys renamed, without the keys no read shows, and without a
@@ -106,7 +123,8 @@ std::optional<Json> addedRow(const ReadBack& readBack, const Json& sent, const J
                              const QList<qint64>& idsBefore);
 // The check of a save among the rows read now: `before`, for new records, how many rows held
 // each before the save (none counted: 0 each); `loaded`, for an edited one, the record as it was
-// when the save went. Several records: booked when each was, not booked when none was.
+// when the save went. Several records: booked when each was, not booked when none was. Records
+// that leave the rows (`leaves`): booked when none stands among them, not booked when each does.
 SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRows& after,
                        const QList<qsizetype>& before, const Json& loaded);
 // The check of a save that sets records standing among the rows (`setsBy`): `before`, the rows

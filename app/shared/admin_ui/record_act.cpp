@@ -9,6 +9,9 @@
 #include <QPointer>
 
 #include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace zorvane {
 
@@ -46,10 +49,43 @@ SaveRecheck editorRecheck(QPointer<RecordEditor> editor, std::function<SaveCheck
     };
 }
 
+// The check of an action declared by how its outcome reads back: `sent` looked for among the
+// rows read again, against how many held it before the action (none counted: 0 each; a count
+// that could not be read: cannot tell). Where equal records may stand, `send` becomes the count
+// and then the action.
+SaveRecheck readBackRecheck(const ReadBack& readBack, const Json& sent, ServerAction& send)
+{
+    auto counted = std::make_shared<std::optional<QList<qsizetype>>>();
+    if (readBack.countsBefore()) {
+        send = [readBack, sent, counted, action = send]() -> QCoro::Task<void> {
+            try {
+                const JsonRows rows = co_await readBack.rows(sent);
+                *counted = rowsHoldingEach(readBack, sent, rows);
+            } catch (const std::exception&) {
+                // Not counted: the action still goes, and its check cannot tell.
+            }
+            co_await action();
+        };
+    } else {
+        *counted = QList<qsizetype>();
+    }
+    return [readBack, sent, counted]() -> QCoro::Task<SaveCheck> {
+        if (!*counted)
+            co_return SaveCheck::CannotTell;
+        const QList<qsizetype> before = **counted;
+        const JsonRows rows = co_await readBack.rows(sent);
+        if (readBack.shows)
+            co_await readBack.shows->recheck();
+        co_return rowsReadBack(readBack, sent, rows, before, Json());
+    };
+}
+
 }  // namespace
 
 QCoro::Task<bool> actOnRow(QWidget* context, RowAction action)
 {
+    if (!action.recheck && action.readBack.readsRows())
+        action.recheck = readBackRecheck(action.readBack, action.sent, action.send);
     GuardOptions options;
     options.done = action.done;
     options.notDone = action.notDone;

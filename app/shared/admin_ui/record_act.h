@@ -7,6 +7,7 @@
 // page shows is read again once it went through.
 
 #include "core/models/json.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 
@@ -45,6 +46,14 @@ struct RowAction {
     // record, read again through the editor). None, and no `recheck`: the action cannot tell,
     // and stays held.
     std::function<SaveCheck(const Json* row)> booked{};
+    // How the action's outcome reads back (read_back.h), for an action that puts a record among
+    // rows of their own (a section added to a class stands among the class's sections, a
+    // timetable among the saved periods): with `sent`, the record as those rows list it (naming
+    // no record by its `id`), the check after an answer that was lost is the kit's, as a save's
+    // among rows: `readBack.rows` read for `sent`, counted before the action too where equal
+    // records may stand. In place of `booked`.
+    ReadBack readBack{};
+    Json sent{};
     // The page's own check instead, reading what it needs itself.
     SaveRecheck recheck{};
     // Said when the check cannot tell, for an action that no read can show (what the user may

@@ -37,7 +37,7 @@ QCoro::Task<DeleteSeen> readAfterLostDelete(Deletion deletion, QPointer<QWidget>
     if (!rows || !grid->error().isEmpty())
         co_return DeleteSeen::Unknown;
     for (const Json& row : *rows)
-        if (recordIdIn(row) == deletion.listed.id)
+        if (deletion.listed.isRowOf(row))
             co_return DeleteSeen::Stands;
     // Not on the page read again: gone, where the page shows every record the list has, or the
     // list now has fewer than it had; else it may stand on another page.

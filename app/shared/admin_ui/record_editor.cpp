@@ -451,7 +451,7 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
             guard->beforeSave_ = *theirs;
         // Where records equal to a new one may stand, those that do are counted before it goes.
         const ReadBack& readBack = options.readBack;
-        const bool counts = readBack.repeats || bool(options.foundRecord);
+        const bool counts = readBack.countsBefore() || bool(options.foundRecord);
         if (readBack.setsRows()) {
             // The records it sets, as they stand before it goes.
             std::optional<JsonRows> read;

@@ -606,6 +606,13 @@ Json wholeList(const JsonRows& rows)
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or
 // anything else, so that no edit or delete goes to ".../0".
+bool ListedRow::isRowOf(const Json& row) const
+{
+    if (!key.isEmpty())
+        return member(row, "id").is_primitive() && !member(row, "id").is_null() && asText(member(row, "id")) == key;
+    return recordIdIn(row) == id;
+}
+
 std::optional<qint64> recordIdIn(const Json& row)
 {
     const Json& id = member(row, "id");

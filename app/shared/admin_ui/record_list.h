@@ -139,6 +139,12 @@ private:
 struct ListedRow {
     std::shared_ptr<RecordListHandle> list;
     qint64 id = 0;
+    // The id as the school writes it, for a record it names by text (a role "r-admin", a user
+    // "u-7"): given, the row is the one whose id reads as this text, and `id` is not looked at.
+    QString key{};
+
+    // Whether `row` is this record's row.
+    bool isRowOf(const Json& row) const;
 };
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also

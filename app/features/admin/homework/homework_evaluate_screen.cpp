@@ -162,13 +162,10 @@ RecordEditorOptions EditHomeworkDialog::editorOptions(QWidget* saysOn)
     options.savedMessage = QString();
     options.reloadAfterSave = false;
     options.texts = homeworkConflictTexts();
-    // After an answer that was lost the homework is read again: when the school holds what was
-    // sent the dialog ends as saved; otherwise what was typed stays for the user to save.
+    // After an answer that was lost the homework is read again where it now stands (the kit's
+    // check, through the read before a save): when what the save changed reads as sent the
+    // dialog ends as saved; as before it, what was typed stays for the user to save.
     options.notSavedMessage = QStringLiteral("The homework was not changed.");
-    options.recheck = [client, place, id](Json sent) -> QCoro::Task<SaveCheck> {
-        const std::optional<Json> held = co_await homeworkById(client, place, id);
-        co_return held && *held == sent ? SaveCheck::Booked : SaveCheck::NotBooked;
-    };
     // The outcome of a save whose dialog has closed shows on the page behind it.
     options.saysOn = saysOn;
     return options;

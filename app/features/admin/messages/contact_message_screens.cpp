@@ -315,7 +315,6 @@ RecordEditor* SendPublicMessageScreen::adder()
     const QPointer<SendPublicMessageScreen> self(this);
     const PageApi api = api_;
     const std::shared_ptr<RecordListHandle> list = list_;
-    const auto before = addedBefore_;
     RecordEditorOptions options;
     options.body = [self] { return self ? self->contact() : Json::object(); };
     // The fields search the list as well: what they hold is never an unsaved edit.
@@ -331,15 +330,16 @@ RecordEditor* SendPublicMessageScreen::adder()
     };
     options.savedMessage = QStringLiteral("Contact added.");
     options.notSavedMessage = QStringLiteral("The contact was not added.");
-    // After an answer that was lost the contact is looked for among the contacts by what was
-    // typed (its first field, the name).
-    options.recheck = [list, before](Json sent) -> QCoro::Task<SaveCheck> {
-        const RecordList* shown = list->grid();
-        const std::optional<JsonRows> rows = shown ? shown->rows() : std::nullopt;
-        if (rows && shown->total() <= std::int64_t(rows->size()))
-            co_return co_await list->checkAdded(sent, *before);
-        co_return co_await list->checkAddedBySearch(sent, asText(member(sent, "name")));
+    // A new contact stands among the contacts of its name, its group and remark listed under
+    // the names the list reads; an equal one may stand already, so those are counted first.
+    options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        co_return co_await local.messageMenu().publicContacts(QString(), QString(), asText(member(sent, "name")).trimmed());
     };
+    options.readBack.renamed = {{QStringLiteral("group"), QStringLiteral("groupType")},
+                                {QStringLiteral("remark"), QStringLiteral("remarks")}};
+    options.readBack.repeats = true;
+    options.readBack.shows = list;
     options.onBusy = [self](bool on) {
         if (self)
             self->add_->setBusy(on);
@@ -351,7 +351,6 @@ RecordEditor* SendPublicMessageScreen::adder()
 QCoro::Task<void> SendPublicMessageScreen::add()
 {
     const QPointer<SendPublicMessageScreen> self(this);
-    *addedBefore_ = list_->holding(contact());
     const bool added = co_await adding_->save();
     if (!added || !self)
         co_return;
@@ -371,8 +370,10 @@ QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
         co_await local.messageMenu().removePublicContact(id);
     };
     const std::optional<QString> done = QStringLiteral("Contact removed.");
-    // A contact's own remove button: not asked about.
-    const bool removed = co_await deleteAfterAsking(this, {.send = action, .done = done, .asks = false});
+    // A contact's own remove button: not asked about. After an answer that was lost the list
+    // read again says whether the contact went.
+    const bool removed =
+        co_await deleteAfterAsking(this, {.send = action, .done = done, .listed = {list_, id}, .asks = false});
     if (!removed || !self)
         co_return;
     // Listed again by the filter as typed now.

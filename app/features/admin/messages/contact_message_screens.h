@@ -111,8 +111,6 @@ private:
     SpinnerButton* send_;
     RecordEditor* sending_;
     RecordEditor* adding_;
-    // The contacts that held what the add sent when it went out.
-    std::shared_ptr<RecordListHandle::Before> addedBefore_ = std::make_shared<RecordListHandle::Before>();
 };
 
 }  // namespace zorvane

@@ -5,6 +5,7 @@
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <coroutine>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -45,16 +47,9 @@ RecordEditor* messageSender(QWidget* page, const PageApi& api, QPushButton* butt
         if (shown && sentAway)
             sentAway(sent);
     };
-    const bool typed = options.typedMessage;
     editor.bookedMessage = kMessageWasSent;
     editor.notSavedMessage = kMessageWasNotSent;
-    editor.recheck = [shown, pageApi, typed](Json sent) -> QCoro::Task<SaveCheck> {
-        if (!shown || !pageApi)
-            throw ApiException(kNothingReadAgain);
-        const QString message = typed ? asText(member(sent, "message")) : QString();
-        const SaveRecheck check = sentMessagesCheck(shown.data(), *pageApi, message);
-        co_return co_await check();
-    };
+    editor.readBack = sentMessagesReadBack(pageApi, options.typedMessage);
     auto* sender = new RecordEditor(page, nullptr, nullptr, std::move(editor));
     // A busy button presses through its own handler, which a running send leaves alone.
     if (auto* spinner = qobject_cast<SpinnerButton*>(button)) {
@@ -69,28 +64,34 @@ RecordEditor* messageSender(QWidget* page, const PageApi& api, QPushButton* butt
     return sender;
 }
 
-SaveRecheck sentMessagesCheck(QWidget* screen, AdminApi api, QString message, std::function<void()> whenSent)
+ReadBack sentMessagesReadBack(const PageApi& api, bool typed)
 {
-    const QPointer<QWidget> shown(screen);
-    return [shown, api, message, whenSent]() -> QCoro::Task<SaveCheck> {
-        AdminApi call = api;
+    ReadBack readBack;
+    readBack.rows = [api, typed](Json sent) -> QCoro::Task<JsonRows> {
+        if (!api)
+            throw ApiException(kNothingReadAgain);
+        AdminApi call = *api;
         MessageMenuApi messages = call.messageMenu();
         const QString today = FieldClock::today().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString search = message.trimmed();
-        const Json answer = co_await messages.messageHistory(today, 1, 1, search, today);
-        const std::int64_t count = asInt(member(answer, "total"));
-        if (!shown)
-            co_return SaveCheck::CannotTell;
-        if (search.isEmpty()) {
-            // Composed by the school: today's count cannot tell this send from another.
-            showSnack(shown, QString::number(count) +
-                                 QStringLiteral(" message(s) among today's sent messages. Check them before sending again."));
-            co_return SaveCheck::CannotTell;
+        const QString search = typed ? asText(member(sent, "message")).trimmed() : QString();
+        JsonRows rows;
+        constexpr int kPageSize = 100;
+        for (int page = 1;; ++page) {
+            const Json answer = co_await messages.messageHistory(today, page, kPageSize, search, today);
+            const JsonRows read = rowsOf(answer, "items");
+            rows.insert(rows.end(), read.begin(), read.end());
+            if (read.empty() || std::int64_t(page) * kPageSize >= asInt(member(answer, "total")))
+                break;
         }
-        if (count > 0 && whenSent)
-            whenSent();
-        co_return count > 0 ? SaveCheck::Booked : SaveCheck::NotBooked;
+        co_return rows;
     };
+    // Each recipient's row holds the message, under its own key; nothing else of the body. A
+    // message the school composes is nothing a row shows as sent.
+    readBack.records = [typed](const Json& sent) {
+        return typed ? JsonRows{Json{{"message", member(sent, "message")}}} : JsonRows{};
+    };
+    readBack.repeats = typed;
+    return readBack;
 }
 
 AppTextField* messageBox(const QString& label)

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/save.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ struct MessageSendOptions {
     // messages.
     std::function<void(const Json& sent)> sentAway{};
     // The check after a lost answer looks for the body's "message" among today's sent messages;
-    // false: the school composes the message, and today's are counted.
+    // false: the school composes the message, which no read shows, and the check cannot tell.
     bool typedMessage = true;
 };
 
@@ -49,11 +50,11 @@ struct MessageSendOptions {
 // sent messages have been read (sentMessagesCheck). Nothing is sent again by itself.
 RecordEditor* messageSender(QWidget* page, const PageApi& api, QPushButton* button, MessageSendOptions options);
 
-// The recheck of a send: reads today's sent messages and answers whether `message` is among
-// them (booked: the send went out); for a message the server composes (`message` empty) it
-// says on `screen` how many went out today and cannot tell. A read that fails keeps the send
-// held. `whenSent` runs when the message is found.
-SaveRecheck sentMessagesCheck(QWidget* screen, AdminApi api, QString message, std::function<void()> whenSent = {});
+// How a message reads back once sent: among today's sent messages of its words (read page by
+// page), one row a recipient, those sent earlier today counted before it goes. A message the
+// school composes (`typed` false) shows nothing of what was sent: today's are read, and the
+// check cannot tell.
+ReadBack sentMessagesReadBack(const PageApi& api, bool typed);
 inline const QString kMessageWasSent = QStringLiteral("This message is among today's sent messages: it was sent.");
 inline const QString kMessageWasNotSent =
     QStringLiteral("This message is not among today's sent messages: it was not sent.");

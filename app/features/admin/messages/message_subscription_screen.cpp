@@ -198,40 +198,44 @@ RecordEditorOptions MessageSubscriptionScreen::editorOptions()
         const Json merged = self->mergedWith(body, fresh);
         self->sent_ = merged;
         const QString answer = co_await api.messageMenu().saveSubscriptions(member(merged, "items"));
-        if (self)
-            self->savedAway(body, merged);
         co_return answer.isEmpty() ? QStringLiteral("Data saved successfully.") : answer;
     };
     options.reloadAfterSave = false;
-    // After an answer that was lost the shown rows are read again: a row the school holds as
-    // sent is saved; the others keep their ticks, still to save.
+    // Once filed (answered, or found booked), the rows show what went out; a row changed again
+    // meanwhile stays changed.
+    options.sentAway = [self](const Json& asked) {
+        if (self)
+            self->savedAway(asked, self->sent_.value_or(asked));
+    };
+    // After an answer that was lost the shown rows are read again: each student's subscriptions
+    // as they went out (the merge made just before sending) stand there once saved. A
+    // subscription is set, not added: one the school held as sent before cannot show it.
     options.bookedMessage = QStringLiteral("Data saved successfully.");
     options.notSavedMessage = QStringLiteral("The changes were not saved.");
-    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
+    options.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
         if (!self || !self->api_ || !self->shown_)
             throw ApiException(kNothingReadAgain);
         AdminApi api = *self->api_;
         const Shown shown = *self->shown_;
-        // What went out is the merge made just before sending.
-        const Json went = self->sent_.value_or(sent);
         const JsonRows fresh = co_await api.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
-        if (!self)
-            co_return SaveCheck::CannotTell;
-        Json asked = Json::array();
-        Json booked = Json::array();
-        const Json& askedItems = member(sent, "items");
-        const Json& wentItems = member(went, "items");
-        for (std::size_t i = 0; i < wentItems.size(); ++i)
-            for (const Json& row : fresh)
-                if (subscriptionItem(row) == wentItems[i]) {
-                    asked.push_back(i < askedItems.size() ? askedItems[i] : wentItems[i]);
-                    booked.push_back(wentItems[i]);
-                    break;
-                }
-        self->savedAway(Json{{"items", asked}}, Json{{"items", booked}});
-        // A subscription is set, not added: what is not yet set may be saved again.
-        co_return booked.size() == wentItems.size() ? SaveCheck::Booked : SaveCheck::NotBooked;
+        JsonRows items;
+        for (const Json& row : fresh)
+            items.push_back(subscriptionItem(row));
+        co_return items;
     };
+    // What goes out is merged as the save sends: until then (the count before it) what was asked.
+    options.onBusy = [self](bool busy) {
+        if (self && busy)
+            self->sent_.reset();
+    };
+    options.readBack.records = [self](const Json& sent) {
+        const Json went = self && self->sent_ ? *self->sent_ : sent;
+        JsonRows items;
+        for (const Json& item : member(went, "items"))
+            items.push_back(item);
+        return items;
+    };
+    options.readBack.replaces = true;
     return options;
 }
 

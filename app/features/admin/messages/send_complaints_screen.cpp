@@ -78,14 +78,9 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
         if (self)
             self->sentAway(sent);
     };
-    // The school writes the complaint messages itself: the check counts today's.
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        PageApi shellApi = self ? self->api_ : PageApi();
-        if (!shellApi)
-            throw ApiException(kNothingReadAgain);
-        const SaveRecheck check = sentMessagesCheck(self.data(), *shellApi, QString());
-        co_return co_await check();
-    };
+    // The school writes the complaint messages itself: today's sent messages show nothing of
+    // what was sent, and the check of a send whose answer was lost cannot tell.
+    options.readBack = sentMessagesReadBack(api_, false);
     sending_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     sending_->setSaveButton(send_, false);
     showList();

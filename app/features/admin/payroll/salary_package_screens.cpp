@@ -157,8 +157,9 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
         co_await local.hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted =
-        co_await deleteAfterAsking(this, {.record = asText(member(row, "name")), .send = action, .done = done});
+    // After an answer that was lost the list read again says whether the package went.
+    const bool deleted = co_await deleteAfterAsking(
+        this, {.record = asText(member(row, "name")), .send = action, .done = done, .listed = {list_, id}});
     if (deleted && self)
         co_await list_->reload();
 }
@@ -362,24 +363,22 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
             co_return packageBodyOf(fresh);
         };
     } else {
-        // A new package whose answer was lost is looked for among the packages of its name:
-        // one that holds what was sent, pay head by pay head, is the one booked (an equal one
-        // filed before is taken for it); none, it was not. The template the form loads from
-        // tells nothing of it.
-        options.recheck = [api](Json sent) -> QCoro::Task<SaveCheck> {
+        // A new package stands among the packages of its name, each read pay head by pay head
+        // as the form sends it; an equal one may stand already, so those are counted before it
+        // goes. The template the form loads from tells nothing of it.
+        options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
             AdminApi local = apiIn(api);
             const QString name = asText(member(sent, "name"));
             const JsonRows named = co_await local.hr().packages(QString(), name);
+            JsonRows held;
             for (const Json& row : named) {
                 const qint64 filed = asInt(member(row, "id"));
-                if (filed < 1 || asText(member(row, "name")).trimmed() != name)
-                    continue;
-                const Json held = co_await local.hr().package(filed);
-                if (packageBodyOf(held) == sent)
-                    co_return SaveCheck::Booked;
+                if (filed > 0 && asText(member(row, "name")).trimmed() == name)
+                    held.push_back(packageBodyOf(co_await local.hr().package(filed)));
             }
-            co_return SaveCheck::NotBooked;
+            co_return held;
         };
+        options.readBack.repeats = true;
         options.notSavedMessage = QStringLiteral("The package was not saved. Save again when ready.");
     }
     options.savedMessage = editing ? QStringLiteral("Salary package updated.") : QStringLiteral("Salary package saved.");

@@ -144,6 +144,13 @@ RecordEditorOptions BonusDeductionScreen::editorOptions()
     const QPointer<BonusDeductionScreen> self(this);
     RecordEditorOptions options;
     options.body = [this] {
+        return Json{{"employeeId", employeeId_.value_or(0)},
+                    {"month", hrMonth(month_).toStdString()},
+                    {"payHeadId", payHeadId_.value_or(0)},
+                    {"amount", amount_->text().trimmed().toStdString()},
+                    {"notes", narration_->text().trimmed().toStdString()}};
+    };
+    options.unsaved = [this] {
         return Json{{"amount", amount_->text().trimmed().toStdString()},
                     {"notes", narration_->text().trimmed().toStdString()}};
     };
@@ -153,34 +160,28 @@ RecordEditorOptions BonusDeductionScreen::editorOptions()
                                                  : FieldErrors{};
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    // The month's lines that already read as the line sent, so that an equal line filed before
-    // is not taken for this one.
-    auto before = std::make_shared<RecordListHandle::Before>();
-    options.send = [self, before](Json typed) -> QCoro::Task<QString> {
+    options.send = [self](Json typed) -> QCoro::Task<QString> {
         if (!self)
             throw SaveCancelled();
-        *before = self->list_->holding(lineAsListed(typed));
-        Json body = Json::object();
-        body["employeeId"] = self->employeeId_.value_or(0);
-        body["month"] = hrMonth(self->month_).toStdString();
-        body["payHeadId"] = self->payHeadId_.value_or(0);
+        Json body = typed;
         body["amount"] = numOf(asText(member(typed, "amount")));
-        body["notes"] = member(typed, "notes");
         AdminApi api = apiIn(self->api_);
         co_await api.hr().addBonus(body);
         co_return QString();
     };
     options.savedMessage = QStringLiteral("Line added.");
     options.reloadAfterSave = false;
-    // On a lost answer the month's lines are read again: one more line of the amount and
-    // narration sent is the line booked.
+    // A line stands among the lines of its employee's month, as the list shows it; an equal
+    // line may stand there already, so those are counted before it goes.
     options.notSavedMessage = QStringLiteral("The line was not added. Save again when ready.");
-    options.recheck = [self, before](Json sent) -> QCoro::Task<SaveCheck> {
-        if (!self || !self->list_->grid())
-            throw ApiException(kNothingReadAgain);
-        const std::shared_ptr<RecordListHandle> list = self->list_;
-        co_return co_await list->checkAdded(lineAsListed(sent), *before);
+    const PageApi api = api_;
+    options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        co_return co_await local.hr().bonusLines(asInt(member(sent, "employeeId")), asText(member(sent, "month")));
     };
+    options.readBack.records = [](const Json& sent) { return JsonRows{lineAsListed(sent)}; };
+    options.readBack.repeats = true;
+    options.readBack.shows = list_;
     return options;
 }
 

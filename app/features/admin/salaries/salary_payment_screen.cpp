@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/month_field.h"
@@ -14,6 +15,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -29,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <cstdint>
 #include <memory>
 
 namespace zorvane {
@@ -86,18 +89,6 @@ Json storedBody(const Json& p, const JsonRows& ledgers)
     body["paymentType"] = member(p, "paymentType") == Json("advance") ? "advance" : "normal";
     body["narration"] = asText(member(p, "narration")).trimmed().toStdString();
     return body;
-}
-
-// Whether a page of the month's payments holds the payment `sent` (its voucher number and its
-// amount in whole cents).
-bool holdsPayment(const JsonRows& rows, const Json& sent)
-{
-    const QString voucher = asText(member(sent, "voucherNo"));
-    const std::int64_t cents = centsOf(asNum(member(sent, "amount")));
-    for (const Json& row : rows)
-        if (asText(member(row, "voucherNo")).trimmed() == voucher && centsOf(asNum(member(row, "amount"))) == cents)
-            return true;
-    return false;
 }
 
 AppTextField* textOf(FieldBox* box) { return static_cast<AppTextField*>(box->child()); }
@@ -212,10 +203,35 @@ RecordEditorOptions SalaryPaymentScreen::editorOptions()
     } else {
         options.bookedMessage = QStringLiteral("Salary payment saved.");
         options.notSavedMessage = QStringLiteral("The salary payment was not saved.");
-        options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-            if (!self)
+        // A new payment stands among the month's payments of the campus (every page of them),
+        // by its employee, voucher and amount; an equal one may stand already, so those are
+        // counted before it goes.
+        options.readBack.rows = [self, api](Json sent) -> QCoro::Task<JsonRows> {
+            const std::optional<qint64> campus = self ? self->campusId_ : std::nullopt;
+            if (!campus)
                 throw ApiException(kNothingReadAgain);
-            co_return co_await self->recheckNew(std::move(sent));
+            const QString month = asText(member(sent, "month"));
+            JsonRows payments;
+            for (int page = 1;; ++page) {
+                AdminApi local = apiIn(api);
+                const Json reply = co_await local.hr().salaryPayments(*campus, month, page);
+                const JsonRows rows = rowsOf(reply, "items");
+                payments.insert(payments.end(), rows.begin(), rows.end());
+                if (rows.empty() || std::int64_t(page) * RecordList::kPageSize >= asInt(member(reply, "total")))
+                    break;
+            }
+            co_return payments;
+        };
+        options.readBack.records = [](const Json& sent) {
+            return JsonRows{Json{{"employeeId", member(sent, "employeeId")},
+                                 {"voucherNo", member(sent, "voucherNo")},
+                                 {"amount", member(sent, "amount")}}};
+        };
+        options.readBack.repeats = true;
+        // Once the check has told, what the employee is owed is read again.
+        options.onHeld = [self](bool held) {
+            if (self && !held)
+                runDetached(self->payableAgain());
         };
     }
     return options;
@@ -511,9 +527,20 @@ Json SalaryPaymentScreen::typedWork() const
     return form;
 }
 
+QCoro::Task<void> SalaryPaymentScreen::payableAgain()
+{
+    QPointer<SalaryPaymentScreen> self(this);
+    const int nexts = nextStarts_;
+    const QString typed = amount_->text();
+    co_await loadPayable();
+    if (self && nextStarts_ == nexts && !payableMessage_)
+        amount_->setText(typed);
+}
+
 QCoro::Task<void> SalaryPaymentScreen::startNext()
 {
     QPointer<SalaryPaymentScreen> self(this);
+    ++nextStarts_;
     voucher_->setText(QString());
     amount_->setText(QString());
     chequeNo_->setText(QString());
@@ -521,44 +548,6 @@ QCoro::Task<void> SalaryPaymentScreen::startNext()
     editor_->startAgain();
     // The amount the server proposes for the next payment is no edit either.
     co_await loadPayable();
-}
-
-QCoro::Task<SaveCheck> SalaryPaymentScreen::recheckNew(Json sent)
-{
-    QPointer<SalaryPaymentScreen> self(this);
-    const PageApi api = api_;
-    const std::optional<qint64> campus = campusId_;
-    if (!campus)
-        throw ApiException(kNothingReadAgain);
-    const QString month = asText(member(sent, "month"));
-    // Every page of the month's payments, until the one sent shows.
-    bool booked = false;
-    for (int page = 1;; ++page) {
-        AdminApi local = apiIn(api);
-        const Json reply = co_await local.hr().salaryPayments(*campus, month, page);
-        const JsonRows rows = rowsOf(reply, "items");
-        if (sp::holdsPayment(rows, sent)) {
-            booked = true;
-            break;
-        }
-        const std::int64_t total = asInt(member(reply, "total"));
-        if (rows.empty() || std::int64_t(page) * RecordList::kPageSize >= total)
-            break;
-    }
-    if (!self)
-        co_return SaveCheck::CannotTell;
-    // Booked, the editor goes on as after a save: the form starts on the next payment.
-    if (booked)
-        co_return SaveCheck::Booked;
-    // Not booked: the typed payment stays for the user to save, against the payable as the
-    // school holds it now.
-    const QString typed = amount_->text();
-    co_await loadPayable();
-    if (!self)
-        co_return SaveCheck::CannotTell;
-    if (!payableMessage_)
-        amount_->setText(typed);
-    co_return SaveCheck::NotBooked;
 }
 
 void SalaryPaymentScreen::reset()

@@ -49,9 +49,10 @@ protected:
 
 private:
     QCoro::Task<void> loadPayable();
-    // After a save whose answer was lost: the month's payments are read again, and a payment
-    // with the voucher and amount sent is taken as booked.
-    QCoro::Task<SaveCheck> recheckNew(Json sent);
+    // The payable read again once a held save's check has ended: found not booked, the typed
+    // amount stays over what the school now proposes; found booked, the next payment has
+    // started and keeps its own.
+    QCoro::Task<void> payableAgain();
     // Empties the form and makes it anew (RecordEditorOptions::afresh).
     void reset();
     // The payment's read (the ledgers, and an edit's stored payment) and save.
@@ -95,6 +96,8 @@ private:
     // The message is a failure to fetch the payable amount, not the server's refusal.
     bool payableFailed_ = false;
     int generation_ = 0;
+    // How many times the next payment has started (startNext).
+    int nextStarts_ = 0;
     RequestSerial payableSerial_;
     // A payable check runs; the employee and month whose answer came last (an edit starts
     // with those of the stored payment).

@@ -22,6 +22,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 
+#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -37,6 +38,14 @@
 namespace zorvane {
 
 namespace {
+
+// A picture as the check compares it: a digest of its bytes; null for none.
+Json pictureDigest(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes)
+        return Json();
+    return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
 
 constexpr double kConfigCampusWidth = 280;
 constexpr int kConfigCampusGap = 12;
@@ -247,12 +256,23 @@ LogoSignatureTab::LogoSignatureTab(AdminApi api, QWidget* parent) : QWidget(pare
             self->refresh();
         };
     };
-    // The pictures picked are the work a save sends.
+    // The pictures the school would hold after a save, each by a digest of its bytes: one
+    // picked, else the one stored. A picture picked is the work a save sends.
     options.body = [this] {
-        const auto named = [](const std::optional<PickedImage>& pick) {
-            return pick ? Json(pick->name.toStdString()) : Json();
-        };
-        return Json{{"signature", named(pickedSignature_)}, {"background", named(pickedBackground_)}};
+        return Json{{"signature", pictureDigest(pickedSignature_ ? std::optional<QByteArray>(pickedSignature_->bytes)
+                                                                 : storedSignature_)},
+                    {"background", pictureDigest(pickedBackground_ ? std::optional<QByteArray>(pickedBackground_->bytes)
+                                                                   : storedBackground_)}};
+    };
+    // The pictures the school holds now, read again before a save and after an answer that was
+    // lost: as sent, the save was booked; as before it, not.
+    options.reread = [shared]() -> QCoro::Task<Json> {
+        AdminApi local = shared;
+        const QString signatureName = QStringLiteral("signature");
+        const QString backgroundName = QStringLiteral("background");
+        const std::optional<QByteArray> signature = co_await local.settings().settingsImage(signatureName);
+        const std::optional<QByteArray> background = co_await local.settings().settingsImage(backgroundName);
+        co_return Json{{"signature", pictureDigest(signature)}, {"background", pictureDigest(background)}};
     };
     // The pictures picked when Save was pressed are the ones sent.
     options.onBusy = [self](bool busy) {
@@ -274,11 +294,6 @@ LogoSignatureTab::LogoSignatureTab(AdminApi api, QWidget* parent) : QWidget(pare
         co_return QString();
     };
     options.notSavedMessage = QStringLiteral("The pictures were not saved.");
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        if (!self)
-            co_return SaveCheck::CannotTell;
-        co_return co_await self->recheckSaved();
-    };
     options.savedMessage = kConfigSaved;
     editor_ = new RecordEditor(this, boxes_, sign, std::move(options));
     editor_->setSaveButton(save_);
@@ -321,28 +336,6 @@ void LogoSignatureTab::afterSave()
     sending_ = {};
     refresh();
     editor_->startAgain();
-}
-
-QCoro::Task<SaveCheck> LogoSignatureTab::recheckSaved()
-{
-    QPointer<LogoSignatureTab> self(this);
-    AdminApi api = api_;
-    const QString signatureName = QStringLiteral("signature");
-    const QString backgroundName = QStringLiteral("background");
-    const std::optional<QByteArray> storedSignature = co_await api.settings().settingsImage(signatureName);
-    const std::optional<QByteArray> storedBackground = co_await api.settings().settingsImage(backgroundName);
-    if (!self)
-        co_return SaveCheck::CannotTell;
-    const Picks sent = sending_;
-    // Stored as sent when the school gives back the very pictures; otherwise they stay picked.
-    const bool held = (!sent.signature || storedSignature == sent.signature->bytes) &&
-                      (!sent.background || storedBackground == sent.background->bytes);
-    if (!held)
-        co_return SaveCheck::NotBooked;
-    // Booked, the editor goes on as after a save (afterSave through saved()).
-    storedSignature_ = storedSignature;
-    storedBackground_ = storedBackground;
-    co_return SaveCheck::Booked;
 }
 
 // ---- ConfigurationsScreen ---------------------------------------------------------------------

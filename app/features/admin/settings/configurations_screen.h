@@ -83,8 +83,6 @@ private:
     };
     // Drops the pictures that were sent: one picked meanwhile stays.
     void afterSave();
-    // Reads whether the pictures sent were stored after the answer was lost.
-    QCoro::Task<SaveCheck> recheckSaved();
     QCoro::Task<void> browse(bool signature);
     void refresh();
 

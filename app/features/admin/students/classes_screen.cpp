@@ -654,26 +654,20 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
         co_await students.addSection(classId, sectionId);
     };
     const std::optional<QString> done = QStringLiteral("Section added");
-    // After an answer that was lost the classes are read again (and shown): the class holding
-    // the section is the addition booked.
-    const std::function<QCoro::Task<void>()> reload = reloader();
-    const SaveRecheck recheck = [api, classId, sectionId, reload]() -> QCoro::Task<SaveCheck> {
+    // The section added stands among the sections of the school's classes, under its class.
+    RowAction adding{.send = action, .done = done, .on = ActingRecord{adding_, classId}, .reload = reloader()};
+    adding.readBack.rows = [api](Json) -> QCoro::Task<JsonRows> {
         AdminApi copy = api;
         StudentsApi students(copy);
         const ClassesData data = co_await students.classes();
-        co_await reload();
-        for (const ClassInfo& item : data.items)
-            if (item.id == classId) {
-                for (const SectionInfo& section : item.sections)
-                    if (section.sectionId == sectionId)
-                        co_return SaveCheck::Booked;
-                co_return SaveCheck::NotBooked;
-            }
-        co_return SaveCheck::CannotTell;
+        JsonRows sections;
+        for (const ClassInfo& each : data.items)
+            for (const SectionInfo& section : each.sections)
+                sections.push_back(Json{{"classId", each.id}, {"sectionId", section.sectionId}});
+        co_return sections;
     };
-    co_await actOnRow(
-        this,
-        {.send = action, .done = done, .on = ActingRecord{adding_, classId}, .reload = reloader(), .recheck = recheck});
+    adding.sent = Json{{"classId", classId}, {"sectionId", sectionId}};
+    co_await actOnRow(this, std::move(adding));
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)

@@ -178,15 +178,9 @@ QCoro::Task<void> ChangeSectionDialog::save()
                                   classSectionText(target) + QStringLiteral(".");
     // After an answer that was lost the class-section moved from is read again: a student
     // who was moved is no longer in it.
-    const QPointer<ChangeSectionDialog> shown(this);
-    SaveRecheck recheck = studentsRecheck(ids, [shown] {
-        QList<qint64> listed;
-        if (shown)
-            for (const StudentRow& row : shown->students_)
-                listed.append(row.id);
-        return listed;
-    });
-    const bool moved = co_await send(std::move(request), std::move(done), std::move(recheck));
+    const ClassSectionOption from = *fromChoice_;
+    const bool moved = co_await send(std::move(request), std::move(done), studentsLeaving(from, kMovePage),
+                                     studentsSent(ids));
     if (self && moved)
         self->accept();
 }
@@ -336,8 +330,7 @@ QCoro::Task<void> BulkDeleteDialog::remove()
         }
     };
     std::optional<QString> done = std::nullopt;
-    SaveRecheck recheck{};
-    const bool deleted = co_await send(std::move(request), std::move(done), std::move(recheck), true);
+    const bool deleted = co_await send(std::move(request), std::move(done), {}, {}, true);
     if (!self)
         co_return;
     if (!deleted) {
@@ -429,14 +422,17 @@ QCoro::Task<void> ReadmitDialog::save()
     };
     const QString readmitted = QStringLiteral("Student re-admitted.");
     std::optional<QString> done = readmitted;
-    // After an answer that was lost the student is read again: one no longer expelled was
-    // re-admitted, and the dialog ends as saved.
-    SaveRecheck recheck = [api, id]() -> QCoro::Task<SaveCheck> {
+    // After an answer that was lost the student is read again: re-admitted, the student no
+    // longer stands among the expelled, and the dialog ends as saved.
+    ReadBack expelled;
+    expelled.rows = [api, id](Json) -> QCoro::Task<JsonRows> {
         AdminApi call = api;
         const StudentDetail student = co_await call.students().student(id);
-        co_return student.isExpelled ? SaveCheck::NotBooked : SaveCheck::Booked;
+        co_return student.isExpelled ? JsonRows{Json{{"id", id}}} : JsonRows{};
     };
-    const bool readmittedNow = co_await send(std::move(request), std::move(done), std::move(recheck));
+    expelled.records = [id](const Json&) { return JsonRows{Json{{"id", id}}}; };
+    expelled.leaves = true;
+    const bool readmittedNow = co_await send(std::move(request), std::move(done), std::move(expelled), body);
     if (self && readmittedNow)
         self->accept();
 }

@@ -214,26 +214,20 @@ RecordEditorOptions ExpelDialog::editorOptions(QWidget* saysOn)
         if (self)
             self->refresh();
     };
-    // After an answer that was lost the expulsion is read again: when the school holds it as
-    // sent, the dialog ends as saved; otherwise what was typed stays for another try.
+    // After an answer that was lost the expulsion is read again: a correction by its record (the
+    // editor's read again, what it changed reading as sent); a new expulsion by the student, who
+    // then stands among the expelled. When the school holds it, the dialog ends as saved;
+    // otherwise what was typed stays for another try.
     options.notSavedMessage =
         correcting ? QStringLiteral("The record was not updated.") : QStringLiteral("The student was not expelled.");
-    options.recheck = [calls, correcting, studentId](Json sent) -> QCoro::Task<SaveCheck> {
-        AdminApi call = calls;
-        bool booked = false;
-        if (correcting) {
-            const Json record = co_await call.students().expelDetail(studentId);
-            booked = true;
-            for (const auto& [key, value] : sent.items())
-                if (key != "date" && asText(member(record, key)).trimmed() != asText(value))
-                    booked = false;
-        } else {
+    if (!correcting) {
+        options.readBack.rows = [calls, studentId](Json) -> QCoro::Task<JsonRows> {
+            AdminApi call = calls;
             const StudentDetail student = co_await call.students().student(studentId);
-            booked = student.isExpelled;
-        }
-        // Booked, the editor goes on as after a save: the dialog closes.
-        co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
-    };
+            co_return student.isExpelled ? JsonRows{Json{{"id", studentId}}} : JsonRows{};
+        };
+        options.readBack.records = [studentId](const Json&) { return JsonRows{Json{{"id", studentId}}}; };
+    }
     return options;
 }
 
@@ -315,16 +309,16 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
         AdminApi call = api;
         co_await call.students().linkParent(studentId, asText(member(values, "cnic")).trimmed());
     };
-    // After an answer that was lost the student is read again: linked when it carries the CNIC
-    // sent.
-    const auto recheck = [api, studentId](Json sent) -> QCoro::Task<SaveCheck> {
+    // The student read again, before the save and after an answer that was lost: the CNIC the
+    // student carries.
+    const FreshValues reread = [api, studentId]() -> QCoro::Task<std::optional<Json>> {
         AdminApi call = api;
         const StudentDetail student = co_await call.students().student(studentId);
-        co_return student.cnic == asText(member(sent, "cnic")).trimmed() ? SaveCheck::Booked : SaveCheck::NotBooked;
+        co_return Json{{"cnic", student.cnic.toStdString()}};
     };
     co_return co_await RecordForm::inDialog(
         context, QStringLiteral("Link to parent"), Json{{"cnic", cnic.toStdString()}},
-        {.fields = fields, .save = save, .savedMessage = QStringLiteral("Linked to parent"), .recheck = recheck},
+        {.fields = fields, .save = save, .reread = reread, .savedMessage = QStringLiteral("Linked to parent")},
         {.saveLabel = QStringLiteral("Link"), .name = QStringLiteral("LinkParentDialog")});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/students_api.h"
 #include "core/http/errors.h"
+#include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_act.h"
@@ -197,8 +198,8 @@ void LookupsDialog::setError(const std::optional<QString>& text)
     error_->setVisible(text.has_value());
 }
 
-QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QString> done,
-                                      SaveRecheck recheck, bool deletes)
+QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QString> done, ReadBack readBack,
+                                      Json sent, bool deletes)
 {
     setError(std::nullopt);
     auto failure = std::make_shared<std::optional<QString>>();
@@ -217,36 +218,41 @@ QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QStrin
     const QPointer<LookupsDialog> self(this);
     RowAction acting{.send = std::move(action), .done = std::move(done), .on = editor_};
     acting.deletes = deletes;
-    if (recheck) {
-        acting.recheck = [self, recheck]() -> QCoro::Task<SaveCheck> {
-            if (self)
-                self->setError(std::nullopt);
-            co_return co_await recheck();
-        };
-    }
+    acting.readBack = std::move(readBack);
+    acting.sent = std::move(sent);
     const bool ok = co_await actOnRow(this, std::move(acting));
     if (self && !ok && *failure)
         self->setError(*failure);
     co_return ok;
 }
 
-SaveRecheck LookupsDialog::studentsRecheck(QList<qint64> sent, std::function<QList<qint64>()> listed) const
+ReadBack LookupsDialog::studentsLeaving(ClassSectionOption from, int pageSize) const
 {
-    const QPointer<ChoiceFailure> line = studentsLine_;
-    return [line, sent, listed]() -> QCoro::Task<SaveCheck> {
-        if (!line)
-            co_return SaveCheck::CannotTell;
-        co_await line->recheck();
-        if (!line)
-            co_return SaveCheck::CannotTell;
-        const QList<qint64> still = listed();
-        qsizetype staying = 0;
-        for (const qint64 id : sent)
-            staying += still.contains(id) ? 1 : 0;
-        if (staying == 0)
-            co_return SaveCheck::Booked;
-        co_return staying == sent.size() ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    const AdminApi api = api_;
+    ReadBack readBack;
+    readBack.rows = [api, from, pageSize](Json) -> QCoro::Task<JsonRows> {
+        const std::vector<StudentRow> students = co_await classSectionStudents(api, from, pageSize, true);
+        JsonRows rows;
+        for (const StudentRow& row : students)
+            rows.push_back(Json{{"id", row.id}});
+        co_return rows;
     };
+    readBack.records = [](const Json& sent) {
+        JsonRows students;
+        for (const Json& id : member(sent, "studentIds"))
+            students.push_back(Json{{"id", id}});
+        return students;
+    };
+    readBack.leaves = true;
+    return readBack;
+}
+
+Json LookupsDialog::studentsSent(const QList<qint64>& ids)
+{
+    Json sent = Json::array();
+    for (const qint64 id : ids)
+        sent.push_back(id);
+    return Json{{"studentIds", sent}};
 }
 
 QCoro::Task<void> LookupsDialog::loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,

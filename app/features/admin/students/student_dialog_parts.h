@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/models/student_models.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -86,10 +87,11 @@ protected:
     virtual void refresh() = 0;
     // Runs a request of the dialog: its messages on the window behind, a failure's text also
     // under the form; answers whether it went through. After an answer that was lost it is
-    // held until `recheck` (a read of what it touches) has completed; with `deletes` it is told
-    // and not held, and the caller reads again.
-    QCoro::Task<bool> send(ServerAction request, std::optional<QString> done,
-                           SaveRecheck recheck, bool deletes = false);
+    // held until the kit's check, derived from how its outcome reads back (`readBack` with
+    // `sent`, see RowAction), has told; with `deletes` it is told and not held, and the caller
+    // reads again.
+    QCoro::Task<bool> send(ServerAction request, std::optional<QString> done, ReadBack readBack, Json sent,
+                           bool deletes = false);
     // The line under the class-section picker through which the students of the chosen
     // class-section load: its busy line, what failed with "Try again".
     ChoiceFailure* studentsLine() const { return studentsLine_; }
@@ -98,11 +100,11 @@ protected:
     // locals of the caller.
     QCoro::Task<void> loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,
                                    std::function<void(std::vector<StudentRow>)> show);
-    // The recheck of a request held after an answer that was lost that moved the students
-    // `sent` out of the chosen class-section: reads them again (failing while that read fails)
-    // and answers booked when none of them is `listed` there any more, not booked when all
-    // still are, and cannot tell otherwise.
-    SaveRecheck studentsRecheck(QList<qint64> sent, std::function<QList<qint64>()> listed) const;
+    // How a request that moves students out of the class-section `from` (read as the dialog
+    // reads it) reads back: the students sent (`sent` as studentsSent gives it) no longer stand
+    // there.
+    ReadBack studentsLeaving(ClassSectionOption from, int pageSize) const;
+    static Json studentsSent(const QList<qint64>& ids);
 
     void start();
 

@@ -447,20 +447,14 @@ QCoro::Task<void> PromoteDialog::save()
         co_await call.students().promoteStudents(std::move(sent));
     };
     std::optional<QString> done = QString::number(count) + QStringLiteral(" student(s) promoted.");
-    // After an answer that was lost the class-section promoted from is read again: the
-    // students still in it show in the count.
+    // After an answer that was lost the class-section promoted from is read again: a student
+    // promoted is no longer in it.
     QList<qint64> sentIds;
     for (const StudentRow& row : students_)
         sentIds.append(row.id);
-    const QPointer<PromoteDialog> shown(this);
-    SaveRecheck recheck = studentsRecheck(sentIds, [shown] {
-        QList<qint64> listed;
-        if (shown)
-            for (const StudentRow& row : shown->students_)
-                listed.append(row.id);
-        return listed;
-    });
-    const bool promoted = co_await send(std::move(request), std::move(done), std::move(recheck));
+    const ClassSectionOption from = *fromChoice_;
+    const bool promoted = co_await send(std::move(request), std::move(done), studentsLeaving(from, kPromotePage),
+                                        studentsSent(sentIds));
     if (self && promoted)
         self->accept();
 }

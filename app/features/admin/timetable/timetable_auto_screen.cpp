@@ -309,20 +309,20 @@ RecordEditorOptions TimetableAutoScreen::proposalOptions()
     };
     proposal.savedMessage = QStringLiteral("success");
     proposal.reloadAfterSave = false;
-    // After a lost answer the saved timetable is read again: it holds every period sent, or the
-    // save was not booked (a timetable saved again holds the same periods, not a second set).
+    // Each period sent stands among the saved timetable's periods once saved; a timetable saved
+    // anew replaces the periods that stood, so a period that stood as sent before cannot show it.
     proposal.notSavedMessage = QStringLiteral("The timetable was not saved.");
-    proposal.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
+    proposal.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
         PageApi api = self ? self->api_ : PageApi();
-        const JsonRows saved = co_await apiIn(api).timetable().savedTimetable();
-        const JsonRows periods = rowsOf(sent, "rows");
-        if (periods.empty())
-            co_return SaveCheck::CannotTell;
-        for (const Json& period : periods)
-            if (rowsHolding(saved, period) < 1)
-                co_return SaveCheck::NotBooked;
-        co_return SaveCheck::Booked;
+        co_return co_await apiIn(api).timetable().savedTimetable();
     };
+    proposal.readBack.records = [](const Json& sent) { return rowsOf(sent, "rows"); };
+    // The saved timetable lists a period's number, subject and times under names of its own.
+    proposal.readBack.renamed = {{QStringLiteral("period"), QStringLiteral("pno")},
+                                 {QStringLiteral("subjectName"), QStringLiteral("reminderValue")},
+                                 {QStringLiteral("timeFrom"), QStringLiteral("reminderTime")},
+                                 {QStringLiteral("timeTo"), QStringLiteral("endTime")}};
+    proposal.readBack.replaces = true;
     return proposal;
 }
 

@@ -276,9 +276,10 @@ RecordEditorOptions ProfileScreen::passwordOptions()
     };
     password.savedMessage = QStringLiteral("Password changed successfully.");
     password.reloadAfterSave = false;
-    // No read tells whether a password was changed: after an answer that was lost the change
-    // stays held, and the page says where it can be told.
-    password.recheck = [](Json) -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
+    // No read shows a password again: after an answer that was lost the change cannot be told
+    // and stays held, and the page says where it can be told.
+    password.readBack.unread = {QStringLiteral("currentPassword"), QStringLiteral("password"),
+                                QStringLiteral("confirmPassword")};
     password.cannotTellMessage = kPasswordCannotTell;
     return password;
 }
@@ -357,9 +358,8 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         *reply = co_await local.users().sendCode(type);
     };
     RowAction sending{.send = action, .on = profileEditor_};
-    // Held on a lost answer: no read shows a code sent, so the send stays held and the page
-    // says so.
-    sending.recheck = []() -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
+    // Held on a lost answer: no read shows a code sent, so the kit's check cannot tell, the send
+    // stays held, and the page says where it can be told.
     sending.cannotTell = kCodeCannotTell;
     const bool sent = co_await actOnRow(this, std::move(sending));
     if (!sent || !self)
@@ -380,18 +380,24 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         const QString token = asText(member(values, "code")).trimmed();
         *answer = co_await local.users().verifyCode(type, token, twoFa);
     };
-    const auto recheck = [api, type, twoFa](Json) -> QCoro::Task<SaveCheck> {
+    // The profile read again, before the code goes and after an answer that was lost: a code
+    // taken reads as the phone confirmed, or two-factor sign-in turned as asked. No read shows
+    // the code itself.
+    const std::string flag = type == QLatin1String("Phone") ? "phoneConfirmed" : "twoFactorEnabled";
+    const FreshValues reread = [api, flag]() -> QCoro::Task<std::optional<Json>> {
         AdminApi local = api;
         const Json profile = co_await local.users().myProfile();
-        const bool taken = type == QLatin1String("Phone") ? member(profile, "phoneConfirmed") == Json(true)
-                                                          : member(profile, "twoFactorEnabled") == Json(twoFa);
-        co_return taken ? SaveCheck::Booked : SaveCheck::NotBooked;
+        co_return Json{{flag, member(profile, flag) == Json(true)}};
     };
-    const bool taken = co_await RecordForm::inDialog(
+    ReadBack readBack;
+    readBack.unread = {QStringLiteral("code")};
+    const bool taken = type == QLatin1String("Phone") || twoFa;
+    readBack.makes = [flag, taken](const Json&) { return Json{{flag, taken}}; };
+    const bool confirmed = co_await RecordForm::inDialog(
         this, QStringLiteral("TWO-FACTOR AUTHENTICATION"), Json::object(),
-        {.fields = fields, .save = save, .recheck = recheck},
+        {.fields = fields, .save = save, .reread = reread, .readBack = std::move(readBack)},
         {.cancelLabel = QStringLiteral("Close"), .name = QStringLiteral("ProfileCodeDialog")});
-    if (!taken || !self)
+    if (!confirmed || !self)
         co_return;
     if (!answer->isEmpty())
         showSnack(this, *answer);

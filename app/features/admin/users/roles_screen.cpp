@@ -1,5 +1,6 @@
 #include "features/admin/users/roles_screen.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/read_back.h"
 
 #include "core/endpoints/users_api.h"
 #include "core/http/errors.h"
@@ -116,6 +117,7 @@ private:
                                                                .confirmLabel = QStringLiteral("Remove"),
                                                                .send = action,
                                                                .done = done,
+                                                               .listed = {.list = list, .key = userId},
                                                                .under = ActingRecord{removing_, userId},
                                                                .saysOn = window});
         if (removed)
@@ -271,8 +273,11 @@ QCoro::Task<void> RolesScreen::remove(Json row)
     const auto list = list_;
     const std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
     const QString done = QStringLiteral("Selected role deleted successfully.");
-    co_await deleteAfterAsking(this,
-                               {.record = asText(member(row, "name")), .send = action, .done = done, .reload = reload});
+    co_await deleteAfterAsking(this, {.record = asText(member(row, "name")),
+                                      .send = action,
+                                      .done = done,
+                                      .reload = reload,
+                                      .listed = {.list = list, .key = roleId}});
 }
 
 QCoro::Task<void> RolesScreen::members(Json row)
@@ -333,16 +338,18 @@ QCoro::Task<void> RolesScreen::assign(Json row)
         co_await local.users().roleUsers(roleId);
         co_return std::nullopt;
     };
-    // After an answer that was lost: the user sent among the role's users was added.
-    const auto recheck = [api, roleId, chosenId](Json sent) -> QCoro::Task<SaveCheck> {
-        const std::optional<QString> userId = chosenId(sent);
+    // A user added stands among the role's users, by the id of the user chosen.
+    ReadBack readBack;
+    readBack.rows = [api, roleId](Json) -> QCoro::Task<JsonRows> {
         AdminApi local = apiIn(api);
-        const Json reply = co_await local.users().roleUsers(roleId);
-        for (const Json& user : rowsOf(reply))
-            if (userId && asText(member(user, "id")) == *userId)
-                co_return SaveCheck::Booked;
-        co_return SaveCheck::NotBooked;
+        co_return rowsOf(co_await local.users().roleUsers(roleId));
     };
+    readBack.records = [chosenId](const Json& sent) {
+        return JsonRows{Json{{"userId", chosenId(sent).value_or(QString()).toStdString()}}};
+    };
+    readBack.renamed = {{QStringLiteral("userId"), QStringLiteral("id")}};
+    // A role holds a user once: one already in it before the save cannot show it.
+    readBack.replaces = true;
     const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
     co_await RecordForm::inDialog(this, title, Json::object(),
                                   {.fields = fields,
@@ -350,7 +357,7 @@ QCoro::Task<void> RolesScreen::assign(Json row)
                                    .save = save,
                                    .reread = reread,
                                    .savedMessage = kRoleSaved,
-                                   .recheck = recheck},
+                                   .readBack = std::move(readBack)},
                                   {.choices = {.key = kAssignedUserKey,
                                                .read = users,
                                                .failurePrefix = QStringLiteral("The users could not be loaded. ")},

@@ -488,8 +488,12 @@ QCoro::Task<void> UsersScreen::remove(Json row)
     const std::shared_ptr<RecordListHandle> controller = controller_;
     const std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
     const QString done = QStringLiteral("Selected user deleted successfully.");
-    co_await deleteAfterAsking(
-        this, {.record = asText(member(row, "userName")), .send = action, .done = done, .reload = reload});
+    // After an answer that was lost the list read again says whether the user went (named by text).
+    co_await deleteAfterAsking(this, {.record = asText(member(row, "userName")),
+                                      .send = action,
+                                      .done = done,
+                                      .reload = reload,
+                                      .listed = {.list = controller, .key = id}});
 }
 
 }  // namespace zorvane

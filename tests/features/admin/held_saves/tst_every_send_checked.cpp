@@ -21,6 +21,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/sending_doors.h"
@@ -1079,17 +1080,27 @@ class EverySendCheckedTest : public QObject {
         if (!reload) {
             verdict.verdict = "told";
             verdict.said = errorSnacks.join("; ");
+            // A delete tells what the list read again shows of the record, gone or still there.
+            const QStringList told = errorSnacks + snacks;
+            const bool gone = told.contains(kDeleteLostGone);
+            const bool stands = told.contains(kDeleteLostStands);
+            if (gone || stands)
+                verdict.said = told.join("; ");
             // A read the page asks by POST (a report's export) is told as a read that failed:
             // no change was sent.
-            if ((door.own || !door.button) && !verdict.said.contains("may or may not")) {
+            if ((door.own || !door.button) && !verdict.said.contains("may or may not") && !gone && !stands) {
                 verdict.verdict = "a read";
                 verdict.reached = false;
                 return verdict;
             }
-            if (!door.deletes)
+            if (!door.deletes && !gone && !stands)
                 verdict.fault = "no \"Reload and check\" after a lost answer";
             else if (verdict.said.contains("Reload and check"))
                 verdict.fault = "a delete told to \"Reload and check\", which is not offered";
+            else if (gone && !verdict.schoolBooked)
+                verdict.fault = "said deleted, which the school never got";
+            else if (stands && verdict.schoolBooked)
+                verdict.fault = "said not deleted, which the school deleted";
             return verdict;
         }
         hear(reload);

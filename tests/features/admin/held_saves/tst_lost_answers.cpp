@@ -31,6 +31,7 @@
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
+#include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/messages/send_complaints_screen.h"
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/router.h"
@@ -60,6 +61,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/campus_class_picker.h"
+#include "shared/admin_ui/employee_selector.h"
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/fake_file_dialogs.h"
@@ -755,6 +757,8 @@ struct LostSave {
     Finds finds = Finds::Whether;
     // Said once found booked / not booked / when it cannot be told.
     QString booked = kFoundBooked;
+    // Said when the work saved again once found not booked goes through; none: `booked`.
+    QString bookedAgain{};
     QString notBooked = kFoundNotBooked;
     QString cannotTell = kCannotTell;
     // The page's Save; how the work goes again once found not booked (none: Save pressed).
@@ -1641,6 +1645,115 @@ qsizetype visitorsNamedNasreen(DemoSession& session)
         named += asText(member(row, "name")) == "Nasreen Akhtar" ? 1 : 0;
     return named;
 }
+// The same save made once before through the page and answered: a record equal to the one the
+// row then saves already stands. The page is left afterwards, so that the row opens it afresh.
+std::function<void(DemoSession&)> savedOnceBefore(QString location, std::function<void(QWidget*)> send,
+                                                  std::function<qsizetype(DemoSession&)> holdings)
+{
+    return [location, send, holdings](DemoSession& session) {
+        QVERIFY(session.open(location));
+        const qsizetype before = holdings(session);
+        send(session.screen());
+        QTRY_COMPARE_WITH_TIMEOUT(holdings(session), before + 1, 10000);
+        QVERIFY(session.settle());
+        QVERIFY(session.open("/"));
+    };
+}
+
+// The lines of 500 the school holds for the employee and month the bonus page shows.
+qsizetype bonusLinesOf500(DemoSession& session)
+{
+    auto* screen = qobject_cast<BonusDeductionScreen*>(session.screen());
+    // The page's first employee and month, once their lines have come.
+    if (!QTest::qWaitFor([screen] { return screen && screen->lines().has_value(); }, 10000))
+        return -1;
+    const std::optional<qint64> employee = screen && screen->selector() ? screen->selector()->employeeId() : std::nullopt;
+    if (!employee)
+        return -1;
+    qsizetype held = 0;
+    for (const Json& line : schoolRows(session, "payroll/bonus",
+                                       QueryMap{{"employeeId", QString::number(*employee)}, {"month", thisMonth()}}))
+        held += asNum(member(line, "amount")) == 500.0 ? 1 : 0;
+    return held;
+}
+
+// The words sent to the first student found, and what Send then finds.
+const QString kSportsDay = QStringLiteral("Sports day is on Friday.");
+
+void sendToFirstStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<SendByStudentScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    tables::CellTableView* found = screen->foundTable()->table()->tableView();
+    QTRY_VERIFY(!found->actionRect(0, 0, 0).isNull());
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->actionRect(0, 0, 0).center());
+    QTRY_COMPARE(screen->sendTable()->rowCount(), 1);
+    screen->messageField()->textEdit()->setFocus();
+    QTest::keyClicks(screen->messageField()->textEdit(), kSportsDay);
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+// Today's sent messages of those words, one a recipient.
+qsizetype sportsDayMessages(DemoSession& session)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    qsizetype sent = 0;
+    for (const Json& row : schoolRows(session, "messages/history",
+                                      QueryMap{{"search", kSportsDay}, {"page", "1"}, {"pageSize", "500"},
+                                               {"fromDate", today}, {"toDate", today}}))
+        sent += asText(member(row, "message")) == kSportsDay ? 1 : 0;
+    return sent;
+}
+
+// Presses the action of a row of the page's list whose name starts with `name`.
+void pressRowAction(QWidget* page, int row, const QString& name)
+{
+    tables::CellTableView* view = nullptr;
+    QTRY_VERIFY((view = page->findChild<tables::CellTableView*>()) && view->model()->rowCount() > row);
+    const tables::TableData& data = qobject_cast<tables::CellTableModel*>(view->model())->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column) {
+        const std::vector<CellAction>& actions = data.cell(row, column).actions;
+        for (int i = 0; i < int(actions.size()); ++i)
+            if (actions[std::size_t(i)].tooltip.startsWith(name)) {
+                QTRY_VERIFY(!view->actionRect(row, column, i).isNull());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, column, i).center());
+                return;
+            }
+    }
+    QFAIL(qPrintable("no " + name + " on the row"));
+}
+
+QDialog* shownDialogTitled(QWidget* page, const QString& title)
+{
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowTitle() == title)
+            return dialog;
+    return nullptr;
+}
+
+const QString kAddToAdministrators = QStringLiteral("Add User In Role: Administrator");
+
+// Kamran Akhtar, not yet an administrator, added to the administrators in the row's dialog.
+void addKamranToAdministrators(QWidget* page)
+{
+    pressRowAction(page, 0, "Add User In Role");
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialogTitled(page, kAddToAdministrators)));
+    PickDropdown* users = nullptr;
+    for (RecordFields* fields : dialog->findChildren<RecordFields*>())
+        if (PickDropdown* found = fields->choiceBox("userId"))
+            users = found;
+    QVERIFY(users);
+    int at = -1;
+    QTRY_VERIFY((at = users->comboBox()->findText("Kamran Akhtar")) >= 0);
+    users->comboBox()->setCurrentIndex(at);
+    Q_EMIT users->comboBox()->activated(at);
+    press(dialog, "Save");
+}
+
+qsizetype administrators(DemoSession& session) { return qsizetype(schoolRows(session, "roles/r-admin/users").size()); }
 
 QList<std::pair<QString, LostSave>> declaredSaves()
 {
@@ -1716,6 +1829,44 @@ QList<std::pair<QString, LostSave>> declaredSaves()
           .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
           .booked = "Info! Visitor Saved successfully.", .notBooked = "The visitor was not saved.",
           .holdings = visitorsNamedNasreen}},
+        // The same line as one the month already holds: the lines are counted before the save.
+        {"bonus line beside an equal one",
+         {.location = "/hr/bonus", .endpoint = "payroll/bonus", .send = addBonusLine,
+          .workStays = [](QWidget* page) { return typed(page, "amount") == "500"; },
+          .workLeft = [](QWidget* page) { return typed(page, "amount").isEmpty(); },
+          .booked = "Line added.", .notBooked = "The line was not added. Save again when ready.",
+          .first = savedOnceBefore("/hr/bonus", addBonusLine, bonusLinesOf500), .holdings = bonusLinesOf500}},
+        // An equal package filed before is not taken for this one: those are counted first.
+        {"new salary package beside an equal one",
+         {.location = "/hr/packages/new", .endpoint = "payroll/packages", .send = saveNewPackage,
+          .workStays = [](QWidget* page) { return typed(page, "name") == "Night shift"; },
+          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
+          .booked = "Salary package saved.", .notBooked = "The package was not saved. Save again when ready.",
+          .first = savedOnceBefore("/hr/packages/new", saveNewPackage, nightShiftPackages),
+          .holdings = nightShiftPackages}},
+        // The same words sent earlier today are not taken for this message: they are counted first.
+        {"message beside the same words sent earlier today",
+         {.location = "/messages", .endpoint = "messages/by-student", .send = sendToFirstStudent,
+          .workStays =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<SendByStudentScreen*>(page);
+                  return screen->sendTable()->rowCount() == 1 && screen->messageField()->text() == kSportsDay;
+              },
+          .workLeft = [](QWidget* page) { return qobject_cast<SendByStudentScreen*>(page)->sendTable()->rowCount() == 0; },
+          .booked = "This message is among today's sent messages: it was sent.",
+          .bookedAgain = "1 message(s) queued for sending.",
+          .notBooked = "This message is not among today's sent messages: it was not sent.",
+          .again = [](QWidget* page) { QTest::mouseClick(qobject_cast<SendByStudentScreen*>(page)->sendButton(), Qt::LeftButton); },
+          .keepsFormForAnother = true,
+          .first = savedOnceBefore("/messages", sendToFirstStudent, sportsDayMessages), .holdings = sportsDayMessages}},
+        // A user added to a role stands among the role's users.
+        {"user added to a role",
+         {.location = "/users/roles", .endpoint = "roles/r-admin/users", .send = addKamranToAdministrators,
+          .workStays = [](QWidget* page) { return shownDialogTitled(page, kAddToAdministrators) != nullptr; },
+          .workLeft = [](QWidget* page) { return shownDialogTitled(page, kAddToAdministrators) == nullptr; },
+          .booked = "Information added to database successfully.",
+          .again = [](QWidget* page) { press(shownDialogTitled(page, kAddToAdministrators), "Save"); },
+          .keepsFormForAnother = true, .holdings = administrators}},
         // Only the gateway password typed: no read shows a secret again.
         {"sms gateway password",
          {.location = "/settings", .method = "PUT", .endpoint = "settings/sms",
@@ -2275,7 +2426,8 @@ private slots:
         else
             press(page, save.saveLabel);
         QTRY_COMPARE(booked(save), 1);
-        QTRY_VERIFY2(snacks.contains(save.booked) || save.booked == kFoundBooked, qPrintable(snacks.join(" / ")));
+        const QString again = save.bookedAgain.isEmpty() ? save.booked : save.bookedAgain;
+        QTRY_VERIFY2(snacks.contains(again) || again == kFoundBooked, qPrintable(snacks.join(" / ")));
         QTRY_VERIFY(save.workLeft(page));
         if (save.holdsBoth)
             QVERIFY(save.holdsBoth(*session));
@@ -2407,37 +2559,51 @@ private slots:
     // it then shows, speaking of a delete: the record gone (deleted), or still listed (not).
     void aLostDeleteSaysWhatTheListReadAgainShows_data()
     {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QByteArray>("endpoint");  // the list read, and where its records are deleted
+        QTest::addColumn<int>("row");
         QTest::addColumn<SaveRelay::Loss>("loss");
         QTest::addColumn<QString>("said");
-        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending << kDeleteLostGone;
-        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool << kDeleteLostStands;
+        const struct {
+            const char* name;
+            QString location;
+            QByteArray endpoint;
+            int row;
+        } pages[] = {{"fee type", "/fees/types", "fees/types", 0},
+                     // A role is named by text; the administrators cannot be deleted.
+                     {"role", "/users/roles", "roles", 1}};
+        for (const auto& page : pages) {
+            QTest::addRow("%s, booked, answer lost", page.name)
+                << page.location << page.endpoint << page.row << SaveRelay::Loss::BrokenAfterSending << kDeleteLostGone;
+            QTest::addRow("%s, never arrived", page.name)
+                << page.location << page.endpoint << page.row << SaveRelay::Loss::DroppedBeforeSchool << kDeleteLostStands;
+        }
     }
     void aLostDeleteSaysWhatTheListReadAgainShows()
     {
+        QFETCH(QString, location);
+        QFETCH(QByteArray, endpoint);
+        QFETCH(int, row);
         QFETCH(SaveRelay::Loss, loss);
         QFETCH(QString, said);
-        QVERIFY(session->open("/fees/types"));
+        QVERIFY(session->open(location));
         QWidget* page = session->screen();
         QVERIFY(page);
         RecordList* list = nullptr;
-        QTRY_VERIFY((list = page->findChild<RecordList*>()) && list->rows() && !list->rows()->empty());
-        const qint64 id = recordIdIn(list->rows()->front()).value_or(0);
-        QVERIFY(id != 0);
-        const auto held = [this, id] {
-            for (const Json& type : schoolRows(*session, "fees/types"))
-                if (recordIdIn(type) == id)
+        QTRY_VERIFY((list = page->findChild<RecordList*>()) && list->rows() && qsizetype(list->rows()->size()) > row);
+        const QString id = asText(member(list->rows()->at(std::size_t(row)), "id"));
+        QVERIFY(!id.isEmpty());
+        const auto held = [this, id, endpoint] {
+            for (const Json& record : schoolRows(*session, QString::fromLatin1(endpoint)))
+                if (asText(member(record, "id")) == id)
                     return true;
             return false;
         };
         QVERIFY(held());
-        const QByteArray path = adminPath("fees/types/" + QByteArray::number(id));
+        const QByteArray path = adminPath(endpoint + "/" + id.toLatin1());
         session->server->clearRequests();
         session->relay->loseNext("DELETE", path, loss);
-        GridTable* table = list->table();
-        const int actions = int(table->table()->rows().front().cells.size()) - 1;
-        auto* view = table->table()->tableView();
-        QTRY_VERIFY(view && !view->actionRect(0, actions, 1).isNull());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, actions, 1).center());
+        pressRowAction(page, row, "Delete");
         ConfirmPrompt* question = nullptr;
         QTRY_VERIFY((question = shownPrompt()));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
@@ -2451,8 +2617,8 @@ private slots:
         bool listed = false;
         const std::optional<JsonRows> shown = list->rows();
         QVERIFY(shown);
-        for (const Json& row : *shown)
-            listed = listed || recordIdIn(row) == id;
+        for (const Json& record : *shown)
+            listed = listed || asText(member(record, "id")) == id;
         QCOMPARE(listed, held());
     }
 

@@ -246,8 +246,10 @@ private slots:
         QTRY_COMPARE(f.sent("POST", "messages/public-contacts").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "messages/public-contacts").at(0)),
                  QString(R"({"name":"Gate Keeper","mobileNo":"0345","address":"Block B","group":"Staff","remark":"night shift"})"));
-        QTRY_COMPARE(f.sent("GET", "messages/public-contacts").size(), 2);
-        QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(1)), (QStringList{"mobileNo=", "name=", "groupType="}));
+        // The contacts of that name counted before the add, then every contact listed again.
+        QTRY_COMPARE(f.sent("GET", "messages/public-contacts").size(), 3);
+        QVERIFY(queryOf(f.sent("GET", "messages/public-contacts").at(1)).contains("name=Gate Keeper"));
+        QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(2)), (QStringList{"mobileNo=", "name=", "groupType="}));
         QCOMPARE(f.snacks, QStringList{"Contact added."});
         for (const char* key : {"name", "mobileNo", "address", "group", "remark"})
             QCOMPARE(screen->field(key)->text(), QString());
@@ -270,7 +272,8 @@ private slots:
         QCOMPARE(screen->field("name")->text(), QString("Gate"));
         QCOMPARE(screen->field("mobileNo")->text(), QString("1122"));
         QTRY_VERIFY(screen->addButton()->isEnabled());
-        QCOMPARE(f.sent("GET", "messages/public-contacts").size(), 1);
+        // Only the count before the add: the list is not read again after a refusal.
+        QCOMPARE(f.sent("GET", "messages/public-contacts").size(), 2);
     }
 
     // A removal asks nothing and lists again with the filter as typed; a refused one does not

@@ -318,7 +318,8 @@ private slots:
         const auto reads = f.sent("GET", "messages/subscriptions").size();
         save();
         QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
-        QCOMPARE(f.sent("GET", "messages/subscriptions").size(), reads + 1);
+        // Counted before the save, and read again to merge.
+        QCOMPARE(f.sent("GET", "messages/subscriptions").size(), reads + 2);
         QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),
                  (Json{{"items", Json::array({subscriptionItem(5, true, false, false, false)})}}));
         QTRY_VERIFY(screen->changedRows().isEmpty());

@@ -285,45 +285,64 @@ private slots:
     }
 
     // A send whose answer was lost is held until today's sent messages have been read: the page
-    // says whether the message is among them; one that went out leaves the send list as after
-    // an answered send, one that did not keeps it, and Send is offered again. Nothing is sent twice.
+    // says whether the message is among them, beyond those of the same words sent earlier today
+    // (counted before it goes); one that went out leaves the send list as after an answered send,
+    // one that did not keeps it, and Send is offered again. Nothing is sent twice.
     void aLostAnswerIsCheckedInTodaysSentMessages_data()
     {
+        QTest::addColumn<int>("earlier");
         QTest::addColumn<int>("found");
         QTest::addColumn<QString>("told");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("sent") << 1 << "This message is among today's sent messages: it was sent." << QStringList{};
-        QTest::newRow("not sent") << 0 << "error: This message is not among today's sent messages: it was not sent."
+        QTest::newRow("sent") << 0 << 1 << "This message is among today's sent messages: it was sent." << QStringList{};
+        QTest::newRow("not sent") << 0 << 0 << "error: This message is not among today's sent messages: it was not sent."
                                   << QStringList{"R-1"};
+        // The same words sent earlier today are not this send.
+        QTest::newRow("not sent, the same words sent earlier")
+            << 1 << 1 << "error: This message is not among today's sent messages: it was not sent." << QStringList{"R-1"};
+        QTest::newRow("sent beside the same words sent earlier")
+            << 1 << 2 << "This message is among today's sent messages: it was sent." << QStringList{};
     }
     void aLostAnswerIsCheckedInTodaysSentMessages()
     {
+        QFETCH(int, earlier);
         QFETCH(int, found);
         QFETCH(QString, told);
         QFETCH(QStringList, left);
+        const QString words = QStringLiteral("Fees are due on Monday.");
+        const auto history = [words](int count) {
+            Json items = Json::array();
+            for (int n = 0; n < count; ++n)
+                items.push_back(Json{{"message", words.toStdString()}, {"name", "Ali"}, {"mobile", "0300"}});
+            return FakeReply::json(200, Json{{"items", items}, {"total", count}});
+        };
         f.server->onAdmin("POST", "messages/by-student", FakeReply::drop());
+        f.server->onAdmin("GET", "messages/history", history(earlier));
         open();
         search();
         add(0);
-        typeMessage("Fees are due on Monday.");
+        typeMessage(words);
         pressSend();
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = screen->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
         QVERIFY(f.snacks.last().endsWith("it may or may not have been saved. Reload and check before saving again."));
         QVERIFY(!screen->sendButton()->isEnabled());
 
-        f.server->onAdmin("GET", "messages/history", FakeReply::json(200, Json{{"items", Json::array()}, {"total", found}}));
+        f.server->onAdmin("GET", "messages/history", history(found));
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_COMPARE(f.snacks.last(), told);
         QTRY_VERIFY(screen->sendButton()->isEnabled());
+        // Read before the send and again after it.
         const auto reads = f.sent("GET", "messages/history");
-        QCOMPARE(reads.size(), 1);
+        QCOMPARE(reads.size(), 2);
         const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-        QCOMPARE(reads.first().queryValue("search"), std::optional<QString>("Fees are due on Monday."));
-        QCOMPARE(reads.first().queryValue("fromDate"), std::optional<QString>(today));
-        QCOMPARE(reads.first().queryValue("toDate"), std::optional<QString>(today));
+        for (const auto& read : reads) {
+            QCOMPARE(read.queryValue("search"), std::optional<QString>(words));
+            QCOMPARE(read.queryValue("fromDate"), std::optional<QString>(today));
+            QCOMPARE(read.queryValue("toDate"), std::optional<QString>(today));
+        }
         QCOMPARE(columnTexts(screen->sendTable(), 0), left);
-        QCOMPARE(screen->messageField()->text(), QString("Fees are due on Monday."));
+        QCOMPARE(screen->messageField()->text(), words);
         QCOMPARE(f.sent("POST", "messages/by-student").size(), 1);
     }
 

@@ -70,7 +70,8 @@ private slots:
         QCOMPARE(bodyText(f.sent("POST", "payroll/bonus").at(0)),
                  QString(R"({"employeeId":11,"month":"%1","payHeadId":4,"amount":1500.0,"notes":"Eid"})").arg(monthKey()));
         QTRY_VERIFY(f.snacks.contains("Line added."));
-        QTRY_COMPARE(lineLoads().size(), 2);
+        // The month's lines, as the page opened, counted before the save, and after it.
+        QTRY_COMPARE(lineLoads().size(), 3);
         QCOMPARE(f.find<AppTextField>("amount")->text(), QString());
         QCOMPARE(f.find<AppTextField>("notes")->text(), QString());
     }

@@ -209,7 +209,8 @@ private slots:
                           FakeReply::json(200, Json{{"ok", false}, {"message", "This month is paid."}}));
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!heldSaveButton(screen));
-        QCOMPARE(payables().size(), 2);
+        // What the employee is owed is read again once the check has told.
+        QTRY_COMPARE(payables().size(), 2);
         QTRY_COMPARE(f.find<QLabel>("payable")->text(), QString("This month is paid."));
         QVERIFY(!f.find<QPushButton>("save")->isEnabled());
         QCOMPARE(field("voucherNo")->text(), QString("V-1"));
@@ -252,7 +253,8 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!heldSaveButton(screen));
         QTRY_VERIFY(f.snacks.contains("Salary payment saved."));
-        QCOMPARE(f.sent("GET", "payroll/payments").size(), 2);
+        // Counted before the save (one page), then both pages after it.
+        QCOMPARE(f.sent("GET", "payroll/payments").size(), 3);
         QCOMPARE(field("voucherNo")->text(), QString());
         QTRY_COMPARE(field("amount")->text(), QString("3000"));
         QVERIFY(!UnsavedEdits::in(screen));

@@ -414,7 +414,8 @@ private slots:
         QVERIFY(f.sent("POST", "settings/images/signature").isEmpty());
         QCOMPARE(f.sent("POST", "settings/images/background").size(), 1);
         QCOMPARE(f.sent("POST", "settings/images/background").at(0).part("file")->fileName, QByteArray("bg.png"));
-        QTRY_COMPARE(f.sent("GET", "settings/images/background").size(), 2);
+        // Read as the tab opened, again before the save, and once more after it.
+        QTRY_COMPARE(f.sent("GET", "settings/images/background").size(), 3);
         QVERIFY(!tab->saveButton()->isEnabled());
     }
 
@@ -444,7 +445,7 @@ private slots:
         QTest::mouseClick(later->browseButton(), Qt::LeftButton);
         QTRY_COMPARE(later->picture()->image().size(), QSize(6, 6));
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
-        QTRY_COMPARE(f.sent("GET", "settings/images/background").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "settings/images/background").size(), 3);
         f.settle();
         QVERIFY(f.sent("POST", "settings/images/background").isEmpty());
         QCOMPARE(later->picture()->image().size(), QSize(6, 6));

@@ -954,7 +954,8 @@ private slots:
         QCOMPARE(server->requestsTo("PUT", "/api/admin/students/5/parent").first().json(),
                  (Json{{"cnic", sent.toStdString()}}));
         QTRY_COMPARE(snackText(), QString("Linked to parent"));
-        QTRY_COMPARE(studentLoads(), before + 1);
+        // Read again before the link goes, and once it went.
+        QTRY_COMPARE(studentLoads(), before + 2);
     }
 
     // A refused link keeps the dialog and what was typed in it, for another try.
@@ -975,19 +976,35 @@ private slots:
     }
 
     // A link whose answer was lost is held in its dialog until the student has been read again:
-    // carrying the CNIC sent, it was linked and the dialog closes; nothing is sent twice.
+    // carrying the CNIC sent, it was linked and the dialog closes; still carrying the one it had,
+    // it was not, and the CNIC typed stays for Link. Nothing is sent twice.
+    void aLostLinkIsHeldUntilTheStudentIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("linked") << true;
+        QTest::newRow("not linked") << false;
+    }
     void aLostLinkIsHeldUntilTheStudentIsReadAgain()
     {
+        QFETCH(bool, booked);
         server->enqueueAdmin("PUT", "students/5/parent", FakeReply::text(200, "<html>Sign in to the network</html>", "text/html"));
         StudentProfile* shown = loaded(open());
         QTest::mouseClick(buttonNamed(shown, "Link parent"), Qt::LeftButton);
         auto* link = dialog<FormDialog>();
+        retype(link->fields()->textField("cnic"), "42101-7");
         QTest::mouseClick(link->saveButton(), Qt::LeftButton);
         QPushButton* again = nullptr;
         QTRY_VERIFY((again = heldSaveButton(link)));
         QVERIFY(!link->saveButton()->isEnabled());
+        if (booked)
+            server->onAdmin("GET", "students/5", FakeReply::json(200, student(Json{{"cnic", "42101-7"}})));
         QTest::mouseClick(again, Qt::LeftButton);
-        QTRY_VERIFY(!host->window()->findChild<FormDialog*>() || !link->isVisible());
+        if (booked) {
+            QTRY_VERIFY(!host->window()->findChild<FormDialog*>() || !link->isVisible());
+        } else {
+            QTRY_VERIFY(!heldSaveButton(link) && link->saveButton()->isEnabled());
+            QCOMPARE(link->fields()->textField("cnic")->text(), QString("42101-7"));
+        }
         QCOMPARE(server->requestsTo("PUT", "/api/admin/students/5/parent").size(), 1);
     }
 

@@ -193,7 +193,8 @@ private slots:
 
         f.server->onAdmin("POST", "me/otp/verify", FakeReply::json(200, Json{{"message", "Enabled."}}));
         buttonOf(dialog, "Save")->click();
-        QTRY_COMPARE(f.sent("GET", "me/profile").size(), 2);  // reloaded after the accepted code
+        // Read again before each code goes, and once more after the accepted one.
+        QTRY_COMPARE(f.sent("GET", "me/profile").size(), 4);
     }
 
     void failedLoadShowsOnlyTheError()
