@@ -114,6 +114,14 @@ TableCell TableCell::tick(bool on, QString accessibleName, std::function<void(bo
     return cell;
 }
 
+TableCell TableCell::yesNo(bool value)
+{
+    TableCell cell(value ? QStringLiteral("Yes") : QStringLiteral("No"));
+    cell.icon = value ? QStringLiteral("check_circle") : QStringLiteral("cancel");
+    cell.color = value ? ColorRole::Success : ColorRole::Error;
+    return cell;
+}
+
 TableCell TableCell::control(std::function<QWidget*()> make)
 {
     TableCell cell;

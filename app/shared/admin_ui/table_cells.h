@@ -68,6 +68,9 @@ struct TableCell {
     // phone cards it is a check box of the card.
     std::optional<bool> ticked;
     std::function<void(bool)> onTick;
+    // An icon drawn in place of the text (a yes/no column's), in `color`, kCellIconSize
+    // pixels: `text` is then what a screen reader reads of it, not shown.
+    QString icon;
 
     TableCell() = default;
     TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text
@@ -86,6 +89,9 @@ struct TableCell {
     static TableCell input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor,
                            bool dropDown = false);
     static TableCell tick(bool on, QString accessibleName, std::function<void(bool)> onTick);
+    // The yes/no of a column, painted: a check circle in the success colour, or a crossed
+    // circle in the danger colour; read as "Yes" or "No".
+    static TableCell yesNo(bool value);
 
     bool isEmpty() const
     {
