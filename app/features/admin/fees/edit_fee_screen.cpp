@@ -320,10 +320,9 @@ void EditFeeScreen::refresh()
             TableCell actions = TableCell::editDelete(self,
                 [self, line] { runDetached(self->editLine(line)); },
                 [self, line] { runDetached(self->deleteLine(line)); });
-            const bool inAmount = flagOf(line, "discountInAmount");
-            TableCell tick = TableCell::control([inAmount] { return new TickIcon(inAmount); });
             lines.push_back({asText(member(line, "feeType")), amountText(asNum(member(line, "amount"))),
-                             asText(member(line, "discount")), tick, actions});
+                             asText(member(line, "discount")), TableCell::yesNo(flagOf(line, "discountInAmount")),
+                             actions});
         }
         for (const Json& receipt : rowsOf(*slip_, "receipts")) {
             TableCell actions = TableCell::editDelete(self,

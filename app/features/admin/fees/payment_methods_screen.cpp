@@ -187,9 +187,8 @@ void PaymentMethodsScreen::startAgain()
 std::vector<TableCell> PaymentMethodsScreen::rowOf(const Json& row)
 {
     const R method = readValues<R>(row);
-    const bool partial = method.allowPartialPayment;
     TableCell action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, [this, row] { return remove(row); });
-    return {method.paymentMethodName, TableCell::control([partial] { return tick(partial); }), std::move(action)};
+    return {method.paymentMethodName, TableCell::yesNo(method.allowPartialPayment), std::move(action)};
 }
 
 QCoro::Task<void> PaymentMethodsScreen::edit(Json row)
