@@ -18,6 +18,11 @@
 //   Salary Packages     opened over 8,000 packages against 1,000 (the longest hold), and 1,000
 //                       against a bare table of the same rows
 //   Approve Application List   the same over the staff's applications (a chip and two decisions a row)
+//   fee pages           Receive Fee by Student (a student's unpaid slips looked up), Fee
+//                       Structure, Fee Slip (its optional fees and the month's slips), Fee Types,
+//                       Payment Methods and Edit Fee (a slip's lines and receipts) opened: at
+//                       1,000 rows against bare Qt, and the longest hold at 8,000 against 1,000
+//                       rows (the model holds each row as data: about linear) and under 100 ms
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -43,8 +48,8 @@
 // opens, in five interleaved rounds with its floor, the same over an idle loop:
 // a library page <= 1.5x at 4 times the copies and under 50 ms; the dashboard, Configurations
 // (campuses, pages, exams) and Users (roles, campuses, employees found) <= 6x at 160 times the
-// rows and under 100 ms; Salary Packages and Approve Application List <= 12x at 8 times the rows
-// and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
+// rows and under 100 ms; Salary Packages, Approve Application List and the fee pages <= 12x at 8
+// times the rows and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
 // <= 8x at 160 times the rows.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
 // check() or checkHeld() (a ratio and the 100 ms cap) in main().
@@ -70,7 +75,13 @@
 #include "features/admin/leave/teacher_leave_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
+#include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/fees/fee_types_screen.h"
+#include "features/admin/fees/payment_methods_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
@@ -1234,6 +1245,148 @@ double applicationsHold(int count)
     return widestHold([&] { page.window.show(); }, [&] { return applicationsListed(page.screen, count); });
 }
 
+// ---- the fee pages ---------------------------------------------------------------------------------
+
+// The fee pages' school with `rows` rows in every list: a student's unpaid slips, the optional
+// fees, the fee types with a class's amount each, the payment methods, a month's slips, and a
+// slip's lines and receipts.
+Setup feeServer(int rows)
+{
+    return [rows](FakeServer& server) {
+        Json unpaid = Json::array();
+        Json optional = Json::array();
+        Json structure = Json::array();
+        Json types = Json::array();
+        Json methods = Json::array();
+        Json monthly = Json::array();
+        Json lines = Json::array();
+        Json receipts = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string month = "20" + std::to_string(10 + i / 12 % 80) + "-" + (i % 12 < 9 ? "0" : "")
+                                      + std::to_string(i % 12 + 1) + "-01";
+            unpaid.push_back(Json{{"id", 1 + i}, {"forMonth", month}, {"balance", 1500 + i % 700}, {"lateFee", i % 3 ? 0 : 50}});
+            optional.push_back(Json{{"id", 1 + i}, {"typeName", "Fee " + n}});
+            structure.push_back(Json{{"feeTypeId", 1 + i}, {"typeName", "Fee " + n}, {"amount", 1000 + i % 900}});
+            types.push_back(Json{{"id", 1 + i}, {"sortOrder", i}, {"typeName", "Fee " + n}, {"notes", "Note " + n},
+                                 {"allowDiscount", i % 2 == 0}, {"isOptional", i % 3 == 0}, {"allowEdit", true}});
+            methods.push_back(Json{{"id", 1 + i}, {"paymentMethodName", "Method " + n}, {"allowPartialPayment", i % 2 == 0},
+                                   {"campusId", 1}});
+            monthly.push_back(Json{{"id", 1 + i}, {"registrationNo", "R-" + n}, {"studentName", name(i)},
+                                   {"forMonth", "2026-12-01"}, {"amount", 2500 + i % 900}});
+            lines.push_back(Json{{"id", 1 + i}, {"feeType", "Fee " + n}, {"amount", 1000 + i % 900}, {"discount", i % 50},
+                                 {"discountInAmount", i % 2 == 0}});
+            receipts.push_back(Json{{"id", 1 + i}, {"date", "2026-12-01"}, {"method", "Cash"}, {"amount", 500 + i % 400}});
+        }
+        const Json card{{"name", "Student 1"}, {"registrationNo", "R-1"}, {"fatherName", "Father"}, {"className", "Class 1"},
+                        {"months", Json::array({Json{{"id", 1}, {"text", "December 2026"}}})}};
+        server.onAdmin("GET", "fees/student-card", FakeReply::json(200, card));
+        server.onAdmin("GET", "fees/receivables", FakeReply::json(200, Json{{"items", unpaid}}));
+        server.onAdmin("GET", "fees/optional", FakeReply::json(200, Json{{"items", optional}}));
+        server.onAdmin("GET", "fees/slips/generate/status", FakeReply::json(200, Json{{"running", false}}));
+        server.onAdmin("GET", "fees/slips/monthly", [monthly](const RecordedRequest& r) {
+            const int page = r.queryValue("page").value_or("1").toInt();
+            const int size = r.queryValue("pageSize").value_or("200").toInt();
+            Json items = Json::array();
+            for (int i = (page - 1) * size; i < std::min(int(monthly.size()), page * size); ++i)
+                items.push_back(monthly[std::size_t(i)]);
+            return FakeReply::json(200, Json{{"items", items}, {"total", monthly.size()}});
+        });
+        server.onAdmin("GET", "fees/structure/class",
+                       FakeReply::json(200, Json{{"feeGroupName", "Seniors"}, {"lines", structure}}));
+        server.onAdmin("GET", "fees/types", FakeReply::json(200, Json{{"items", types}}));
+        server.onAdmin("GET", "fees/payment-methods", FakeReply::json(200, Json{{"items", methods}}));
+        server.onPrefix("GET", QByteArray(FakeServer::adminPrefix) + "fees/slips/",
+                        FakeReply::json(200, Json{{"id", 1}, {"registrationNo", "R-1"}, {"forMonth", "2026-12-01"},
+                                                  {"lines", lines}, {"receipts", receipts}}));
+    };
+}
+
+// A fee page over the fee school of `rows` rows, opened by `open` once its window shows, until
+// `done`: the longest hold of the window's thread (`held`), else the CPU time of this thread
+// until it has shown and painted.
+template <typename Screen>
+double feePage(int rows, bool held, std::function<void(Screen*)> open, std::function<bool(Screen*)> done)
+{
+    Page<Screen> page(feeServer(rows), new Screen);
+    const auto opening = [&] {
+        page.window.show();
+        if (open)
+            open(page.screen);
+    };
+    const auto shown = [&] { return done(page.screen); };
+    if (held)
+        return widestHold(opening, shown);
+    const double start = threadCpuMs();
+    opening();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+bool gridHolds(const GridTable* table, int rows) { return table && table->rowCount() == rows; }
+
+// Receive Fee by Student: a student of `rows` unpaid slips looked up (Enter in its field).
+double receiveByStudent(int rows, bool held)
+{
+    return feePage<ReceiveByStudentScreen>(
+        rows, held,
+        [](ReceiveByStudentScreen* screen) {
+            auto* reg = screen->findChild<AppTextField*>(QStringLiteral("registrationNo"));
+            reg->setText(QStringLiteral("R-1"));
+            Q_EMIT reg->submitted();
+        },
+        [rows](ReceiveByStudentScreen* screen) { return screen->slips().size() == rows; });
+}
+
+// Fee Structure of a class over `rows` fee types.
+struct FeeStructureOfClass : FeeStructureScreen {
+    FeeStructureOfClass() : FeeStructureScreen(1, 1) {}
+};
+double feeStructure(int rows, bool held)
+{
+    return feePage<FeeStructureOfClass>(rows, held, {}, [rows](FeeStructureOfClass* screen) {
+        return screen->isLoaded() && gridHolds(screen->table(), rows);
+    });
+}
+
+// Fee Slip over `rows` optional fees and as many slips of the month.
+double feeSlips(int rows, bool held)
+{
+    return feePage<FeeSlipScreen>(rows, held, {}, [rows](FeeSlipScreen* screen) {
+        return screen->feeGrid() && gridHolds(screen->feeGrid()->table(), rows) && screen->slips()
+               && int(screen->slips()->size()) == rows;
+    });
+}
+
+// Fee Types and Payment Methods listing `rows` records.
+double feeTypes(int rows, bool held)
+{
+    return feePage<FeeTypesScreen>(rows, held, {}, [rows](FeeTypesScreen* screen) {
+        return screen->grid() && gridHolds(screen->grid()->table(), rows);
+    });
+}
+
+double paymentMethods(int rows, bool held)
+{
+    return feePage<PaymentMethodsScreen>(rows, held, {}, [rows](PaymentMethodsScreen* screen) {
+        return screen->grid() && gridHolds(screen->grid()->table(), rows);
+    });
+}
+
+// Edit Fee opened on a slip of `rows` lines and as many receipts.
+struct EditFeeOnSlip : EditFeeScreen {
+    EditFeeOnSlip() : EditFeeScreen(1) {}
+};
+double editFee(int rows, bool held)
+{
+    return feePage<EditFeeOnSlip>(rows, held, {}, [rows](EditFeeOnSlip* screen) {
+        return gridHolds(screen->findChild<GridTable*>(QStringLiteral("lines")), rows)
+               && gridHolds(screen->findChild<GridTable*>(QStringLiteral("receipts")), rows);
+    });
+}
+
 // ---- forms over a school's lists -------------------------------------------------------------------
 
 // The student form over `sections` class-sections (a fee group each, a driver for every
@@ -1691,6 +1844,30 @@ int main(int argc, char** argv)
             bare([] { return bareTable(1000, 5, false); }), kBareLimit);
     memoryCheck("dashboard: memory shown at 8,000 vs 50 rows a list", themed([] { return dashboardMemory(8000); }),
                 themed([] { return dashboardMemory(50); }), kShownMemoryLimit);
+    // The fee pages: their rows go through a model and its delegate, a tick and a typed figure
+    // painted, never a widget per row. The table's model holds every row as data, so the stretch
+    // that fills it grows about with the rows (<= 12x at 8 times them), and stays under 100 ms.
+    const struct {
+        const char* name;
+        double (*open)(int rows, bool held);
+        int columns;
+        bool ticks;
+    } feePages[] = {{"Receive Fee by Student (unpaid slips)", receiveByStudent, 6, true},
+                    {"Fee Structure (fee types)", feeStructure, 2, false},
+                    {"Fee Slip (optional fees, slips of the month)", feeSlips, 5, true},
+                    {"Fee Types", feeTypes, 6, false},
+                    {"Payment Methods", paymentMethods, 3, false},
+                    {"Edit Fee (a slip's lines, receipts)", editFee, 5, false}};
+    for (const auto& fee : feePages) {
+        const auto open = fee.open;
+        const int columns = fee.columns;
+        const bool ticks = fee.ticks;
+        compare((std::string(fee.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
+                bare([columns, ticks] { return bareTable(1000, columns, ticks); }), kBareLimit);
+        heldCheck((std::string(fee.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
+                  themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }), kGrowthLimit,
+                  kBlockMs);
+    }
 
     compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),
             themed([] { return staffLeaves(400); }), kLeaveLimit);

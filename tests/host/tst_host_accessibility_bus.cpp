@@ -859,6 +859,53 @@ private slots:
         QVERIFY(focused() != sister && !sister->isAncestorOf(focused()));
         window.Close();
     }
+
+    // Receive Fee by Student by keys: a slip's late fee, painted in its row, is opened by Return
+    // on its cell, heard with its month, typed and put in by Return, the keyboard back in the
+    // table; Space on the slip's tick books it. Nothing is sent until Save.
+    void aSlipsLateFeeAndTickAreEnteredByKeys()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Fee", "Receive Fee by Student"});
+        QLineEdit* reg = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reg = shown<QLineEdit>(&window, [](QLineEdit* e) {
+                                      return e->parentWidget() && e->parentWidget()->objectName() == "registrationNo";
+                                  }).value(0)) != nullptr,
+                                 20000);
+        reg->setFocus(Qt::TabFocusReason);
+        typeKeys("GVS-1654");
+        press(Qt::Key_Return);
+        QWidget* sheet = nullptr;
+        QAbstractItemView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownObject(&window, "studentSheet")) != nullptr
+                                     && (view = shown<QAbstractItemView>(sheet).value(0)) != nullptr
+                                     && view->model()->rowCount() > 0,
+                                 20000);
+        QAbstractItemModel* model = view->model();
+        const qsizetype from = served.size();
+        const int lateFee = 3;
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(model->index(0, lateFee));
+        reader.forget();
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(focused() && focused() != view && view->isAncestorOf(focused()), 20000);
+        const BusObject field = heardFocus("Late Fee ");
+        QVERIFY2(field.isValid(), "the late fee is not heard with its month");
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys("75");
+        QTRY_COMPARE_WITH_TIMEOUT(reader.text(field), QStringLiteral("75"), 20000);
+        press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), view, 20000);
+        QCOMPARE(model->index(0, lateFee).data(Qt::AccessibleTextRole).toString(), QStringLiteral("75"));
+        view->setCurrentIndex(model->index(0, 0));
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(model->index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked, 20000);
+        QCOMPARE(requestsSince(from, "POST") + requestsSince(from, "PUT"), 0);
+        window.Close();
+    }
 };
 
 QTEST_MAIN(HostAccessibilityBusTest)

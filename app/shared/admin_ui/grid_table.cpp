@@ -63,11 +63,7 @@ void GridTable::setEmptyText(QString emptyText)
     empty_->setText(emptyText_);
 }
 
-void GridTable::setRows(std::vector<Row> rows)
-{
-    rows_ = std::move(rows);
-    rebuild();
-}
+void GridTable::setRows(std::vector<Row> rows) { rebuild(std::move(rows)); }
 
 void GridTable::setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect,
                              std::function<void(bool)> onSelectAll)
@@ -87,7 +83,7 @@ void GridTable::setSelection(std::optional<std::set<int>> selected, std::functio
 
 void GridTable::setRowSelected(int index, bool on)
 {
-    if (!selected_ || index < 0 || index >= int(rows_.size()))
+    if (!selected_ || index < 0 || index >= rowCount())
         return;
     if (on)
         selected_->insert(index);
@@ -101,35 +97,35 @@ void GridTable::setSelectedRows(const std::set<int>& selected)
     if (!selected_)
         return;
     selected_ = selected;
-    std::vector<bool> ticks(rows_.size(), false);
+    std::vector<bool> ticks(std::size_t(rowCount()), false);
     for (int index : selected)
         if (index >= 0 && index < int(ticks.size()))
             ticks[std::size_t(index)] = true;
     table_->setSelectedRows(ticks);
 }
 
-void GridTable::setCell(int row, int column, TableCell cell)
-{
-    if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= int(rows_[std::size_t(row)].size()))
-        return;
-    rows_[std::size_t(row)][std::size_t(column)] = cell;
-    table_->setCell(row, column, std::move(cell));
-}
+void GridTable::setCell(int row, int column, TableCell cell) { table_->setCell(row, column, std::move(cell)); }
 
-void GridTable::setColumnCells(int column, std::vector<TableCell> cells)
-{
-    for (std::size_t row = 0; row < cells.size() && row < rows_.size(); ++row)
-        if (column >= 0 && column < int(rows_[row].size()))
-            rows_[row][std::size_t(column)] = cells[row];
-    table_->setColumnCells(column, std::move(cells));
-}
+void GridTable::setColumnCells(int column, std::vector<TableCell> cells) { table_->setColumnCells(column, std::move(cells)); }
+
+int GridTable::rowCount() const { return int(table_->rows().size()); }
 
 bool GridTable::showsEmptyText() const { return stack_->currentIndex() == 0; }
 
 void GridTable::rebuild()
 {
+    // The rows as the table holds them, laid out again.
+    std::vector<Row> rows;
+    rows.reserve(table_->rows().size());
+    for (const AdaptiveRow& row : table_->rows())
+        rows.push_back(row.cells);
+    rebuild(std::move(rows));
+}
+
+void GridTable::rebuild(std::vector<Row> cells)
+{
     empty_->setText(emptyText_);
-    if (rows_.empty()) {
+    if (cells.empty()) {
         // Nothing to show: the text alone, no headers.
         table_->setContent({}, {});
         stack_->setCurrentIndex(0);
@@ -141,10 +137,10 @@ void GridTable::rebuild()
         columns.push_back({header, false, {}, wrap == wrapWidths_.end() ? 0 : wrap->second});
     }
     std::vector<AdaptiveRow> rows;
-    rows.reserve(rows_.size());
-    for (int i = 0; i < int(rows_.size()); ++i) {
+    rows.reserve(cells.size());
+    for (int i = 0; i < int(cells.size()); ++i) {
         AdaptiveRow row;
-        row.cells = rows_[std::size_t(i)];
+        row.cells = std::move(cells[std::size_t(i)]);
         if (selected_) {
             row.selected = selected_->count(i) > 0;
             row.onSelectChanged = [this, i](bool ticked) {

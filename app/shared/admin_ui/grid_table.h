@@ -52,17 +52,19 @@ public:
     void setColumnCells(int column, std::vector<TableCell> cells);
 
     const QStringList& headers() const { return headers_; }
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const;
     bool showsEmptyText() const;
     QLabel* emptyLabel() const { return empty_; }
     AdaptiveDataTable* table() const { return table_; }
 
 private:
+    // Lays the rows the table holds out again (other headers, wrapping or selection); the rows
+    // are kept once, by the table.
     void rebuild();
+    void rebuild(std::vector<Row> rows);
 
     QStringList headers_;
     QString emptyText_;
-    std::vector<Row> rows_;
     std::map<int, int> wrapWidths_;
     std::optional<std::set<int>> selected_;
     std::function<void(int, bool)> onSelect_;

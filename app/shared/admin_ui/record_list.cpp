@@ -467,6 +467,13 @@ std::optional<JsonRows> RecordList::rows() const
     return paging_->rows();
 }
 
+const Json* RecordList::rowAt(int index) const
+{
+    if (!hasRows() || index < 0 || index >= int(paging_->rows().size()))
+        return nullptr;
+    return &paging_->rows()[std::size_t(index)];
+}
+
 void RecordList::goTo(int page)
 {
     runDetached(paging_->setPage(page));

@@ -224,6 +224,9 @@ public:
     std::int64_t total() const;
     // The rows of the page on screen; none before the first answer has arrived.
     std::optional<JsonRows> rows() const;
+    // The row `index` of the page on screen, where it stands (no copy); nullptr when there is
+    // none.
+    const Json* rowAt(int index) const;
     const QString& error() const { return error_; }
     // The loader the list pages with.
     const Loader& loader() const { return options_.loader; }

@@ -163,8 +163,8 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
         // A kind of record that is never deleted from the list has no delete on its rows.
         TableCell::RowTask removal;
         if (config_.del)
-            removal = [this, row] { return remove(row); };
-        action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, std::move(removal));
+            removal = [this, index] { return removeAt(index); };
+        action = TableCell::editDeleteOnce(this, [this, index] { return editAt(index); }, std::move(removal));
     }
     std::vector<TableCell> cells;
     if (config_.numbered) {
@@ -176,6 +176,22 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
         cells.insert(cells.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     }
     return cells;
+}
+
+QCoro::Task<void> RecordScreen::editAt(int index)
+{
+    const Json* row = grid_ ? grid_->rowAt(index) : nullptr;
+    if (!row)
+        co_return;
+    co_await edit(*row);
+}
+
+QCoro::Task<void> RecordScreen::removeAt(int index)
+{
+    const Json* row = grid_ ? grid_->rowAt(index) : nullptr;
+    if (!row)
+        co_return;
+    co_await remove(*row);
 }
 
 QCoro::Task<void> RecordScreen::loadLookups()

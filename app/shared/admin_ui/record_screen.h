@@ -171,6 +171,10 @@ private:
     RecordFormOptions formOptions();
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);
+    // The same for the row `index` of the page on screen as it stands when pressed, so that a
+    // row's icons hold no copy of its record.
+    QCoro::Task<void> editAt(int index);
+    QCoro::Task<void> removeAt(int index);
     // Reads the record `id` again for a save, and keeps what it read in `read`.
     FreshValues freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const;
     std::vector<TableCell> rowOf(const Json& row, int index);

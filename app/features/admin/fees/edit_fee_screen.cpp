@@ -276,7 +276,8 @@ QCoro::Task<std::function<void()>> EditFeeScreen::read(QPointer<EditFeeScreen> s
         rowsOf(*slip, "lines");
         rowsOf(*slip, "receipts");
     }
-    co_return [self, fromSlip, reg, card, months, chosen, slip] {
+    // A slip of many lines is moved along, not copied.
+    co_return [self, fromSlip, reg, card, months, chosen, slip = std::move(slip)]() mutable {
         if (!self)
             return;
         if (fromSlip)
@@ -285,8 +286,8 @@ QCoro::Task<std::function<void()>> EditFeeScreen::read(QPointer<EditFeeScreen> s
         self->student_ = card;
         self->months_ = months;
         self->selected_ = chosen;
-        self->slip_ = slip;
         self->shownId_ = slip ? chosen : std::nullopt;
+        self->slip_ = std::move(slip);
         self->refresh();
     };
 }
@@ -310,22 +311,39 @@ void EditFeeScreen::refresh()
     std::vector<GridTable::Row> lines;
     std::vector<GridTable::Row> receipts;
     if (slip_) {
-        for (const Json& line : rowsOf(*slip_, "lines")) {
-            TableCell actions = TableCell::editDelete(self,
-                [self, line] { runDetached(self->editLine(line)); },
-                [self, line] { runDetached(self->deleteLine(line)); });
-            const bool inAmount = flagOf(line, "discountInAmount");
-            TableCell tick = TableCell::control([inAmount] { return new TickIcon(inAmount); });
+        // A row's pen and bin find their line or payment in the slip shown when pressed: the
+        // table is laid out again whenever the slip changes, so its rows stand as the slip's.
+        const auto onRow = [self](const char* list, std::size_t at, QCoro::Task<void> (EditFeeScreen::*act)(Json)) {
+            return [self, list, at, act] {
+                if (!self || !self->slip_)
+                    return;
+                const Json& rows = member(*self->slip_, list);
+                if (rows.is_array() && at < rows.size())
+                    runDetached((self.data()->*act)(rows[at]));
+            };
+        };
+        // Read as lists of records before they were shown (read): walked where they stand.
+        const Json& slipLines = member(*slip_, "lines");
+        const std::size_t lineCount = slipLines.is_array() ? slipLines.size() : 0;
+        lines.reserve(lineCount);
+        for (std::size_t at = 0; at < lineCount; ++at) {
+            const Json& line = slipLines[at];
+            TableCell actions = TableCell::editDelete(self, onRow("lines", at, &EditFeeScreen::editLine),
+                                                      onRow("lines", at, &EditFeeScreen::deleteLine));
             lines.push_back({asText(member(line, "feeType")), amountText(asNum(member(line, "amount"))),
-                             asText(member(line, "discount")), tick, actions});
+                             asText(member(line, "discount")), TableCell::mark(flagOf(line, "discountInAmount")),
+                             std::move(actions)});
         }
-        for (const Json& receipt : rowsOf(*slip_, "receipts")) {
-            TableCell actions = TableCell::editDelete(self,
-                [self, receipt] { runDetached(self->editReceipt(receipt)); },
-                [self, receipt] { runDetached(self->deleteReceipt(receipt)); });
+        const Json& slipReceipts = member(*slip_, "receipts");
+        const std::size_t receiptCount = slipReceipts.is_array() ? slipReceipts.size() : 0;
+        receipts.reserve(receiptCount);
+        for (std::size_t at = 0; at < receiptCount; ++at) {
+            const Json& receipt = slipReceipts[at];
+            TableCell actions = TableCell::editDelete(self, onRow("receipts", at, &EditFeeScreen::editReceipt),
+                                                      onRow("receipts", at, &EditFeeScreen::deleteReceipt));
             const std::optional<QDate> date = writtenDay(member(receipt, "date"));
             receipts.push_back({date ? dmy(*date) : QString(), asText(member(receipt, "method")),
-                                amountText(asNum(member(receipt, "amount"))), actions});
+                                amountText(asNum(member(receipt, "amount"))), std::move(actions)});
         }
     }
     lines_->setRows(std::move(lines));

@@ -8,7 +8,6 @@
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
-#include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -21,7 +20,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
-#include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/typed_cells.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QButtonGroup>
@@ -84,16 +83,9 @@ QCoro::Task<void> OptionalFeeGrid::load()
         co_return [self, rows] {
             if (!self)
                 return;
-            for (Fee& fee : self->fees_)
-                fee.amount->deleteLater();
             self->fees_.clear();
-            for (const Json& row : rows) {
-                Fee fee;
-                fee.id = asInt(member(row, "id"));
-                fee.name = asText(member(row, "typeName"));
-                fee.amount = new TextController(QStringLiteral("0"), self);
-                self->fees_.append(fee);
-            }
+            for (const Json& row : rows)
+                self->fees_.append(Fee{asInt(member(row, "id")), asText(member(row, "typeName"))});
             self->table_->show();
             self->rebuild();
         };
@@ -115,45 +107,50 @@ QCoro::Task<void> OptionalFeeGrid::load()
 void OptionalFeeGrid::rebuild()
 {
     std::vector<GridTable::Row> rows;
-    for (int i = 0; i < fees_.size(); ++i) {
-        TableCell select = TableCell::control([this, i] {
-            auto* box = new QCheckBox;
-            box->setAccessibleName(QStringLiteral("Select ") + fees_[i].name);
-            box->setChecked(fees_[i].selected);
-            fees_[i].box = box;
-            connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
-                fees_[i].selected = on;
-                emitChange();
-            });
-            return box;
-        });
-        TableCell amount = TableCell::control([this, i] {
-            auto* field = new AppTextField(QString());
-            field->setKeyboardKind(KeyboardKind::Number);
-            field->setInputName(QStringLiteral("Amount ") + fees_[i].name);
-            bindText(field->lineEdit(), fees_[i].amount);
-            field->setErrorText(fees_[i].error);
-            fees_[i].field = field;
-            connect(fees_[i].amount, &TextController::textChanged, field, [this, i] {
-                if (fees_[i].error && !unreadableAmount(fees_[i].amount->text())) {
-                    fees_[i].error.reset();
-                    if (fees_[i].field)
-                        fees_[i].field->setErrorText(std::nullopt);
-                }
-                emitChange();
-            });
-            return new FieldBox(fee_slip::kAmountWidth, field);
-        });
-        rows.push_back({select, fees_[i].name, amount});
-    }
+    rows.reserve(std::size_t(fees_.size()));
+    for (int i = 0; i < fees_.size(); ++i)
+        rows.push_back({selectCell(i), fees_[i].name, amountCell(i)});
     table_->setRows(std::move(rows));
+}
+
+TableCell OptionalFeeGrid::selectCell(int index)
+{
+    const QPointer<OptionalFeeGrid> self(this);
+    return TableCell::tick(fees_[index].selected, QStringLiteral("Select ") + fees_[index].name, [self, index](bool on) {
+        if (!self || index >= self->fees_.size())
+            return;
+        self->fees_[index].selected = on;
+        self->table_->setCell(index, kSelectColumn, self->selectCell(index));
+        self->emitChange();
+    });
+}
+
+TableCell OptionalFeeGrid::amountCell(int index)
+{
+    const Fee& fee = fees_[index];
+    const QPointer<OptionalFeeGrid> self(this);
+    return typedFigureCell({.text = fee.amount,
+                            .name = QStringLiteral("Amount ") + fee.name,
+                            .width = int(fee_slip::kAmountWidth),
+                            .error = fee.error,
+                            .onTyped = [self, index](const QString& text) -> std::optional<QString> {
+                                if (!self || index >= self->fees_.size())
+                                    return std::nullopt;
+                                Fee& typed = self->fees_[index];
+                                typed.amount = text;
+                                if (typed.error && !unreadableAmount(text))
+                                    typed.error.reset();
+                                self->table_->setCell(index, kAmountColumn, self->amountCell(index));
+                                self->emitChange();
+                                return typed.error;
+                            }});
 }
 
 Json OptionalFeeGrid::entries() const
 {
     Json list = Json::array();
     for (const Fee& fee : fees_)
-        list.push_back(Json{{"id", fee.id}, {"select", fee.selected}, {"amount", numOf(fee.amount->text())}});
+        list.push_back(Json{{"id", fee.id}, {"select", fee.selected}, {"amount", numOf(fee.amount)}});
     return list;
 }
 
@@ -167,7 +164,7 @@ FieldErrors OptionalFeeGrid::refusal() const
 {
     FieldErrors refused;
     for (int i = 0; i < fees_.size(); ++i)
-        if (fees_[i].selected && unreadableAmount(fees_[i].amount->text()))
+        if (fees_[i].selected && unreadableAmount(fees_[i].amount))
             refused.append({QStringLiteral("fee[%1].amount").arg(i), fee_slip::kNotANumber});
     return refused;
 }
@@ -176,9 +173,11 @@ void OptionalFeeGrid::showErrors(const FieldErrors& errors)
 {
     for (int i = 0; i < fees_.size(); ++i) {
         const QString message = fieldErrorFor(errors, QStringLiteral("fee[%1].amount").arg(i));
-        fees_[i].error = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-        if (fees_[i].field)
-            fees_[i].field->setErrorText(fees_[i].error);
+        const std::optional<QString> error = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+        if (error == fees_[i].error)
+            continue;
+        fees_[i].error = error;
+        table_->setCell(i, kAmountColumn, amountCell(i));
     }
 }
 

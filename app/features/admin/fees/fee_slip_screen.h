@@ -13,6 +13,7 @@
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QDate>
 #include <QList>
@@ -74,14 +75,16 @@ private:
         qint64 id = 0;
         QString name;
         bool selected = false;
-        TextController* amount = nullptr;  // owned by the grid
-        std::optional<QString> error;
-        QPointer<QCheckBox> box;
-        QPointer<AppTextField> field;
+        QString amount = QStringLiteral("0");  // as typed
+        std::optional<QString> error{};
     };
+    static constexpr int kSelectColumn = 0;
+    static constexpr int kAmountColumn = 2;
 
     QCoro::Task<void> load();
     void rebuild();
+    TableCell selectCell(int index);
+    TableCell amountCell(int index);
     void emitChange();
 
     AdminApi api_;

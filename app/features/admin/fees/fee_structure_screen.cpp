@@ -5,7 +5,6 @@
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "features/admin/router.h"
-#include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
@@ -16,7 +15,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
-#include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/typed_cells.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
@@ -31,32 +30,8 @@ namespace zorvane {
 namespace {
 
 constexpr double kStructureAmountWidth = 120;
+constexpr int kAmountColumn = 1;
 constexpr int kStructurePickerGap = 12;
-
-// The amount input of one fee type, with "Enter a number" under it when it was refused.
-QWidget* structureAmountInput(TextController* amount, const QString& typeName, bool refused)
-{
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* edit = new FieldLineEdit;
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setAccessibleName(typeName);
-    edit->setObjectName(QStringLiteral("amount"));
-    bindText(edit, amount);
-    setFieldError(edit, refused);
-    layout->addWidget(edit);
-    if (refused) {
-        auto* error = new QLabel(Validators::kNotANumber);
-        error->setTextFormat(Qt::PlainText);
-        error->setWordWrap(true);
-        setTextStyle(error, TextRole::BodySmall);
-        setTextColor(error, ColorRole::Error);
-        layout->addWidget(error);
-    }
-    return new FieldBox(kStructureAmountWidth, column);
-}
 
 // A structure as the server answers it, in the shape a save sends it: for the question, the
 // amounts of the fee types as the screen would send them untouched.
@@ -281,15 +256,32 @@ void FeeStructureScreen::showTable()
     if (!editor_->isLoaded())
         return;
     std::vector<GridTable::Row> rows;
-    for (const Line& line : lines_) {
-        TextController* amount = amounts_.at(line.feeTypeId);
-        const QString typeName = line.typeName;
-        const bool refused = refused_.contains(line.feeTypeId);
-        rows.push_back({typeName, TableCell::control([amount, typeName, refused] {
-                            return structureAmountInput(amount, typeName, refused);
-                        })});
-    }
+    rows.reserve(std::size_t(lines_.size()));
+    for (int i = 0; i < lines_.size(); ++i)
+        rows.push_back({lines_[i].typeName, amountCell(i)});
     table_->setRows(std::move(rows));
+}
+
+TableCell FeeStructureScreen::amountCell(int index)
+{
+    const Line& line = lines_[index];
+    const QPointer<FeeStructureScreen> self(this);
+    const qint64 id = line.feeTypeId;
+    const auto refusal = [self, id]() -> std::optional<QString> {
+        return self && self->refused_.contains(id) ? std::optional<QString>(Validators::kNotANumber) : std::nullopt;
+    };
+    return typedFigureCell({.text = amounts_.at(id),
+                            .name = line.typeName,
+                            .width = int(kStructureAmountWidth),
+                            .error = refusal(),
+                            .objectName = QStringLiteral("amount"),
+                            .onTyped = [self, index, id, refusal](const QString& text) -> std::optional<QString> {
+                                if (!self || index >= self->lines_.size() || self->lines_[index].feeTypeId != id)
+                                    return std::nullopt;
+                                self->amounts_[id] = text;
+                                self->table_->setCell(index, kAmountColumn, self->amountCell(index));
+                                return refusal();
+                            }});
 }
 
 QCoro::Task<std::function<void()>> FeeStructureScreen::load()
@@ -311,21 +303,18 @@ QCoro::Task<std::function<void()>> FeeStructureScreen::load()
     co_return [self, lines, name] {
         if (!self)
             return;
-        std::map<qint64, TextController*> amounts;
+        std::map<qint64, QString> amounts;
         QList<Line> shown;
         for (const auto& [line, amount] : lines) {
             shown.append(line);
-            if (!amounts.count(line.feeTypeId))
-                amounts[line.feeTypeId] = new TextController(amount, self);
+            amounts.try_emplace(line.feeTypeId, amount);
         }
-        std::map<qint64, TextController*> old = std::exchange(self->amounts_, std::move(amounts));
+        self->amounts_ = std::move(amounts);
         self->lines_ = std::move(shown);
         self->name_->setText(name);
         self->refused_.clear();
         self->showErrors({});
         self->showTable();
-        for (auto& [id, amount] : old)
-            amount->deleteLater();
     };
 }
 
@@ -350,7 +339,7 @@ Json FeeStructureScreen::body() const
 {
     Json lines = Json::array();
     for (const Line& line : lines_)
-        lines.push_back(Json{{"feeTypeId", line.feeTypeId}, {"amount", structureAmount(amounts_.at(line.feeTypeId)->text())}});
+        lines.push_back(Json{{"feeTypeId", line.feeTypeId}, {"amount", structureAmount(amounts_.at(line.feeTypeId))}});
     return Json{{"campusId", campus_.value_or(0)},
                 {"classId", class_.value_or(0)},
                 {"feeGroupName", name_->text().toStdString()},  // exactly as typed
@@ -361,7 +350,7 @@ Json FeeStructureScreen::typed() const
 {
     Json typed = Json::array();
     for (const Line& line : lines_)
-        typed.push_back(amounts_.at(line.feeTypeId)->text().toStdString());
+        typed.push_back(amounts_.at(line.feeTypeId).toStdString());
     return typed;
 }
 
@@ -370,7 +359,7 @@ FieldErrors FeeStructureScreen::refusal() const
     // An amount that is not a number stops the save under its input; an empty one counts as 0.
     FieldErrors refused;
     for (const Line& line : lines_)
-        if (!structureAmountReads(amounts_.at(line.feeTypeId)->text()))
+        if (!structureAmountReads(amounts_.at(line.feeTypeId)))
             refused.append({QStringLiteral("amount#%1").arg(line.feeTypeId), Validators::kNotANumber});
     return refused;
 }

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QList>
 #include <QSet>
@@ -29,7 +30,6 @@ class FieldErrorText;
 class GridTable;
 class LoadSign;
 class RecordEditor;
-class TextController;
 
 // An amount as the table shows it to be typed over: without thousands separators, two
 // decimals only when it is not whole ("1500", "12.50", "0").
@@ -73,6 +73,8 @@ private:
     void go(const QString& location);
     void showErrors(const FieldErrors& errors);
     void showTable();
+    // A fee type's amount as typed, with "Enter a number" under it when it was refused.
+    TableCell amountCell(int index);
     // The body a save sends: the campus, class, name and one amount per fee type.
     Json body() const;
     // The amounts as typed (text that reads as no number counts as unsaved too).
@@ -84,7 +86,7 @@ private:
     std::optional<qint64> class_;
     FieldErrors errors_;
     QList<Line> lines_;
-    std::map<qint64, TextController*> amounts_;
+    std::map<qint64, QString> amounts_;  // as typed, by fee type
     QSet<qint64> refused_;  // fee types whose typed amount is not a number
 
     QVBoxLayout* pickerHolder_;

@@ -80,11 +80,8 @@ RecordScreenConfig feeTypesConfig()
     c.columnHeaders = {"Sort Order", "Description", "Notes", "Discount", "Optional", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
         const R type = readRecord<R>(row);
-        const bool discount = type.allowDiscount;
-        const bool optional = type.isOptional;
-        return std::vector<TableCell>{type.sortOrder, type.typeName, type.notes,
-                                      TableCell::control([discount] { return tick(discount); }),
-                                      TableCell::control([optional] { return tick(optional); }), action};
+        return std::vector<TableCell>{type.sortOrder, type.typeName, type.notes, TableCell::mark(type.allowDiscount),
+                                      TableCell::mark(type.isOptional), action};
     };
     c.rowActions = [](const Json& row) { return readValues<R>(row).allowEdit; };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {

@@ -172,7 +172,9 @@ void PaymentMethodsScreen::start()
         co_return co_await apiIn(api).feeSetup().paymentMethods();
     });
     const QPointer<PaymentMethodsScreen> self(this);
-    options.rowBuilder = [self](const Json& row, int) { return self ? self->rowOf(row) : std::vector<TableCell>{}; };
+    options.rowBuilder = [self](const Json& row, int index) {
+        return self ? self->rowOf(row, index) : std::vector<TableCell>{};
+    };
     showOwnList(listHolder_, std::move(options), QStringLiteral("paymentMethodList"));
 }
 
@@ -184,12 +186,29 @@ void PaymentMethodsScreen::startAgain()
     save_->setText(QStringLiteral("Save"));
 }
 
-std::vector<TableCell> PaymentMethodsScreen::rowOf(const Json& row)
+std::vector<TableCell> PaymentMethodsScreen::rowOf(const Json& row, int index)
 {
     const R method = readValues<R>(row);
-    const bool partial = method.allowPartialPayment;
-    TableCell action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, [this, row] { return remove(row); });
-    return {method.paymentMethodName, TableCell::control([partial] { return tick(partial); }), std::move(action)};
+    // The icons hold no copy of the record: they read the row where it stands when pressed.
+    TableCell action = TableCell::editDeleteOnce(this, [this, index] { return editAt(index); },
+                                                 [this, index] { return removeAt(index); });
+    return {method.paymentMethodName, TableCell::mark(method.allowPartialPayment), std::move(action)};
+}
+
+QCoro::Task<void> PaymentMethodsScreen::editAt(int index)
+{
+    const Json* row = grid() ? grid()->rowAt(index) : nullptr;
+    if (!row)
+        co_return;
+    co_await edit(*row);
+}
+
+QCoro::Task<void> PaymentMethodsScreen::removeAt(int index)
+{
+    const Json* row = grid() ? grid()->rowAt(index) : nullptr;
+    if (!row)
+        co_return;
+    co_await remove(*row);
 }
 
 QCoro::Task<void> PaymentMethodsScreen::edit(Json row)

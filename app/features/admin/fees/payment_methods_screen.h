@@ -49,7 +49,10 @@ private:
     void startAgain();
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);
-    std::vector<TableCell> rowOf(const Json& row);
+    // The same for the row `index` of the list as it stands when pressed.
+    QCoro::Task<void> editAt(int index);
+    QCoro::Task<void> removeAt(int index);
+    std::vector<TableCell> rowOf(const Json& row, int index);
 
     PageApi api_;
     std::shared_ptr<RecordListHandle> list_;

@@ -20,7 +20,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
-#include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/typed_cells.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include <QBoxLayout>
@@ -28,7 +28,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -43,6 +42,8 @@ constexpr int kRowGap = 12;
 constexpr int kAboveTotals = 8;
 constexpr double kLateFeeWidth = 90;
 // The columns of a slip's line.
+constexpr int kSelectColumn = 0;
+constexpr int kLateFeeColumn = 3;
 constexpr int kReceivedColumn = 4;
 constexpr int kBalanceColumn = 5;
 
@@ -87,7 +88,7 @@ void spreadAmount(double amount, QList<SlipDue>& slips)
     }
 }
 
-double ReceiveByStudentScreen::Slip::late() const { return lateFee ? numOf(lateFee->text()) : 0.0; }
+double ReceiveByStudentScreen::Slip::late() const { return numOf(lateFee); }
 
 double ReceiveByStudentScreen::Slip::due() const { return fromCents(centsOf(balance) + centsOf(late())); }
 
@@ -330,8 +331,6 @@ void ReceiveByStudentScreen::showStudent(const QString& reg)
     if (sheet_->editor()->isBusy())
         return;
     // The student before leaves at once: nothing of theirs can be booked for this one.
-    for (Slip& slip : slips_)
-        delete slip.lateFee;
     slips_.clear();
     card_.reset();
     cardRegNo_.clear();
@@ -341,8 +340,6 @@ void ReceiveByStudentScreen::showStudent(const QString& reg)
 
 void ReceiveByStudentScreen::take(const QString& reg, const Json& card, const JsonRows& unpaid)
 {
-    for (Slip& slip : slips_)
-        delete slip.lateFee;
     slips_.clear();
     card_ = card;
     cardRegNo_ = reg;
@@ -354,7 +351,7 @@ void ReceiveByStudentScreen::take(const QString& reg, const Json& card, const Js
             slip.month = *month;
         slip.balance = asNum(member(item, "balance"));
         slip.heldLate = asNum(member(item, "lateFee"));
-        slip.lateFee = new TextController(rs::typedAmount(slip.heldLate), this);
+        slip.lateFee = rs::typedAmount(slip.heldLate);
         slips_.append(slip);
     }
     if (slips_.isEmpty())
@@ -373,10 +370,9 @@ void ReceiveByStudentScreen::distribute()
     for (const Slip& slip : slips_)
         dues.append({slip.due(), 0});
     spreadAmount(numOf(amount_->text()), dues);
-    for (int i = 0; i < slips_.size(); ++i) {
+    for (int i = 0; i < slips_.size(); ++i)
         slips_[i].received = dues[i].received;
-        refreshLine(i);
-    }
+    refreshLines();
     refresh();
 }
 
@@ -399,11 +395,15 @@ bool ReceiveByStudentScreen::refuseUnreadable()
     refused = amountError_.has_value();
     for (int i = 0; i < slips_.size(); ++i) {
         Slip& slip = slips_[i];
-        slip.lateError = slip.received > 0 && unreadableAmount(slip.lateFee->text()) ? std::optional<QString>(Validators::kNotANumber)
-                                                                                : std::nullopt;
+        slip.lateError = slip.received > 0 && unreadableAmount(slip.lateFee) ? std::optional<QString>(Validators::kNotANumber)
+                                                                             : std::nullopt;
         refused = refused || slip.lateError.has_value();
-        refreshLine(i);
     }
+    std::vector<TableCell> lateFees;
+    lateFees.reserve(std::size_t(slips_.size()));
+    for (int i = 0; i < slips_.size(); ++i)
+        lateFees.push_back(lateFeeCell(i));
+    table_->setColumnCells(rs::kLateFeeColumn, std::move(lateFees));
     refresh();
     return refused;
 }
@@ -439,67 +439,77 @@ QCoro::Task<void> ReceiveByStudentScreen::booked()
 
 void ReceiveByStudentScreen::rebuildTable()
 {
-    views_.clear();
-    views_.resize(slips_.size());
     std::vector<GridTable::Row> rows;
+    rows.reserve(std::size_t(slips_.size()));
     for (int i = 0; i < slips_.size(); ++i) {
         const Slip& slip = slips_[i];
         const QString month = slip.month ? monthLong(*slip.month) : QString();
-        // The controls are made again whenever the table lays itself out anew; the screen
-        // keeps the values and updates the controls of the last build in place.
-        TableCell select = TableCell::control([this, i, month] {
-            auto* box = new QCheckBox;
-            box->setAccessibleName(QStringLiteral("Select ") + month);
-            views_[i].select = box;
-            refreshControls(i);
-            connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { toggle(i, ticked); });
-            return box;
-        });
-        TableCell lateFee = TableCell::control([this, i, month] {
-            auto* field = new AppTextField(QString());
-            field->setKeyboardKind(KeyboardKind::Number);
-            field->setInputName(QStringLiteral("Late Fee ") + month);
-            bindText(field->lineEdit(), slips_[i].lateFee);
-            // The due follows the late fee at once; what was booked changes only with the amount.
-            connect(slips_[i].lateFee, &TextController::textChanged, field, [this, i] {
-                if (slips_[i].lateError && !unreadableAmount(slips_[i].lateFee->text()))
-                    slips_[i].lateError.reset();
-                refreshLine(i);
-                refresh();
-            });
-            views_[i].lateFee = field;
-            refreshControls(i);
-            return new FieldBox(rs::kLateFeeWidth, field);
-        });
         // What is received and left are the table's own texts: a longer figure widens its
         // column rather than being cut to the width of the first.
-        rows.push_back({select, month, amountText(slip.balance), lateFee, receivedText(slip), balanceText(slip)});
+        rows.push_back({selectCell(i), month, amountText(slip.balance), lateFeeCell(i), receivedText(slip), balanceText(slip)});
     }
     table_->setRows(std::move(rows));
 }
 
+TableCell ReceiveByStudentScreen::selectCell(int index)
+{
+    const Slip& slip = slips_[index];
+    const QString month = slip.month ? monthLong(*slip.month) : QString();
+    const QPointer<ReceiveByStudentScreen> self(this);
+    return TableCell::tick(slip.received > 0, QStringLiteral("Select ") + month, [self, index](bool ticked) {
+        if (self)
+            self->toggle(index, ticked);
+    });
+}
+
+TableCell ReceiveByStudentScreen::lateFeeCell(int index)
+{
+    const Slip& slip = slips_[index];
+    const QString month = slip.month ? monthLong(*slip.month) : QString();
+    const QPointer<ReceiveByStudentScreen> self(this);
+    // The due follows the late fee at once; what was booked changes only with the amount.
+    return typedFigureCell({.text = slip.lateFee,
+                            .name = QStringLiteral("Late Fee ") + month,
+                            .width = int(rs::kLateFeeWidth),
+                            .error = slip.lateError,
+                            .onTyped = [self, index](const QString& text) -> std::optional<QString> {
+                                if (!self || index >= self->slips_.size())
+                                    return std::nullopt;
+                                Slip& typed = self->slips_[index];
+                                typed.lateFee = text;
+                                if (typed.lateError && !unreadableAmount(text))
+                                    typed.lateError.reset();
+                                self->table_->setCell(index, rs::kLateFeeColumn, self->lateFeeCell(index));
+                                self->refreshLine(index);
+                                self->refresh();
+                                return typed.lateError;
+                            }});
+}
+
 void ReceiveByStudentScreen::refreshLine(int index)
 {
-    if (index < 0 || index >= slips_.size() || index >= views_.size())
+    if (index < 0 || index >= slips_.size() || index >= table_->rowCount())
         return;
-    refreshControls(index);
     const Slip& slip = slips_[index];
+    table_->setCell(index, rs::kSelectColumn, selectCell(index));
     table_->setCell(index, rs::kReceivedColumn, receivedText(slip));
     table_->setCell(index, rs::kBalanceColumn, balanceText(slip));
 }
 
-void ReceiveByStudentScreen::refreshControls(int index)
+void ReceiveByStudentScreen::refreshLines()
 {
-    if (index < 0 || index >= slips_.size() || index >= views_.size())
-        return;
-    const Slip& slip = slips_[index];
-    const LineViews& views = views_[index];
-    if (views.select) {
-        const QSignalBlocker quiet(views.select);
-        views.select->setChecked(slip.received > 0);
+    // One repaint a column, however many slips the amount spreads over.
+    std::vector<TableCell> ticks;
+    std::vector<TableCell> received;
+    std::vector<TableCell> balances;
+    for (int i = 0; i < slips_.size(); ++i) {
+        ticks.push_back(selectCell(i));
+        received.emplace_back(receivedText(slips_[i]));
+        balances.emplace_back(balanceText(slips_[i]));
     }
-    if (views.lateFee)
-        views.lateFee->setErrorText(slip.lateError);
+    table_->setColumnCells(rs::kSelectColumn, std::move(ticks));
+    table_->setColumnCells(rs::kReceivedColumn, std::move(received));
+    table_->setColumnCells(rs::kBalanceColumn, std::move(balances));
 }
 
 QString ReceiveByStudentScreen::receivedText(const Slip& slip) { return amountText(slip.received); }

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QDate>
 #include <QList>
@@ -32,7 +33,6 @@ class AppTextField;
 class GridTable;
 class SearchedRecord;
 class StudentCardBox;
-class TextController;
 
 // One unpaid slip as the spreading sees it: what is due on it and what it takes.
 struct SlipDue {
@@ -53,7 +53,7 @@ public:
         qint64 id = 0;
         std::optional<QDate> month;
         double balance = 0;
-        TextController* lateFee = nullptr;  // owned by the screen
+        QString lateFee;  // as typed
         double received = 0;
         // The late fee as the school held it when the slip was read.
         double heldLate = 0;
@@ -71,12 +71,6 @@ public:
     double totalReceived() const;
 
 private:
-    // The controls of a slip's line in the table as made last.
-    struct LineViews {
-        QPointer<QCheckBox> select;
-        QPointer<AppTextField> lateFee;
-    };
-
     // The date and registration number; the slips with the amount received and its totals.
     QWidget* lookupForm();
     QWidget* feeDetails();
@@ -98,8 +92,11 @@ private:
     void rebuildTable();
     void refresh();
     void refreshLine(int index);
-    // The line's controls as the table made them last.
-    void refreshControls(int index);
+    // Every line's tick and figures, after the amount was spread again.
+    void refreshLines();
+    // A slip's tick and its late fee, as the line stands.
+    TableCell selectCell(int index);
+    TableCell lateFeeCell(int index);
     // A line's figures as its cells show them.
     static QString receivedText(const Slip& slip);
     static QString balanceText(const Slip& slip);
@@ -111,7 +108,6 @@ private:
     // The number the card and slips on screen were looked up with: the save goes to it.
     QString cardRegNo_;
     QList<Slip> slips_;
-    QList<LineViews> views_;
     bool sendMessage_ = false;
     // The receipt of the save under way.
     ReceiptLines receipt_;

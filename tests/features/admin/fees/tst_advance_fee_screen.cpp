@@ -6,6 +6,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/table_keys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using namespace zorvane::testing;
 
 class AdvanceFeeScreenTest : public QObject {
     Q_OBJECT
@@ -267,15 +269,12 @@ private slots:
         lookUp("R-1");
         OptionalFeeGrid* grid = screen->feeGrid();
         QTRY_COMPARE(grid->table()->rowCount(), 1);
-        QCheckBox* box = nullptr;
-        QTRY_VERIFY((box = qobject_cast<QCheckBox*>(grid->table()->table()->tableView()->cellWidget(0, 0))));
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Space);
-        auto* amount = grid->table()->table()->tableView()->cellWidget(0, 2)->findChild<AppTextField*>();
-        amount->lineEdit()->selectAll();
-        QTest::keyClicks(amount->lineEdit(), "1..5");
+        pressTick(grid->table(), 0, 0);
+        QVERIFY(isTicked(grid->table(), 0, 0));
+        // Typed and left open: Save takes what is typed.
+        QVERIFY(typeOver(grid->table(), 0, 2, "1..5"));
         pressSave();
-        QTRY_COMPARE(amount->errorText(), std::optional<QString>("Enter a number"));
+        QTRY_COMPARE(cellReading(grid->table(), 0, 2), QString("1..5, Enter a number"));
         f.settle();
         QVERIFY(f.sent("POST", "fees/advance").isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/table_keys.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -144,6 +145,8 @@ private slots:
         QCOMPARE(screen->findChild<PickDropdown*>("forMonth")->shownValue(), std::optional<qint64>(22));
         QCOMPARE(screen->findChild<StudentCardBox*>()->noteLabel()->text(), QString("February, 2024"));
         QCOMPARE(columnTexts(lines(), 0), QStringList{"Tuition Fee"});
+        // Whether the discount is an amount is painted, and heard with its column.
+        QCOMPARE(testing::heardCell(lines(), 0, 3), QString("Discount In Amount: No"));
         QCOMPARE(columnTexts(receipts(), 0), (QStringList{"07/02/2024", "09/02/2024"}));
         QVERIFY(f.sent("GET", "fees/slips/23").isEmpty());
     }

@@ -1,14 +1,22 @@
 // The fee pages' money figures against the demo school, at the window sizes of an office: every
-// figure a table cell or a label shows reads in full, also once it has changed after the
-// table was laid out (an amount received spread over the months).
+// figure a table cell, an amount typed in a cell or a label shows reads in full, also once it
+// has changed after the table was laid out (an amount received spread over the months).
 #include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/fee_setup_fixture.h"
 
+#include "features/admin/fees/advance_fee_screen.h"
+#include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
+#include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/record_list.h"
+#include "theme/theme.h"
 
 #include <QAbstractItemDelegate>
 #include <QLabel>
@@ -41,10 +49,11 @@ struct Page {
     Show show;
 };
 
-// A whole figure as the fee pages write money: "5", "2,800", "-1,234.50".
+// A whole figure as the fee pages write money, "5", "2,800", "-1,234.50", or as an amount to be
+// typed over stands in its input, "6500".
 bool isFigure(const QString& text)
 {
-    static const QRegularExpression figure(QStringLiteral("^-?\\d{1,3}(,\\d{3})*(\\.\\d+)?$"));
+    static const QRegularExpression figure(QStringLiteral("^-?(\\d{1,3}(,\\d{3})*|\\d+)(\\.\\d+)?$"));
     return figure.match(text.trimmed()).hasMatch();
 }
 
@@ -89,6 +98,40 @@ QList<Page> pages()
              auto* screen = openAt(f, new GroupStructureScreen(1, 2), size);
              QTRY_VERIFY(screen->answer().has_value());
          }},
+        {"Fee Structure",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new FeeStructureScreen(1, 4), size);
+             QTRY_VERIFY(screen->isLoaded());
+             QTRY_VERIFY(screen->table()->rowCount() > 0);
+         }},
+        {"Fee Slip, the month's slips and the optional fees",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new FeeSlipScreen, size);
+             QTRY_VERIFY(screen->slips().has_value() && !screen->slips()->empty());
+             QTRY_VERIFY(screen->feeGrid() && screen->feeGrid()->table()->rowCount() > 0);
+         }},
+        {"Advance Fee, a student's slips",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new AdvanceFeeScreen, size);
+             auto* reg = screen->findChild<AppTextField*>("regNo");
+             QTRY_VERIFY(reg);
+             retype(reg, "GVS-1654");
+             enter(reg);
+             QTRY_VERIFY(screen->slips().has_value() && !screen->slips()->empty());
+         }},
+        {"Class Fee",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new ClassFeeScreen, size);
+             QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
+         }},
+        {"Extra Fee, the amounts to charge",
+         [](Fixture& f, QSize size) {
+             auto* screen = openAt(f, new ExtraFeeScreen, size);
+             QTRY_VERIFY(screen->picker()->campusId().has_value());
+             retype(screen->findChild<AppTextField*>("amount"), "12500");
+             QTest::mouseClick(screen->findChild<QPushButton*>("search"), Qt::LeftButton);
+             QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
+         }},
     };
 }
 
@@ -104,7 +147,7 @@ QStringList cutFigures(QWidget* window, int* figures)
         for (int row = 0; row < model->rowCount(); ++row)
             for (int column = 0; column < int(data.columns.size()); ++column) {
                 const TableCell& cell = data.cell(row, column);
-                if (cell.widget || cell.editor || !isFigure(cell.text))
+                if (cell.widget || !isFigure(cell.text))
                     continue;
                 ++*figures;
                 const int viewColumn = model->viewColumn(column);
@@ -117,6 +160,16 @@ QStringList cutFigures(QWidget* window, int* figures)
                                .arg(row)
                                .arg(view->columnWidth(viewColumn))
                                .arg(needed);
+                // An amount typed in a cell is drawn inside its input, within the input's insets.
+                if (cell.editor && cell.fieldWidth > 0) {
+                    const int inside = QFontMetrics(option.font).horizontalAdvance(cell.text) + 2 * Metrics::inputInset;
+                    if (inside > cell.fieldWidth)
+                        cut << QStringLiteral("%1 (%2, row %3: an input of %4 px for %5 px)")
+                                   .arg(cell.text, data.columns[std::size_t(column)].label)
+                                   .arg(row)
+                                   .arg(cell.fieldWidth)
+                                   .arg(inside);
+                }
             }
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {

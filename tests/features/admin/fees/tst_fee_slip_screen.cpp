@@ -12,6 +12,7 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/table_keys.h"
 #include "support/limit_after_arrival.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using namespace zorvane::testing;
 using zorvane::testing::LimitAfterArrival;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
@@ -69,19 +71,6 @@ class FeeSlipScreenTest : public QObject {
     // The rows of the month's list; -1 before the list is there.
     int shownRows() const { return screen->slipList() ? list()->rowCount() : -1; }
     GridTable* fees() const { return screen->feeGrid()->table(); }
-    QCheckBox* feeBox(int row) const
-    {
-        return qobject_cast<QCheckBox*>(fees()->table()->tableView()->cellWidget(row, 0));
-    }
-    AppTextField* feeAmount(int row) const
-    {
-        return fees()->table()->tableView()->cellWidget(row, 2)->findChild<AppTextField*>();
-    }
-    void typeInto(AppTextField* field, const QString& text)
-    {
-        field->lineEdit()->selectAll();
-        QTest::keyClicks(field->lineEdit(), text);
-    }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("save"), Qt::LeftButton); }
     Json lastBody() const { return f.sent("POST", "fees/slips/generate").last().json(); }
 
@@ -232,16 +221,16 @@ private slots:
         QFETCH(QString, fee);
         open();
         QTRY_COMPARE(fees()->rowCount(), 2);
-        QTRY_VERIFY(feeBox(0));
-        feeBox(0)->setFocus();
-        QTest::keyClick(feeBox(0), Qt::Key_Space);
-        QVERIFY(feeBox(0)->isChecked());
-        typeInto(feeAmount(0), amount);
-        if (amount.isEmpty())
-            QTest::keyClick(feeAmount(0)->lineEdit(), Qt::Key_Backspace);
+        // Read with the fee it selects, as a screen reader hears the cell.
+        QCOMPARE(cellReading(fees(), 0, 0), QString("Select Lab"));
+        pressTick(fees(), 0, 0);
+        QVERIFY(isTicked(fees(), 0, 0));
+        QVERIFY(typeIntoCell(fees(), 0, 2, amount));
+        QCOMPARE(cellReading(fees(), 0, 2), amount);
         pressSave();
         if (fee.isEmpty()) {
-            QCOMPARE(feeAmount(0)->errorText(), std::optional<QString>("Enter a number"));
+            QCOMPARE(cellReading(fees(), 0, 2), amount + ", Enter a number");
+            QCOMPARE(openField(fees(), 0, 2)->errorText(), std::optional<QString>("Enter a number"));
             f.settle();
             QVERIFY(f.sent("POST", "fees/slips/generate").isEmpty());
             return;

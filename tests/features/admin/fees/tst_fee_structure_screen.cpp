@@ -11,6 +11,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/table_keys.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using namespace zorvane::testing;
 
 namespace {
 
@@ -66,16 +68,14 @@ class FeeStructureScreenTest : public QObject {
     QList<RecordedRequest> loads() { return f.sent("GET", "fees/structure/class"); }
     QList<RecordedRequest> saves() { return f.sent("POST", "fees/structure/class"); }
     AppTextField* name() { return screen->findChild<AppTextField*>("feeGroupName"); }
-    QLineEdit* amountAt(int row)
-    {
-        QWidget* cell = screen->table()->table()->tableView()->cellWidget(row, 1);
-        return cell ? cell->findChild<QLineEdit*>("amount") : nullptr;
-    }
+    // A fee type's amount as read, and typed over by keys and put in.
+    QString amountAt(int row) { return cellReading(screen->table(), row, 1); }
+    void typeAmount(int row, const QString& text) { QVERIFY(typeIntoCell(screen->table(), row, 1, text)); }
     QStringList amounts()
     {
         QStringList texts;
         for (int row = 0; row < screen->table()->rowCount(); ++row)
-            texts << (amountAt(row) ? amountAt(row)->text() : "<none>");
+            texts << amountAt(row);
         return texts;
     }
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
@@ -184,12 +184,7 @@ private slots:
         for (int row = 0; row < typed.size(); ++row) {
             if (typed[row].isEmpty())
                 continue;
-            QTRY_VERIFY(amountAt(row));
-            amountAt(row)->selectAll();
-            if (typed[row] == "<empty>")
-                QTest::keyClick(amountAt(row), Qt::Key_Backspace);
-            else
-                QTest::keyClicks(amountAt(row), typed[row]);
+            typeAmount(row, typed[row] == "<empty>" ? QString() : typed[row]);
         }
         name()->lineEdit()->setText(structureName);
         pressSave();
@@ -224,9 +219,7 @@ private slots:
         theirs["feeGroupName"] = "Seniors";
         theirs["lines"][1]["amount"] = 15;
         structures.class4 = theirs;
-        QTRY_VERIFY(amountAt(row));
-        amountAt(row)->selectAll();
-        QTest::keyClicks(amountAt(row), "7000");
+        typeAmount(row, "7000");
         pressSave();
         if (!asked.isEmpty()) {
             SaveConflictDialog* question = nullptr;
@@ -246,23 +239,17 @@ private slots:
     {
         open(1, 4);
         QTRY_VERIFY(screen->isLoaded());
-        QTRY_VERIFY(amountAt(1));
-        amountAt(1)->selectAll();
-        QTest::keyClicks(amountAt(1), "12x");
+        typeAmount(1, "12x");
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Enter a number"});
         QVERIFY(saves().isEmpty());
-        QTRY_VERIFY(amountAt(1));
-        QCOMPARE(amountAt(1)->text(), QString("12x"));
-        bool shown = false;
-        for (QLabel* label : screen->table()->table()->tableView()->cellWidget(1, 1)->findChildren<QLabel*>())
-            shown = shown || label->text() == "Enter a number";
-        QVERIFY(shown);
-        QCOMPARE(screen->table()->table()->tableView()->cellWidget(0, 1)->findChildren<QLabel*>().size(), 0);
+        // Said under the amount refused, read with it; the others say nothing.
+        QCOMPARE(amountAt(1), QString("12x, Enter a number"));
+        QVERIFY(!amountAt(0).contains("Enter a number"));
+        QCOMPARE(openField(screen->table(), 1, 1)->errorText(), std::optional<QString>("Enter a number"));
 
         // Put right, it is sent.
-        amountAt(1)->selectAll();
-        QTest::keyClicks(amountAt(1), "12");
+        typeAmount(1, "12");
         pressSave();
         QTRY_COMPARE(saves().size(), 1);
     }
@@ -402,8 +389,7 @@ private slots:
         open(1, 4);
         QTRY_VERIFY(screen->isLoaded());
         QTRY_COMPARE(amounts(), (QStringList{"6500", "1200", "800"}));
-        amountAt(0)->selectAll();
-        QTest::keyClicks(amountAt(0), "7,250.5");
+        typeAmount(0, "7,250.5");
         name()->lineEdit()->setText("Senior Plus");
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"Fee structure saved."});

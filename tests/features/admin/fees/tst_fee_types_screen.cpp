@@ -13,6 +13,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 #include "support/limit_after_arrival.h"
+#include "support/table_keys.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -23,6 +24,7 @@
 using namespace zorvane;
 using namespace zorvane::fees_test;
 using zorvane::testing::LimitAfterArrival;
+using zorvane::testing::heardCell;
 
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
@@ -103,6 +105,13 @@ private slots:
         QCOMPARE(actionTips(table(), 0, 5), (QStringList{"Edit", "Delete"}));
         QCOMPARE(actionTips(table(), 1, 5), QStringList{});  // "allowEdit" false
         QCOMPARE(actionTips(table(), 2, 5), QStringList{});  // "allowEdit" absent
+        // The yes/no columns are painted, not a widget a row, and heard with their column.
+        QCOMPARE(table()->table()->tableView()->cellWidget(0, 3), nullptr);
+        QStringList heard;
+        for (int row = 0; row < 3; ++row)
+            heard << heardCell(table(), row, 3) + ", " + heardCell(table(), row, 4);
+        QCOMPARE(heard, (QStringList{"Discount: Yes, Optional: No", "Discount: No, Optional: Yes",
+                                     "Discount: No, Optional: No"}));
     }
 
     void createSendsTheBody_data()

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "support/table_keys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -68,6 +69,16 @@ private slots:
     {
         f.stop();
         screen = nullptr;
+    }
+
+    // Whether a method takes part payments is painted in its row, and heard with its column.
+    void theListSaysWhichMethodsTakePartPayments()
+    {
+        open();
+        QTRY_COMPARE(table()->rowCount(), 2);
+        QCOMPARE(table()->table()->tableView()->cellWidget(0, 1), nullptr);
+        QCOMPARE(testing::heardCell(table(), 0, 1), QString("Allow Partial Payment: Yes"));
+        QCOMPARE(testing::heardCell(table(), 1, 1), QString("Allow Partial Payment: No"));
     }
 
     void saveSendsTheForm_data()

@@ -15,14 +15,17 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_clipboard.h"
+#include "support/table_keys.h"
 #include "support/task_result.h"
 #include "support/under_way.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QtTest>
 
 using namespace zorvane;
@@ -75,12 +78,11 @@ class ReceiveByStudentScreenTest : public QObject {
     QPushButton* saveButton() const { return screen->findChild<QPushButton*>("save"); }
     GridTable* table() const { return screen->findChild<GridTable*>(); }
     QString label(const char* name) const { return screen->findChild<QLabel*>(name)->text(); }
-    QWidget* control(int row, int column) const
-    {
-        return table()->table()->tableView()->cellWidget(row, column);
-    }
-    QCheckBox* select(int row) const { return qobject_cast<QCheckBox*>(control(row, 0)); }
-    AppTextField* lateFee(int row) const { return control(row, 3)->findChild<AppTextField*>(); }
+    // A slip's tick, and Space on it; its late fee as read, and typed over by keys.
+    bool selected(int row) const { return isTicked(table(), row, 0); }
+    void tickSlip(int row) const { pressTick(table(), row, 0); }
+    QString lateFee(int row) const { return cellReading(table(), row, 3); }
+    void typeLateFee(int row, const QString& text) const { QVERIFY(typeIntoCell(table(), row, 3, text)); }
     QString lineBalance(int row) const { return table()->table()->rows().at(std::size_t(row)).cells.at(5).text; }
 
     QList<double> booked() const
@@ -208,8 +210,8 @@ private slots:
         typeAmount(typed);
         QCOMPARE(booked(), received);
         QCOMPARE(label("balance"), "Balance\n" + balance);
-        QCOMPARE(select(0)->isChecked(), received[0] > 0);
-        QCOMPARE(select(1)->isChecked(), received[1] > 0);
+        QCOMPARE(selected(0), received[0] > 0);
+        QCOMPARE(selected(1), received[1] > 0);
         QCOMPARE(lineBalance(1), amountText(1500 - received[1]));
     }
 
@@ -217,23 +219,39 @@ private slots:
     {
         open();
         lookUp("S-1");
-        toggle(select(1));
+        tickSlip(1);
         QCOMPARE(booked(), (QList<double>{0, 1500}));
         QCOMPARE(amount()->text(), QString("1500"));
-        QVERIFY(!select(0)->isChecked());
-        QVERIFY(select(1)->isChecked());
-        toggle(select(1));
+        QVERIFY(!selected(0));
+        QVERIFY(selected(1));
+        tickSlip(1);
         QCOMPARE(booked(), (QList<double>{0, 0}));
         QCOMPARE(amount()->text(), QString("0"));
+    }
+
+    // The slips are one stop of the keyboard, whatever their number: Tab enters the table once
+    // and leaves it for what follows; a slip's late fee is heard with its column.
+    void theSlipsAreOneStopOfTheKeyboard()
+    {
+        open();
+        lookUp("S-3");
+        QCOMPARE(screen->slips().size(), 3);
+        QTableView* view = wideViewOf(table());
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QCheckBox*>("sendMessage"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(heardCell(table(), 0, 3), QString("Late Fee: 0"));
     }
 
     void lateFeeMovesTheBalanceNotTheBooking()
     {
         open();
         lookUp("S-1");
-        QCOMPARE(lateFee(0)->text(), QString("0"));
+        QCOMPARE(lateFee(0), QString("0"));
         typeAmount("1800");
-        retype(lateFee(0), "100");
+        typeLateFee(0, "100");
         QCOMPARE(booked(), (QList<double>{1000, 800}));
         QCOMPARE(lineBalance(0), QString("100"));
         QCOMPARE(label("totalReceivable"), QString("Total Recieveable Amount\n2,600"));
@@ -307,8 +325,8 @@ private slots:
         auto clipboard = FakeClipboard::install();
         open();
         lookUp("S-3");
-        toggle(select(0));
-        toggle(select(2));
+        tickSlip(0);
+        tickSlip(2);
         QCOMPARE(amount()->text(), QString("1750"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
@@ -372,8 +390,8 @@ private slots:
 
         // Ticking both books what is owed, and the amount reads back the same.
         typeAmount("0");
-        toggle(select(0));
-        toggle(select(1));
+        tickSlip(0);
+        tickSlip(1);
         QCOMPARE(amount()->text(), QString("3376.10"));
         QCOMPARE(label("balance"), QString("Balance\n0"));
     }
@@ -401,9 +419,9 @@ private slots:
 
         // A late fee that is no number is refused on a booked slip too.
         typeAmount("1200");
-        retype(lateFee(0), typed);
+        typeLateFee(0, typed);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QCOMPARE(lateFee(0)->errorText(), std::optional<QString>("Enter a number"));
+        QCOMPARE(lateFee(0), typed + ", Enter a number");
         QCoreApplication::processEvents();
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
     }
@@ -418,9 +436,9 @@ private slots:
 
         typeAmount("1200");
         QCOMPARE(amount()->errorText(), std::nullopt);
-        retype(lateFee(1), "fifty");
+        typeLateFee(1, "fifty");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QCOMPARE(lateFee(1)->errorText(), std::optional<QString>("Enter a number"));
+        QCOMPARE(lateFee(1), QString("fifty, Enter a number"));
         QCoreApplication::processEvents();
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
         QVERIFY(window.snacks.isEmpty());
@@ -432,12 +450,12 @@ private slots:
         open();
         lookUp("S-1");
         typeAmount("1800");
-        retype(lateFee(1), "20");
+        typeLateFee(1, "20");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(window.snacks, QStringList{"error: Slip is closed."});
         QTRY_VERIFY(saveButton()->isEnabled());
         QCOMPARE(booked(), (QList<double>{1000, 800}));
-        QCOMPARE(lateFee(1)->text(), QString("20"));
+        QCOMPARE(lateFee(1), QString("20"));
         QCOMPARE(amount()->text(), QString("1800"));
         QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
         QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
@@ -452,7 +470,7 @@ private slots:
         open();
         lookUp("S-1");
         retype(reg(), "S-3");
-        toggle(select(0));
+        tickSlip(0);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
         QCOMPARE(server->requestsTo("POST", kSavePath).at(0).json()["registrationNo"], Json("S-1"));
