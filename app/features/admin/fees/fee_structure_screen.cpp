@@ -30,7 +30,7 @@ namespace zorvane {
 namespace {
 
 constexpr double kStructureAmountWidth = 120;
-constexpr int kAmountColumn = 1;
+constexpr int kStructureAmountColumn = 1;
 constexpr int kStructurePickerGap = 12;
 
 // A structure as the server answers it, in the shape a save sends it: for the question, the
@@ -279,7 +279,7 @@ TableCell FeeStructureScreen::amountCell(int index)
                                 if (!self || index >= self->lines_.size() || self->lines_[index].feeTypeId != id)
                                     return std::nullopt;
                                 self->amounts_[id] = text;
-                                self->table_->setCell(index, kAmountColumn, self->amountCell(index));
+                                self->table_->setCell(index, kStructureAmountColumn, self->amountCell(index));
                                 return refusal();
                             }});
 }

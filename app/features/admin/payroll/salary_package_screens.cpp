@@ -49,7 +49,7 @@ constexpr double kPackageNameWidth = 260;
 constexpr double kPackageActiveWidth = 160;
 constexpr double kPackageNarrationWidth = 420;
 constexpr double kPackageAmountWidth = 160;
-constexpr int kAmountColumn = 3;
+constexpr int kPayHeadAmountColumn = 3;
 constexpr double kPackageTotalWidth = 220;
 
 QString packageAmountKey(int index)
@@ -493,7 +493,7 @@ TableCell SalaryPackageFormScreen::amountCell(int i)
 void SalaryPackageFormScreen::showAmount(int i)
 {
     if (lines_ && i < int(lines_->size()) && i < amounts_.size())
-        table_->setCell(i, kAmountColumn, amountCell(i));
+        table_->setCell(i, kPayHeadAmountColumn, amountCell(i));
 }
 
 void SalaryPackageFormScreen::rebuildTable()
