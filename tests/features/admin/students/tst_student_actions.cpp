@@ -4,6 +4,7 @@
 #include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -348,7 +349,13 @@ private slots:
         QCOMPARE(dialog->confirmField()->text(), QString("DELETE"));
         QVERIFY(dialog->deleteButton()->isEnabled());
         QCOMPARE(dialog->closeButton()->text(), QString("Cancel"));
+        // The ticks and the word are typed work: Cancel asks before they go.
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = dialog->findChild<ConfirmPrompt*>()) && question->isVisible());
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QCOMPARE(finished.size(), 0);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     }
