@@ -427,9 +427,18 @@ private slots:
         QTest::keyClick(reg, Qt::Key_Return);
         QLineEdit* amount = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((amount = lineIn("receivedAmount")) != nullptr && amount->isEnabled(), 20000);
-        // The student's slips are shown: the amount is spread over them.
-        QTRY_VERIFY_WITH_TIMEOUT(!shown<QWidget>(&window, [](QWidget* w) {
-                                      return w->accessibleName().startsWith(QLatin1String("Select "));
+        // The student's slips are shown, each with its tick (a cell read "Select <month>"): the
+        // amount is spread over them.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<QAbstractItemView>(&window, [](QAbstractItemView* view) {
+                                      const QAbstractItemModel* model = view->model();
+                                      for (int row = 0; model && row < model->rowCount(); ++row)
+                                          for (int column = 0; column < model->columnCount(); ++column)
+                                              if (model->index(row, column)
+                                                      .data(Qt::AccessibleTextRole)
+                                                      .toString()
+                                                      .startsWith(QLatin1String("Select ")))
+                                                  return true;
+                                      return false;
                                   }).isEmpty(),
                                  20000);
         amount->setFocus(Qt::TabFocusReason);
