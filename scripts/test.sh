@@ -94,12 +94,12 @@ step build zorvane_build
 # suite is done.
 beside benchmarks nice -n 19 cmake --build build --target benchmarks -j "$JOBS"
 beside fuzz_build nice -n 19 scripts/fuzz.sh --build
-# Also there: each source file of the client and the tests compiled alone, for syntax only, with
-# its batch's flags and precompiled header (scripts/compile_alone.py), as the builds that the
-# README gives compile them: the Debug build and the sanitizer build each screen, and
-# -DZORVANE_TEST_UNITY=OFF each test file, where build/'s unity batches would let a file use what
-# a neighbour included; and the sanitizer build's configuration, with one unit (the HTTP exchange
-# and its coroutines) compiled under its flags (scripts/sanitize.sh --check).
+# Also there: each screen and each test file compiled alone, for syntax only, with its batch's
+# flags and precompiled header (scripts/compile_alone.py), as the builds that the README gives
+# compile them: the Debug build and the sanitizer build each screen, and -DZORVANE_TEST_UNITY=OFF
+# each test file, where build/'s unity batches would let a file use what a neighbour included (the
+# rest is batched alike in every build); and the sanitizer build's configuration, with one unit
+# (the HTTP exchange and its coroutines) compiled under its flags (scripts/sanitize.sh --check).
 beside alone nice -n 19 python3 scripts/compile_alone.py --jobs "$JOBS"
 beside sanitize_check nice -n 19 scripts/sanitize.sh --check
 collect_builds() {
