@@ -14,8 +14,16 @@ option(ZORVANE_TEST_PCH "One precompiled header shared by the test programs" ON)
 set(ZORVANE_QT_PCH <QObject> <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QDateTime>
   <QPointer> <QTimer> <QWidget> <QLabel> <QPushButton> <QLineEdit> <QBoxLayout> <QPainter> <QEvent>
   <memory> <string> <vector> <optional> <functional>)
+# With the templates of the JSON value type and of Qt's containers that nearly every unit uses,
+# instantiated once in the header (cmake/pch_instantiations.h): a screen compiled alone (the Debug
+# build, CI's check of it) took some 0.8 s of CPU less of its 4-5 s. Only headers from outside the
+# project are precompiled for the application, in every build alike: a file that uses a header of
+# the project without including it fails to compile in each, alone or in a batch; one that uses a
+# header of Qt, the standard library, nlohmann or QCoro that only the precompiled header brought
+# in compiles in every build of the README (ZORVANE_PCH=OFF, which none of them uses, would show
+# it).
 set(ZORVANE_APP_PCH ${ZORVANE_QT_PCH} <QNetworkAccessManager> <QNetworkReply> <nlohmann/json.hpp>
-  <qcoro/qcorotask.h>)
+  <qcoro/qcorotask.h> ${PROJECT_SOURCE_DIR}/cmake/pch_instantiations.h)
 
 function(zorvane_use_pch target)
   if(NOT ZORVANE_PCH)

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Compiles each source file of the client and of its tests on its own, for syntax only.
+"""Compiles each source file that a build of the README compiles alone, on its own, for syntax only.
 
     python3 scripts/compile_alone.py [--build DIR] [--jobs N] [--list] [PATTERN...]
 
 The build compiles the files in unity batches, where a file may use what a neighbour of its
-batch included; the Debug build (each screen alone), the sanitizer build and the test files
-compiled with -DZORVANE_TEST_UNITY=OFF do not. This compiles each screen (app/features/),
-each file of the UI kit (app/shared/) and each test file (tst_*.cpp) that a batch of the given build
-(build/ unless said) holds, alone (--all: every file of a batch), with its batch's own command (the
-same flags, definitions and precompiled header) and -fsyntax-only: a file that does not include
-what it uses fails here as it would there. A test file is compiled as
-written, not as the copy its batch wraps in a namespace, and finds its moc output where the build
-made it. The build must have been built (its precompiled headers and moc output).
+batch included; the Debug build and the sanitizer build (each screen alone) and the test files
+compiled with -DZORVANE_TEST_UNITY=OFF do not. This compiles each screen (app/features/) and each
+test file (tst_*.cpp) that a batch of the given build (build/ unless said) holds, alone, with its
+batch's own command (the same flags, definitions and precompiled header, which every build of the
+README shares) and -fsyntax-only: a file that does not include what it uses fails here as it would
+there. The rest (the UI kit, core, theme, host, the fake server, the demo school) is batched in
+every build of the README, in the same batches (--all checks it alone too). The first file of each
+batch is left out: the batch compiles it alone already, with nothing before it (--all keeps it).
+A test file is compiled as written, not as the copy its batch wraps in a namespace, and finds its
+moc output where the build made it. The build must have been built (its precompiled headers and
+moc output).
 
 A file that passed before is not compiled again while its command and everything it read (the
 compiler's dependency list, its precompiled header's headers included) are unchanged: what passed is
@@ -40,10 +43,11 @@ import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-# What a build of the README compiles alone, and the kit they are made of: the screens (each alone
-# in the Debug and sanitizer builds), the test files (-DZORVANE_TEST_UNITY=OFF) and the UI kit.
-# The rest (core, theme, host, the fake server, the demo school) is batched in every build.
-ALONE_SOMEWHERE = ("app/features/", "app/shared/")
+# What a build of the README compiles alone: the screens (each alone in the Debug and sanitizer
+# builds, ZORVANE_SCREENS_ALONE) and the test files (-DZORVANE_TEST_UNITY=OFF). The rest (the UI
+# kit, core, theme, host, the fake server, the demo school) is batched in every build of the README,
+# in the same batches, so what compiles in one compiles in all.
+ALONE_SOMEWHERE = ("app/features/",)
 INCLUDED = re.compile(r'^#include "([^"]+)"', re.M)
 
 
@@ -81,10 +85,12 @@ def alone_command(command, source, extra_includes, code):
 
 
 def jobs_of(build, patterns, code=False, everything=False):
+    """{file: (command, directory)} of the files to compile alone, and how many were left out as
+    the first of their batch (compiled alone by the build itself)."""
     tests = {p.name: p for p in (ROOT / "tests").rglob("tst_*.cpp")}
-    jobs = {}
+    jobs, first_of_batch = {}, 0
     for command, directory, files in batches(build):
-        for included in files:
+        for position, included in enumerate(files):
             path = pathlib.Path(included)
             extra = []
             if path.is_relative_to(build):
@@ -101,8 +107,14 @@ def jobs_of(build, patterns, code=False, everything=False):
                 continue
             if not everything and not (rel.startswith(ALONE_SOMEWHERE) or path.name.startswith("tst_")):
                 continue
+            # The first file of a batch: the batch's command compiles it with nothing before it
+            # (a test file as its wrapped copy, whose includes are the file's own), so it is
+            # compiled alone already.
+            if position == 0 and not everything:
+                first_of_batch += 1
+                continue
             jobs[rel] = (alone_command(command, path, extra, code), directory)
-    return jobs
+    return jobs, first_of_batch
 
 
 class Passes:
@@ -188,7 +200,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS", len(os.sched_getaffinity(0)))))
     parser.add_argument("--list", action="store_true", help="print each file's time")
     parser.add_argument("--all", action="store_true",
-                        help="every file of a batch, not only the screens, the kit and the test files")
+                        help="every file of a batch, not only the screens and the test files, the first of "
+                             "each batch included")
     parser.add_argument("--object", action="store_true",
                         help="compile to an object (thrown away), without the precompiled header: the build's "
                              "code generation checked too, in a build directory that is only configured")
@@ -202,7 +215,7 @@ def main():
             os.environ.get("XDG_CACHE_HOME") or pathlib.Path.home() / ".cache") / "zorvane-alone")
     passes = Passes(cache)
     build = (ROOT / args.build).resolve()
-    jobs = jobs_of(build, args.patterns, args.object, args.all or args.object)
+    jobs, first_of_batch = jobs_of(build, args.patterns, args.object, args.all or args.object)
     if not jobs:
         print(f"compile alone: no file found in the unity batches of {build}", file=sys.stderr)
         return 1
@@ -218,7 +231,8 @@ def main():
                 print(f"--- {rel} does not compile alone:\n{output}", flush=True)
     wall = time.monotonic() - start
     print(f"compile alone: {len(jobs)} files, {len(failed)} failing, {skipped} passed before and unchanged "
-          f"({seconds:.0f} s of CPU, {wall:.0f} s wall at -j {args.jobs})")
+          f"({seconds:.0f} s of CPU, {wall:.0f} s wall at -j {args.jobs}); {first_of_batch} more, each the "
+          f"first of its batch, compiled alone by the build")
     for rel in failed:
         print(f"    {rel}")
     return 1 if failed else 0

@@ -82,12 +82,24 @@ fi
 # session bus, keyring and home of its own (scripts/with-keyring.sh), so that it finds no saved
 # session or school and asks nothing of the machine's own keyring. It runs in a process group of
 # its own, which is stopped as a whole.
-display=:$((100 + RANDOM % 400))
-while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((100 + RANDOM % 400)); done
-Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+# The display server chooses a free display and says which once it takes connections
+# (-displayfd), which on a busy machine took more than ten seconds; another display server
+# starting at the same time cannot take the same one.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 started+=($!)
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
-export DISPLAY=$display
+for _ in $(seq 600); do
+  [[ -s $display_file ]] && break
+  kill -0 "${started[-1]}" 2>/dev/null || break
+  sleep 0.1
+done
+display=$(head -n 1 "$display_file")
+rm -f "$display_file"
+if [[ ! $display =~ ^[0-9]+$ ]]; then
+  echo "FAIL: the virtual display (Xvfb) did not start within a minute" >&2
+  exit 1
+fi
+export DISPLAY=:$display
 client_log=build/run-check-client.log
 setsid scripts/with-keyring.sh build/bin/zorvane >"$client_log" 2>&1 &
 client=$!

@@ -10,10 +10,11 @@ source scripts/env.sh
 # must run in this shell itself: in a subshell it would only see the subshell's children.
 times_file=$(mktemp)
 cpu_ms() {
-  local line
   times >"$times_file"
-  line=$(tail -1 "$times_file")
-  [[ $line =~ ([0-9]+)m([0-9]+)\.([0-9]+)s\ ([0-9]+)m([0-9]+)\.([0-9]+)s ]]
+  cpu_of "$(tail -1 "$times_file")"
+}
+cpu_of() {  # cpu_of LINE: the user and system time of a line of `times`, in CPU_USER and CPU_SYS
+  [[ $1 =~ ([0-9]+)m([0-9]+)\.([0-9]+)s\ ([0-9]+)m([0-9]+)\.([0-9]+)s ]]
   CPU_USER=$(( (10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}) * 1000 + 10#${BASH_REMATCH[3]} ))
   CPU_SYS=$(( (10#${BASH_REMATCH[4]} * 60 + 10#${BASH_REMATCH[5]}) * 1000 + 10#${BASH_REMATCH[6]} ))
 }
@@ -26,9 +27,12 @@ step() {  # step LABEL COMMAND...: runs the command and notes what it cost
   local status=0
   "$@" || status=$?
   local wall1; wall1=$(date +%s%3N); cpu_ms
-  report+=("$(printf '  %-8s wall %8s   user %8s   sys %8s' "$label" "$(duration $(( wall1 - wall0 )))" \
-    "$(duration $(( CPU_USER - user0 )))" "$(duration $(( CPU_SYS - sys0 )))")$( ((status == 0)) || echo "   (failed: $status)")")
+  note "$label" $(( wall1 - wall0 )) $(( CPU_USER - user0 )) $(( CPU_SYS - sys0 )) $status
   return $status
+}
+note() {  # note LABEL WALL_MS USER_MS SYS_MS STATUS [REMARK]
+  report+=("$(printf '  %-14s wall %8s   user %8s   sys %8s' "$1" "$(duration "$2")" "$(duration "$3")" \
+    "$(duration "$4")")$( (($5 == 0)) || echo "   (failed: $5)")${6:+   $6}")
 }
 print_report() {
   rm -f "$times_file"
@@ -36,12 +40,20 @@ print_report() {
   printf '%s\n' "${report[@]}"
 }
 # Work that runs beside the suite, each with its log: started with `beside NAME COMMAND...`,
-# collected (its log printed, its status returned) with `collect NAME`.
+# collected (its log printed, its status returned) with `collect NAME`, which also notes its own
+# wall and CPU time in the report (a step's CPU time counts the work beside it that ended during
+# the step as well).
 declare -A beside_pid beside_log
 beside() {
   local name=$1; shift
   beside_log[$name]=$(mktemp)
-  "$@" >"${beside_log[$name]}" 2>&1 &
+  local start; start=$(date +%s%3N)
+  (
+    status=0
+    "$@" || status=$?
+    { echo "$start $(date +%s%3N)"; times; } >"${beside_log[$name]}.cost"
+    exit $status
+  ) >"${beside_log[$name]}" 2>&1 &
   beside_pid[$name]=$!
 }
 collect() {
@@ -49,12 +61,22 @@ collect() {
   wait "${beside_pid[$name]}" || status=$?
   unset "beside_pid[$name]"
   cat "${beside_log[$name]}"
+  local cost=${beside_log[$name]}.cost
+  if [[ -s $cost ]]; then
+    local start end
+    read -r start end <"$cost"
+    cpu_of "$(tail -1 "$cost")"
+    note "$name" $(( end - start )) "$CPU_USER" "$CPU_SYS" $status "(beside)"
+  fi
   return $status
 }
 finish() {
-  local name
-  for name in "${!beside_pid[@]}"; do kill "${beside_pid[$name]}" 2>/dev/null || true; done
-  for name in "${!beside_log[@]}"; do rm -f "${beside_log[$name]}"; done
+  local name pid
+  for name in "${!beside_pid[@]}"; do
+    pid=${beside_pid[$name]}
+    kill $(ps -o pid= --ppid "$pid" 2>/dev/null) "$pid" 2>/dev/null || true
+  done
+  for name in "${!beside_log[@]}"; do rm -f "${beside_log[$name]}" "${beside_log[$name]}.cost"; done
   print_report
 }
 trap finish EXIT
@@ -72,12 +94,12 @@ step build zorvane_build
 # suite is done.
 beside benchmarks nice -n 19 cmake --build build --target benchmarks -j "$JOBS"
 beside fuzz_build nice -n 19 scripts/fuzz.sh --build
-# Also there: each source file of the client and the tests compiled alone, for syntax only, with
-# its batch's flags and precompiled header (scripts/compile_alone.py), as the builds that the
-# README gives compile them: the Debug build and the sanitizer build each screen, and
-# -DZORVANE_TEST_UNITY=OFF each test file, where build/'s unity batches would let a file use what
-# a neighbour included; and the sanitizer build's configuration, with one unit (the HTTP exchange
-# and its coroutines) compiled under its flags (scripts/sanitize.sh --check).
+# Also there: each screen and each test file compiled alone, for syntax only, with its batch's
+# flags and precompiled header (scripts/compile_alone.py), as the builds that the README gives
+# compile them: the Debug build and the sanitizer build each screen, and -DZORVANE_TEST_UNITY=OFF
+# each test file, where build/'s unity batches would let a file use what a neighbour included (the
+# rest is batched alike in every build); and the sanitizer build's configuration, with one unit
+# (the HTTP exchange and its coroutines) compiled under its flags (scripts/sanitize.sh --check).
 beside alone nice -n 19 python3 scripts/compile_alone.py --jobs "$JOBS"
 beside sanitize_check nice -n 19 scripts/sanitize.sh --check
 collect_builds() {
