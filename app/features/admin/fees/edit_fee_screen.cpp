@@ -29,6 +29,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -347,7 +349,16 @@ void EditFeeScreen::refresh()
         }
     }
     lines_->setRows(std::move(lines));
-    receipts_->setRows(std::move(receipts));
+    // A slip of thousands of lines and as many receipts is laid out in two turns, so that the
+    // window is never held for both tables at once.
+    const int showing = ++showings_;
+    QMetaObject::invokeMethod(
+        this,
+        [self, showing, receipts = std::move(receipts)]() mutable {
+            if (self && self->showings_ == showing)
+                self->receipts_->setRows(std::move(receipts));
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save,

@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(columnTexts(lines(), 0), QStringList{"Tuition Fee"});
         // Whether the discount is an amount is painted, and heard with its column.
         QCOMPARE(testing::heardCell(lines(), 0, 3), QString("Discount In Amount: No"));
-        QCOMPARE(columnTexts(receipts(), 0), (QStringList{"07/02/2024", "09/02/2024"}));
+        QTRY_COMPARE(columnTexts(receipts(), 0), (QStringList{"07/02/2024", "09/02/2024"}));
         QVERIFY(f.sent("GET", "fees/slips/23").isEmpty());
     }
 
