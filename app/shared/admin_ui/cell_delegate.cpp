@@ -53,8 +53,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const TableCell& cell = model_->tableData().cell(index.row(), column);
     const auto& columns = model_->tableData().columns;
     const bool wrap = column < int(columns.size()) && columns[std::size_t(column)].wrapWidth > 0;
-    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || cell.editor || !cell.note.isEmpty() || wrap
-                        || !cell.icon.isEmpty();
+    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || cell.editor || !cell.note.isEmpty() || wrap;
     if (custom)
         opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
@@ -96,7 +95,7 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     const TableCell& cell = model_->tableData().cell(index.row(), column);
     const auto* view = qobject_cast<const QAbstractItemView*>(parent());
     const QWidget* control = (cell.widget || cell.editor) && view ? view->indexWidget(index) : nullptr;
-    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty() && !control && !cell.editor && cell.icon.isEmpty())
+    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty() && !control && !cell.editor)
         return hint;
     // Measured in the font the cell is painted in, plus the insets of the style around it.
     QStyleOptionViewItem opt = option;

@@ -91,8 +91,6 @@ QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, boo
         const QSize hint = controlSize(control);
         return {std::min(hint.width(), maxWidth), hint.height()};
     }
-    if (!cell.icon.isEmpty())
-        return {std::min(kCellIconSize, maxWidth), kCellIconSize};
     const QFont font = cellFont(base, cell);
     int width = 0;
     int height = 0;
@@ -131,8 +129,6 @@ QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, boo
 
 int contentHeight(const TableCell& cell, const QFont& base)
 {
-    if (!cell.icon.isEmpty())
-        return kCellIconSize;
     int height = 0;
     if (!cell.text.isEmpty()) {
         const int line = QFontMetrics(cellFont(base, cell)).height();
@@ -147,7 +143,7 @@ int contentHeight(const TableCell& cell, const QFont& base)
 
 QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, const QWidget* control)
 {
-    const qreal measured = control || !cell.note.isEmpty() || !cell.icon.isEmpty() ? -1 : table.width(cell.text);
+    const qreal measured = control || !cell.note.isEmpty() ? -1 : table.width(cell.text);
     if (measured < 0)
         return measureCardContent(cell, table.font(), maxWidth, control);
     int width = 0;
@@ -402,15 +398,6 @@ std::vector<QRect> contentActionRects(const TableCell& cell, const QRect& area, 
 void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& base, const QColor& textColor,
                   Qt::Alignment alignment, bool wrap, qreal pixelRatio)
 {
-    if (!cell.icon.isEmpty()) {
-        const int x = (alignment & Qt::AlignRight)     ? area.right() + 1 - kCellIconSize
-                      : (alignment & Qt::AlignHCenter) ? area.left() + (area.width() - kCellIconSize) / 2
-                                                       : area.left();
-        const int y = (alignment & Qt::AlignVCenter) ? area.top() + (area.height() - kCellIconSize) / 2 : area.top();
-        painter->drawPixmap(QPoint(x, y), materialPixmap(cell.icon, cell.color ? colorOf(*cell.color) : textColor,
-                                                         kCellIconSize, pixelRatio));
-        return;
-    }
     const QFont font = cellFont(base, cell);
     const int actionsWidth = tables::actionsWidth(cell.actions);
     QRect textArea = area;
@@ -534,7 +521,7 @@ void paintCardLines(QPainter* painter, const QRect& area, const CardLines& text,
 
 QSize measureCardContent(const TableCell& cell, const QFont& base, int maxWidth, const QWidget* control)
 {
-    if (control || cell.pill || !cell.icon.isEmpty())
+    if (control || cell.pill)
         return measureContent(cell, base, maxWidth, true, control);
     const int actionsWidth = tables::actionsWidth(cell.actions);
     const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
@@ -563,7 +550,7 @@ std::vector<QRect> cardActionRects(const TableCell& cell, const QRect& area, con
 void paintCardContent(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& base,
                       const QColor& textColor, qreal pixelRatio)
 {
-    if (cell.pill || !cell.icon.isEmpty()) {
+    if (cell.pill) {
         paintContent(painter, area, cell, base, textColor, Qt::AlignLeft | Qt::AlignTop, true, pixelRatio);
         return;
     }
@@ -580,8 +567,6 @@ void paintCardContent(QPainter* painter, const QRect& area, const TableCell& cel
 
 bool cardContentCut(const TableCell& cell, const QFont& base, const QRect& area)
 {
-    if (!cell.icon.isEmpty())
-        return kCellIconSize > area.width();
     const QFont font = cellFont(base, cell);
     if (cell.pill)
         return pillSize(cell.text, font).width() > area.width();

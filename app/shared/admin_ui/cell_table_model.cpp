@@ -142,8 +142,7 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
     const TableCell& cell = data_->cell(index.row(), column);
     switch (role) {
     case Qt::DisplayRole:
-        return (cell.pill || !cell.actions.empty() || cell.ticked || !cell.icon.isEmpty()) ? QVariant(QString())
-                                                                                           : QVariant(cell.text);
+        return (cell.pill || !cell.actions.empty() || cell.ticked) ? QVariant(QString()) : QVariant(cell.text);
     case Qt::CheckStateRole:
         return cell.ticked ? QVariant(*cell.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::AccessibleTextRole: {
@@ -169,7 +168,7 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ForegroundRole:
-        if (cell.color && !cell.pill && cell.icon.isEmpty())
+        if (cell.color && !cell.pill)
             return QBrush(colorOf(*cell.color));
         return {};
     case Qt::BackgroundRole:

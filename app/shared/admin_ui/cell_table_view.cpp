@@ -51,7 +51,7 @@ QString recordOf(const TableData& data, int row)
     for (int column = 0; column < int(data.columns.size()); ++column) {
         const TableCell& cell = data.cell(row, column);
         const QString text = cell.text.trimmed();
-        if (text.isEmpty() || cell.widget || cell.editor || !cell.actions.empty() || !cell.icon.isEmpty())
+        if (text.isEmpty() || cell.widget || cell.editor || !cell.actions.empty())
             continue;
         const QString& label = data.columns[std::size_t(column)].label;
         if (label.contains(QLatin1String("name"), Qt::CaseInsensitive))
@@ -713,19 +713,17 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
         bool pill;
         bool editor;
         bool dropDown;
-        QString icon;
         bool operator==(const Key& other) const
         {
             return text == other.text && note == other.note && actions == other.actions && fieldWidth == other.fieldWidth
-                   && strong == other.strong && pill == other.pill && editor == other.editor && dropDown == other.dropDown
-                   && icon == other.icon;
+                   && strong == other.strong && pill == other.pill && editor == other.editor && dropDown == other.dropDown;
         }
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const
         {
             return qHashMulti(0, key.text, key.note, key.actions, key.fieldWidth, key.strong, key.pill, key.editor,
-                              key.dropDown, key.icon);
+                              key.dropDown);
         }
     };
     // A row of each kind of cell, in the order first met.
@@ -745,8 +743,7 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
             continue;
         }
         const auto [at, added] = seen.try_emplace(Key{cell.text, cell.note, cell.actions.size(), cell.fieldWidth, cell.strong,
-                                                      cell.pill.has_value(), static_cast<bool>(cell.editor), cell.dropDown,
-                                                      cell.icon},
+                                                      cell.pill.has_value(), static_cast<bool>(cell.editor), cell.dropDown},
                                                   logical);
         if (added)
             distinct.emplace_back(&at->first, logical);
@@ -763,7 +760,7 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     std::array<qreal, 2> floor{-1, -1};
     for (const auto& [key, logical] : distinct) {
         const bool estimable =
-            !key->pill && !key->actions && !key->strong && !key->editor && key->icon.isEmpty() && !key->text.isEmpty();
+            !key->pill && !key->actions && !key->strong && !key->editor && !key->text.isEmpty();
         const bool noted = !key->note.isEmpty();
         qreal width = estimable ? plain.width(key->text) : -1;
         if (width >= 0 && noted) {

@@ -79,9 +79,6 @@ struct TableCell {
     // phone cards it is a check box of the card.
     std::optional<bool> ticked;
     std::function<void(bool)> onTick;
-    // An icon drawn in place of the text (a yes/no column's), in `color`, kCellIconSize
-    // pixels: `text` is then what a screen reader reads of it, not shown.
-    QString icon;
 
     TableCell() = default;
     TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text

@@ -26,6 +26,8 @@ TableCell typedFigureCell(TypedFigure figure)
             if (onTyped)
                 field->setErrorText(onTyped(text));
         });
+        if (figure.made)
+            figure.made(field);
         return field;
     });
     if (error) {

@@ -14,6 +14,8 @@
 
 namespace zorvane {
 
+class AppTextField;
+
 struct TypedFigure {
     // As typed, and as the cell shows it.
     QString text;
@@ -27,6 +29,9 @@ struct TypedFigure {
     // Each change typed into the open field: the page keeps the text, shows the cell again
     // (GridTable::setCell) and answers the error the field now shows (none: no error).
     std::function<std::optional<QString>(const QString& text)> onTyped{};
+    // Told of the field each time the cell is edited, so that a refusal come later (a save's)
+    // shows on the open field too; the field goes when the edit ends.
+    std::function<void(AppTextField* field)> made{};
 };
 
 TableCell typedFigureCell(TypedFigure figure);

@@ -5,7 +5,6 @@
 #include "core/endpoints/path_segment.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/action_buttons.h"
-#include "shared/admin_ui/bound_input_cell.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -28,6 +27,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/typed_cells.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
@@ -327,17 +327,9 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
             self->narration_->setText(asText(member(answer, "narration")));
             self->active_ = member(answer, "isActive") != Json(false);
             self->activeBox_->setChecked(self->active_);
-            qDeleteAll(self->amounts_);
             self->amounts_.clear();
-            for (const Json& line : lines) {
-                auto* amount = new TextController(packageAmountText(member(line, "amount")), self);
-                const int i = int(self->amounts_.size());
-                connect(amount, &TextController::textChanged, self, [screen = self.data(), i] {
-                    screen->showAmount(i);
-                    screen->showTotal();
-                });
-                self->amounts_.append(amount);
-            }
+            for (const Json& line : lines)
+                self->amounts_.append(packageAmountText(member(line, "amount")));
             self->lines_ = lines;
             self->rebuildTable();
         };
@@ -421,8 +413,11 @@ void SalaryPackageFormScreen::afterSave()
     narration_->setText(QString());
     active_ = true;
     activeBox_->setChecked(true);
-    for (TextController* amount : amounts_)
-        amount->setText(QStringLiteral("0"));
+    for (int i = 0; i < amounts_.size(); ++i) {
+        amounts_[i] = QStringLiteral("0");
+        showAmount(i);
+    }
+    showTotal();
     editor_->startAgain();
 }
 
@@ -438,8 +433,7 @@ PackageLines SalaryPackageFormScreen::typedLines() const
     PackageLines typed;
     if (lines_)
         typed.lines = *lines_;
-    for (TextController* amount : amounts_)
-        typed.amounts.append(amount->text());
+    typed.amounts = amounts_;
     return typed;
 }
 
@@ -474,20 +468,30 @@ void SalaryPackageFormScreen::showErrors()
 TableCell SalaryPackageFormScreen::amountCell(int i)
 {
     const QString name = asText(member((*lines_)[std::size_t(i)], "name"));
-    const QString error = fieldErrorFor(errors_, packageAmountKey(i));
     const QPointer<SalaryPackageFormScreen> self(this);
-    // The field is made only while the amount is edited; the text stays in the screen's
-    // controller, so typing never rebuilds the table.
-    return boundInputCell({.text = amounts_[i],
-                           .width = int(kPackageAmountWidth),
-                           .name = QStringLiteral("Amount ") + name,
-                           .objectName = QStringLiteral("amount"),
-                           .keyboard = KeyboardKind::Number,
-                           .error = error.isEmpty() ? std::nullopt : std::make_optional(error),
-                           .made = [self, i](AppTextField* field) {
-                               if (self && i < self->amountFields_.size())
-                                   self->amountFields_[i] = field;
-                           }});
+    const auto refusal = [self, i]() -> std::optional<QString> {
+        const QString error = self ? fieldErrorFor(self->errors_, packageAmountKey(i)) : QString();
+        return error.isEmpty() ? std::nullopt : std::make_optional(error);
+    };
+    // The field is made only while the amount is edited; the text stays with the screen, so
+    // typing shows the cell and the total again and never rebuilds the table.
+    return typedFigureCell({.text = amounts_[i],
+                            .name = QStringLiteral("Amount ") + name,
+                            .width = int(kPackageAmountWidth),
+                            .error = refusal(),
+                            .objectName = QStringLiteral("amount"),
+                            .onTyped = [self, i, refusal](const QString& text) -> std::optional<QString> {
+                                if (!self || i >= self->amounts_.size())
+                                    return std::nullopt;
+                                self->amounts_[i] = text;
+                                self->showAmount(i);
+                                self->showTotal();
+                                return refusal();
+                            },
+                            .made = [self, i](AppTextField* field) {
+                                if (self && i < self->amountFields_.size())
+                                    self->amountFields_[i] = field;
+                            }});
 }
 
 void SalaryPackageFormScreen::showAmount(int i)

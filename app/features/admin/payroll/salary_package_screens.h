@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -130,7 +131,8 @@ private:
     bool active_ = true;
     FieldErrors errors_;
     std::optional<JsonRows> lines_;
-    QList<TextController*> amounts_;
+    // The amount of every line as typed.
+    QStringList amounts_;
 
     AppTextField* nameField_;
     QCheckBox* activeBox_;
