@@ -349,6 +349,10 @@ SaveCheck rowsReadBack(const ReadBack& readBack, const Json& sent, const JsonRow
         return notBooked == telling ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     }
     const Json listed = readBackOf(readBack, sent);
+    // A record that sends nothing a read shows (a fare kept where no list shows it, a scan the
+    // day's list counts as a mark) cannot be told by the rows, however they read.
+    if (!listed.is_object() || listed.empty())
+        return SaveCheck::CannotTell;
     if (!namesHeldRecord(sent))
         return newRecordAmong(readBack, after, listed, before.value(0, 0), shownKeys(readBack));
     const qsizetype now = rowsReadingAs(after, listed, shownKeys(readBack));

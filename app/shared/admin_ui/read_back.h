@@ -14,7 +14,9 @@
 //   (counted before it, where equal records may already stand; none otherwise), not booked when
 //   no more do; a record put in place of what stood (`replaces`) that stood as sent before
 //   cannot be told; records the save takes out of the rows (`leaves`): booked when none stands
-//   there any more;
+//   there any more; a record that sends nothing a read shows (every key `unread`, or none at
+//   all) cannot be told: the rows are read again, to show what the school holds, and the check
+//   answers cannot tell;
 // - the record's id is the school's: a new record's 0 (or none) is never looked for in the rows.
 
 #include "core/models/json.h"

@@ -24,6 +24,18 @@ QCoro::Task<DeleteSeen> readAfterLostDelete(Deletion deletion, QPointer<QWidget>
                                             std::optional<std::int64_t> totalBefore)
 {
     const std::shared_ptr<RecordListHandle> list = deletion.listed.list;
+    if (deletion.rowsAgain) {
+        JsonRows rows;
+        try {
+            rows = co_await deletion.rowsAgain();
+        } catch (...) {
+            co_return DeleteSeen::Unknown;
+        }
+        for (const Json& row : rows)
+            if (deletion.listed.isRowOf(row))
+                co_return DeleteSeen::Stands;
+        co_return DeleteSeen::Gone;
+    }
     try {
         if (deletion.reload && asking)
             co_await deletion.reload();
@@ -135,7 +147,8 @@ QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion)
             const QString name = afterLeaving.pageName.trimmed();
             afterLeaving.show(name.isEmpty() ? said : name + QStringLiteral(": ") + said);
         }
-        if (seen == DeleteSeen::Stands)
+        // Rows read by the page itself: a record they could not show is kept as not gone.
+        if (seen == DeleteSeen::Stands || (seen == DeleteSeen::Unknown && deletion.rowsAgain))
             co_return false;
         if (searched) {
             Q_EMIT searched->changed();

@@ -3,6 +3,7 @@
 // the page, then sends the delete through guarded under whatever holds the record (its row, its
 // record editor, its searched record), says the outcome and reads again what the page shows.
 
+#include "core/models/json.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 
@@ -62,6 +63,12 @@ struct Deletion {
     // say whether the record went (kDeleteLostGone, kDeleteLostStands); none, or a list that
     // cannot show it: kDeleteLostUnknown. Without a `reload`, the list is read again itself.
     ListedRow listed{};
+    // The rows the record stands among, read afresh from the school, for a record the page shows
+    // in no list of its own (a voucher's line, read with its voucher again): after an answer that
+    // was lost the record stands when one of them is its row (`listed`), and went when none is; a
+    // read that fails cannot show which, and the record is then kept as not gone. Given, it is
+    // read in place of `listed.list`.
+    std::function<QCoro::Task<JsonRows>()> rowsAgain{};
     // What the record is held by while it is asked about and deleted: nothing on the page; a
     // record of the page's acting records (asked once: a second press meanwhile asks nothing);
     // the page's record editor (the delete shares its busy flag, its hold and where it says

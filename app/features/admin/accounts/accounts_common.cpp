@@ -34,24 +34,15 @@ QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qin
     }
     const auto del = how.del;
     ServerAction action = [del, lineId]() -> QCoro::Task<void> { co_await del(lineId); };
-    // The hold outlives this task, and its recheck may outlive the hold: the recheck copies
-    // what it uses after its read into its own frame, never reaching into this one or its
-    // captures once suspended.
-    const auto stillHeld = how.stillHeld;
     const auto drop = how.drop;
-    // Gone from the record: the delete was booked, and the line leaves as after an answer.
-    SaveRecheck recheck = [stillHeld, lineId]() -> QCoro::Task<SaveCheck> {
-        const qint64 id = lineId;
-        const bool held = co_await stillHeld(id);
-        co_return held ? SaveCheck::NotBooked : SaveCheck::Booked;
-    };
-    // A line another user deleted first is gone all the same.
+    // A line another user deleted first is gone all the same; one whose answer was lost goes
+    // once the record read again no longer lists it.
     const bool gone = co_await deleteAfterAsking(page, {.record = how.message,
                                                         .send = std::move(action),
                                                         .done = QStringLiteral("Deleted"),
-                                                        .under = editor,
-                                                        .recheck = std::move(recheck),
-                                                        .notDone = QStringLiteral("The line was not deleted.")});
+                                                        .listed = {.id = lineId},
+                                                        .rowsAgain = std::move(how.lines),
+                                                        .under = editor});
     if (gone && shown)
         drop(lineId);
 }

@@ -56,8 +56,8 @@ struct LineDelete {
     QString message{};
     // Deletes the saved line of this id at the school.
     std::function<QCoro::Task<void>(qint64 lineId)> del{};
-    // Reads the record again and answers whether the school still holds the line.
-    std::function<QCoro::Task<bool>(qint64 lineId)> stillHeld{};
+    // Reads the record again and answers the lines the school holds on it.
+    std::function<QCoro::Task<JsonRows>()> lines{};
     // Takes the row at an index out of the form (a line not saved yet, asked "Remove this row?").
     std::function<void(int index)> takeOut{};
     // Takes the saved line of this id out of the form, once the school no longer holds it.
@@ -66,8 +66,8 @@ struct LineDelete {
 
 // Deletes the line at `index` (whose id is `lineId`, below 1 for a line not saved yet) after
 // asking, under `editor`'s busy flag and hold: a line another user deleted first goes all the
-// same; after an answer that was lost the line stays and Save is held until the record has been
-// read again, and the line then goes only if the school no longer holds it.
+// same; after an answer that was lost the record is read again at once, the page says what its
+// lines then show, and the line goes only if the school no longer holds it.
 QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how);
 
 // The school's account groups as the lookups of a record screen: {"groups": [{"id", "name"}]}.

@@ -384,10 +384,10 @@ QCoro::Task<void> LineGridForm::removeRow(int index)
             throw SaveCancelled();
         co_await self->deleteSavedLine(lineId);
     };
-    how.stillHeld = [self](qint64 lineId) -> QCoro::Task<bool> {
+    how.lines = [self]() -> QCoro::Task<JsonRows> {
         if (!self)
             throw SaveCancelled();
-        co_return co_await self->stillHeld(lineId);
+        co_return co_await self->linesHeld();
     };
     how.takeOut = [self](int at) {
         if (self)
@@ -401,14 +401,15 @@ QCoro::Task<void> LineGridForm::removeRow(int index)
     co_await deleteLine(this, editor_, index, lineId, how);
 }
 
-QCoro::Task<bool> LineGridForm::stillHeld(qint64 lineId)
+QCoro::Task<JsonRows> LineGridForm::linesHeld()
 {
     const qint64 id = id_;
     const Json fresh = co_await storedBody(id);
-    for (const Json& line : member(fresh, "lines"))
-        if (asInt(member(line, "id")) == lineId)
-            co_return true;
-    co_return false;
+    JsonRows lines;
+    if (member(fresh, "lines").is_array())
+        for (const Json& line : member(fresh, "lines"))
+            lines.push_back(line);
+    co_return lines;
 }
 
 void LineGridForm::dropLine(qint64 lineId)

@@ -155,7 +155,7 @@ private:
     QCoro::Task<void> removeRow(int index);
     void takeRowOut(int index);
     void dropLine(qint64 lineId);
-    QCoro::Task<bool> stillHeld(qint64 lineId);
+    QCoro::Task<JsonRows> linesHeld();
     QCoro::Task<SaveCheck> recheckNew(Json sent);
     void showErrors();
     void go(const QString& location);

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
+#include "core/models/json.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
@@ -10,6 +11,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -169,18 +171,16 @@ RecordEditorOptions ScanAttendanceScreen::editorOptions()
     options.savedMessage = QString();
     options.reloadAfterSave = false;
     // Held on a lost answer: the day's attendance of the campus is read again, but it counts
-    // marks, not scans (a second scan of a code records the time out), so it cannot tell
-    // whether this one was booked and the scan stays held.
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
+    // marks, not scans (a second scan of a code records the time out), and the scan sends no
+    // record a read shows: whether this one was booked cannot be told, and the scan stays held.
+    options.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
         if (!self || !self->sentCampus_)
             throw ApiException(kNothingReadAgain);
         PageApi api = self->api_;
         const qint64 campus = *self->sentCampus_;
         if (self->staff_)
-            co_await apiIn(api).attendance().staffRows(FieldClock::today(), campus);
-        else
-            co_await apiIn(api).attendance().selectedClassRows(FieldClock::today(), campus);
-        co_return SaveCheck::CannotTell;
+            co_return co_await apiIn(api).attendance().staffRows(FieldClock::today(), campus);
+        co_return co_await apiIn(api).attendance().selectedClassRows(FieldClock::today(), campus);
     };
     // The code and Save wait for the answer; then the code takes the next one.
     options.onBusy = [self](bool on) {

@@ -1,10 +1,12 @@
 #include "features/admin/fees/transport_fee_screen.h"
 
 #include "core/endpoints/fee_setup_api.h"
+#include "core/models/json.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/read_back.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -15,6 +17,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,15 +86,20 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     };
     options.savedMessage = QStringLiteral("successfull");
     options.reloadAfterSave = false;
-    // The school keeps a stop's fare where no read shows it: after a lost answer the page reads
-    // its stops again (a read that fails keeps it held with what failed), and says that whether
-    // the fare was set cannot be told; Save stays held.
-    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
+    // The school keeps a stop's fare where no read shows it, and the stop is listed whether or
+    // not its fare was set: after a lost answer the stops are read again (a read that fails
+    // keeps the save held with what failed), and whether the fare was set cannot be told.
+    options.readBack.unread = {QStringLiteral("pickPoint"), QStringLiteral("fare")};
+    options.readBack.rows = [self](Json) -> QCoro::Task<JsonRows> {
         const QPointer<TransportFeeScreen> screen = self;
         if (!screen)
-            co_return SaveCheck::CannotTell;
+            throw SaveCancelled();
         co_await screen->stopsFailure_->recheck();
-        co_return SaveCheck::CannotTell;
+        JsonRows stops;
+        if (screen)
+            for (const QString& stop : screen->stops())
+                stops.push_back(Json{{"pickPoint", stop.toStdString()}});
+        co_return stops;
     };
     editor_ = new RecordEditor(this, form, new LoadSign({}, form), std::move(options));
     editor_->setSaveButton(save_);

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/status_lines.h"
@@ -406,35 +407,30 @@ private slots:
         QCOMPARE(f.sent("GET", "budgets/4").size(), 2);
     }
 
-    // A saved line's delete whose answer was lost: the line stays and Save is held with
-    // "Reload and check"; the budget read again says whether the line went, the typed work
-    // stays, and nothing is sent again.
-    void aLostLineDeleteHoldsUntilReadAgain_data()
+    // A saved line's delete whose answer was lost: the budget is read again at once, and the
+    // page says, as of a delete, what its lines then show; the line goes only when the school no
+    // longer holds it, the typed work stays, nothing is held and nothing is sent again.
+    void aLostLineDeleteSaysWhatTheBudgetReadAgainShows_data()
     {
         QTest::addColumn<bool>("gone");
         QTest::newRow("deleted after all") << true;
         QTest::newRow("not deleted") << false;
     }
-    void aLostLineDeleteHoldsUntilReadAgain()
+    void aLostLineDeleteSaysWhatTheBudgetReadAgainShows()
     {
         QFETCH(bool, gone);
         f.server->onAdmin("DELETE", "budgets/lines/1", FakeReply::drop());
         open(4);
         type(field("narration"), "Typed meanwhile");
-        removeRow(0);
-        QPushButton* reload = nullptr;
-        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
-        QCOMPARE(f.snacks.size(), 1);
-        QVERIFY(f.snacks.at(0).contains("may or may not have been deleted"));
-        QCOMPARE(rowCount(), 3);
-        QVERIFY(!screen->findChild<QPushButton*>("saveButton")->isEnabled());
-
         Json after = savedBudget();
         if (gone)
             after["lines"].erase(0);
         f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, after));
-        QTest::mouseClick(reload, Qt::LeftButton);
+        removeRow(0);
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QCOMPARE(f.snacks.at(0), gone ? kDeleteLostGone : "error: " + kDeleteLostStands);
         QTRY_VERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+        QVERIFY(!heldSaveButton(screen));
         QCOMPARE(rowCount(), gone ? 2 : 3);
         QCOMPARE(screen->lineRows().at(0).id, gone ? qint64(2) : qint64(1));
         QCOMPARE(field("narration")->text(), QString("Typed meanwhile"));

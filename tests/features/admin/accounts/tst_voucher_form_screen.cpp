@@ -9,6 +9,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -413,38 +414,32 @@ private slots:
         QVERIFY(!UnsavedEdits::in(screen));
     }
 
-    // A saved line's delete whose answer was lost: the line stays, the form is held (Save
-    // disabled, "Reload and check") and nothing is sent again; the voucher read again decides
-    // whether the line goes, and the typed work stays.
-    void aLostLineDeleteHoldsUntilTheVoucherIsReadAgain_data()
+    // A saved line's delete whose answer was lost: the voucher is read again at once, and the
+    // page says, as of a delete, what its lines then show: the line gone (it goes from the form)
+    // or still there (it stays). Nothing is held or sent again, and the typed work stays.
+    void aLostLineDeleteSaysWhatTheVoucherReadAgainShows_data()
     {
         QTest::addColumn<bool>("booked");
         QTest::newRow("the school deleted it") << true;
         QTest::newRow("the school never saw it") << false;
     }
-    void aLostLineDeleteHoldsUntilTheVoucherIsReadAgain()
+    void aLostLineDeleteSaysWhatTheVoucherReadAgainShows()
     {
         QFETCH(bool, booked);
         f.server->onAdmin("DELETE", "accounts/payment/lines/31", FakeReply::drop());
         open(5);
         type(field("narration"), "Bills, March");
+        const int reads = int(f.sent("GET", "accounts/payment/5").size());
+        if (booked)
+            f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(Json::array({twoLines().at(1)}))));
         pressDelete(0);
         QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks.size(), 1);
-        QVERIFY2(f.snacks.at(0).endsWith("Reload and check before deleting again."), qPrintable(f.snacks.at(0)));
-        QCOMPARE(rowCount(), 2);
-        QCOMPARE(screen->lineRows().front().line.id, 31);
-        auto* save = screen->findChild<QPushButton*>("saveButton");
-        QVERIFY(!save->isEnabled());
-        QPushButton* reload = heldSaveButton(screen);
-        QVERIFY(reload && reload->isVisible());
-        const int reads = int(f.sent("GET", "accounts/payment/5").size());
-
-        if (booked)
-            f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(Json::array({twoLines().at(1)}))));
-        QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(save->isEnabled());
+        const QString said = booked ? kDeleteLostGone : "error: " + kDeleteLostStands;
+        QCOMPARE(f.snacks.at(0), said);
         QCOMPARE(int(f.sent("GET", "accounts/payment/5").size()), reads + 1);
+        auto* save = screen->findChild<QPushButton*>("saveButton");
+        QTRY_VERIFY(save->isEnabled());
         QVERIFY(!heldSaveButton(screen));
         QCOMPARE(rowCount(), booked ? 1 : 2);
         QCOMPARE(screen->lineRows().back().line.id, 32);

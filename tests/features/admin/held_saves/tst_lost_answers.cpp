@@ -15,6 +15,7 @@
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
+#include "features/admin/accounts/line_grid_form.h"
 #include "features/admin/accounts/voucher_form_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
@@ -2556,11 +2557,13 @@ private slots:
     }
 
     // A row deleted whose answer is lost: the list is read again at once, and the page says what
-    // it then shows, speaking of a delete: the record gone (deleted), or still listed (not).
+    // it then shows, speaking of a delete: the record gone (deleted), or still listed (not). A
+    // saved line of a voucher or budget is looked for among the lines of its record read again.
     void aLostDeleteSaysWhatTheListReadAgainShows_data()
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QByteArray>("endpoint");  // the list read, and where its records are deleted
+        QTest::addColumn<QByteArray>("lines");     // the record whose lines the page shows; "": a list
         QTest::addColumn<int>("row");
         QTest::addColumn<SaveRelay::Loss>("loss");
         QTest::addColumn<QString>("said");
@@ -2568,33 +2571,54 @@ private slots:
             const char* name;
             QString location;
             QByteArray endpoint;
+            QByteArray lines;
             int row;
-        } pages[] = {{"fee type", "/fees/types", "fees/types", 0},
+        } pages[] = {{"fee type", "/fees/types", "fees/types", "", 0},
                      // A role is named by text; the administrators cannot be deleted.
-                     {"role", "/users/roles", "roles", 1}};
+                     {"role", "/users/roles", "roles", "", 1},
+                     {"journal voucher line", "/accounts/journal/1", "accounts/journal/lines", "accounts/journal/1", 1},
+                     {"budget line", "/budget/1", "budgets/lines", "budgets/1", 0}};
         for (const auto& page : pages) {
-            QTest::addRow("%s, booked, answer lost", page.name)
-                << page.location << page.endpoint << page.row << SaveRelay::Loss::BrokenAfterSending << kDeleteLostGone;
-            QTest::addRow("%s, never arrived", page.name)
-                << page.location << page.endpoint << page.row << SaveRelay::Loss::DroppedBeforeSchool << kDeleteLostStands;
+            QTest::addRow("%s, booked, answer lost", page.name) << page.location << page.endpoint << page.lines
+                                                                << page.row << SaveRelay::Loss::BrokenAfterSending
+                                                                << kDeleteLostGone;
+            QTest::addRow("%s, never arrived", page.name) << page.location << page.endpoint << page.lines << page.row
+                                                          << SaveRelay::Loss::DroppedBeforeSchool << kDeleteLostStands;
         }
     }
     void aLostDeleteSaysWhatTheListReadAgainShows()
     {
         QFETCH(QString, location);
         QFETCH(QByteArray, endpoint);
+        QFETCH(QByteArray, lines);
         QFETCH(int, row);
         QFETCH(SaveRelay::Loss, loss);
         QFETCH(QString, said);
         QVERIFY(session->open(location));
         QWidget* page = session->screen();
         QVERIFY(page);
+        // The records the school holds where the page shows them: its list, or its record's lines.
+        const auto schoolHolds = [this, endpoint, lines] {
+            return lines.isEmpty() ? schoolRows(*session, QString::fromLatin1(endpoint))
+                                   : rowsOf(schoolRecord(*session, QString::fromLatin1(lines)), "lines");
+        };
         RecordList* list = nullptr;
-        QTRY_VERIFY((list = page->findChild<RecordList*>()) && list->rows() && qsizetype(list->rows()->size()) > row);
-        const QString id = asText(member(list->rows()->at(std::size_t(row)), "id"));
+        auto* form = qobject_cast<LineGridForm*>(page);
+        QString id;
+        if (lines.isEmpty()) {
+            QTRY_VERIFY((list = page->findChild<RecordList*>()) && list->rows()
+                        && qsizetype(list->rows()->size()) > row);
+            id = asText(member(list->rows()->at(std::size_t(row)), "id"));
+        } else {
+            QVERIFY(form);
+            QTRY_VERIFY(form->isLoaded());
+            const JsonRows held = schoolHolds();
+            QVERIFY(qsizetype(held.size()) > row);
+            id = asText(member(held.at(std::size_t(row)), "id"));
+        }
         QVERIFY(!id.isEmpty());
-        const auto held = [this, id, endpoint] {
-            for (const Json& record : schoolRows(*session, QString::fromLatin1(endpoint)))
+        const auto held = [schoolHolds, id] {
+            for (const Json& record : schoolHolds())
                 if (asText(member(record, "id")) == id)
                     return true;
             return false;
@@ -2613,7 +2637,12 @@ private slots:
         QVERIFY2(errorSnacks.filter("saved").isEmpty(), qPrintable(errorSnacks.join(" / ")));
         QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
         QCOMPARE(held(), loss == SaveRelay::Loss::DroppedBeforeSchool);
-        // What the list shows is what the school holds.
+        // What the page shows is what the school holds.
+        if (form) {
+            QCOMPARE(form->grid()->rows().size(), schoolHolds().size());
+            QCOMPARE(UnsavedEdits::in(page), false);
+            return;
+        }
         bool listed = false;
         const std::optional<JsonRows> shown = list->rows();
         QVERIFY(shown);
