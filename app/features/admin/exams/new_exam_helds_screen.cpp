@@ -565,25 +565,29 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
         PageApi local = api;
         co_await apiIn(local).exams().createExamName(name);
     };
-    RowAction creating{.send = std::move(action), .done = QStringLiteral("Successfully Stored data."), .on = creator_};
-    // Held on a lost answer until the exams have been read again (the create waits
-    // meanwhile): an exam of the name sent is the one booked.
+    RowAction creating{.send = std::move(action), .done = QStringLiteral("Successfully Stored data."), .on = creator_,
+                       .reload = [self]() -> QCoro::Task<void> {
+                           if (self)
+                               co_await self->loadExams();
+                       }};
+    // An exam of the name sent stands among the school's exams once booked, read through the
+    // page's drop-down (which then shows it); one of that name may stand already, so those are
+    // counted before it goes.
     const std::function<QCoro::Task<void>()> read =
         recheckThrough(this, &NewExamHeldsScreen::loadExams, &NewExamHeldsScreen::error_);
-    const QPointer<NewExamHeldsScreen> page(this);
-    creating.recheck = [read, page, name]() -> QCoro::Task<SaveCheck> {
+    creating.readBack.rows = [read, self](Json) -> QCoro::Task<JsonRows> {
         co_await read();
-        if (!page)
-            co_return SaveCheck::CannotTell;
-        for (const Json& exam : page->examNames())
-            if (examHeldsExamItems({exam}).value(0).second.trimmed() == name.trimmed())
-                co_return SaveCheck::Booked;
-        co_return SaveCheck::NotBooked;
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        JsonRows names;
+        for (const Json& exam : self->examNames())
+            names.push_back(Json{{"name", asText(member(exam, "name")).trimmed().toStdString()}});
+        co_return names;
     };
+    creating.readBack.repeats = true;
+    creating.sent = Json{{"name", name.trimmed().toStdString()}};
     creating.notDone = QStringLiteral("The exam was not created.");
-    const bool created = co_await actOnRow(this, std::move(creating));
-    if (created && self)
-        co_await loadExams();
+    co_await actOnRow(this, std::move(creating));
 }
 
 QCoro::Task<void> NewExamHeldsScreen::edit(Json line)

@@ -242,7 +242,9 @@ private slots:
         }
         QTRY_COMPARE(f.sent("POST", "exams/names").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "exams/names").at(0)), body);
-        QTRY_COMPARE(f.sent("GET", "exams").size(), 2);
+        // Read on opening, before the name goes (exams of that name already standing are
+        // counted, for the check after a lost answer), and again once created.
+        QTRY_COMPARE(f.sent("GET", "exams").size(), 3);
         QTRY_VERIFY(f.snacks.contains("Successfully Stored data."));
         QCOMPARE(screen->chosenExam(), std::nullopt);
     }

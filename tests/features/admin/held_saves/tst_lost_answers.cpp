@@ -1756,6 +1756,24 @@ void addKamranToAdministrators(QWidget* page)
 
 qsizetype administrators(DemoSession& session) { return qsizetype(schoolRows(session, "roles/r-admin/users").size()); }
 
+// An exam named "Second Term" made from Exams Held's "New Exam" prompt.
+void newSecondTermExam(QWidget* page)
+{
+    press(page, "New Exam");
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialogTitled(page, "Add New Exam")));
+    typeInto(dialog, "examName", "Second Term");
+    press(dialog, "Create");
+}
+
+qsizetype secondTermExams(DemoSession& session)
+{
+    qsizetype named = 0;
+    for (const Json& exam : rowsOf(schoolRecord(session, "exams"), "exams"))
+        named += asText(member(exam, "name")) == "Second Term" ? 1 : 0;
+    return named;
+}
+
 QList<std::pair<QString, LostSave>> declaredSaves()
 {
     return {
@@ -1778,6 +1796,17 @@ QList<std::pair<QString, LostSave>> declaredSaves()
           .workLeft = [](QWidget* page) { return !shownNameDialog(page); },
           .booked = "Saved", .first = aRoboticsSubjectStands,
           .holdings = [](DemoSession& session) { return subjectsNamed(session, "Robotics"); }}},
+        // An exam of the same name made earlier: the exams of that name are counted before it goes.
+        {"exam name beside an equal one",
+         {.location = "/exams/helds", .endpoint = "exams/names", .send = newSecondTermExam,
+          .workStays = [](QWidget* page) { return !shownDialogTitled(page, "Add New Exam"); },
+          .workLeft = [](QWidget* page) { return !shownDialogTitled(page, "Add New Exam"); },
+          .booked = "Successfully Stored data.", .notBooked = "The exam was not created.", .again = newSecondTermExam,
+          .first =
+              [](DemoSession& session) {
+                  QVERIFY(runTask(session.shell()->context()->api().post("exams/names", Json{{"examName", "Second Term"}})).ok());
+              },
+          .holdings = secondTermExams}},
         // The same fine as one the slip already holds: the lines are counted before the save.
         {"discount or fine beside an equal one",
          {.location = "/fees/extra", .endpoint = "fees/extra", .send = chargeExtraFee,
