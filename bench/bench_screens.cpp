@@ -1852,21 +1852,24 @@ int main(int argc, char** argv)
         double (*open)(int rows, bool held);
         int columns;
         bool ticks;
-    } feePages[] = {{"Receive Fee by Student (unpaid slips)", receiveByStudent, 6, true},
-                    {"Fee Structure (fee types)", feeStructure, 2, false},
-                    {"Fee Slip (optional fees, slips of the month)", feeSlips, 5, true},
-                    {"Fee Types", feeTypes, 6, false},
-                    {"Payment Methods", paymentMethods, 3, false},
-                    {"Edit Fee (a slip's lines, receipts)", editFee, 5, false}};
+        int lists;  // the page's lists of `rows` rows each: the rows it shows come to this many times `rows`
+    } feePages[] = {{"Receive Fee by Student (unpaid slips)", receiveByStudent, 6, true, 1},
+                    {"Fee Structure (fee types)", feeStructure, 2, false, 1},
+                    {"Fee Slip (optional fees, slips of the month)", feeSlips, 5, true, 1},
+                    {"Fee Types", feeTypes, 6, false, 1},
+                    {"Payment Methods", paymentMethods, 3, false, 1},
+                    {"Edit Fee (a slip's lines and receipts, together)", editFee, 5, false, 2}};
     for (const auto& fee : feePages) {
         const auto open = fee.open;
         const int columns = fee.columns;
         const bool ticks = fee.ticks;
+        const int lists = fee.lists;
         compare((std::string(fee.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
                 bare([columns, ticks] { return bareTable(1000, columns, ticks); }), kBareLimit);
+        // 8,000 rows shown against 1,000, however many lists the page spreads them over.
         heldCheck((std::string(fee.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
-                  themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }), kGrowthLimit,
-                  kBlockMs);
+                  themed([open, lists] { return open(8000 / lists, true); }),
+                  themed([open, lists] { return open(1000 / lists, true); }), kGrowthLimit, kBlockMs);
     }
 
     compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),
