@@ -98,6 +98,16 @@ inline QList<QString> demoMenuPaths()
     return leafPaths(resolveMenu(nodes, pagePaths(adminPages())));
 }
 
+// Pages the demo school's menu does not name, which another page or a link opens: a record's,
+// a report of a group, every report, the parents.
+inline QList<QString> pagesOpenedFromPages()
+{
+    return {
+        "/hr/payslips?employee=1", "/hr/salary-register/1202601", "/hr/employees/1", "/students/1",
+        "/reports/view?key=AdminReports/IncomeMap", "/reports", "/parents",
+    };
+}
+
 class DemoSession {
 public:
     std::unique_ptr<fake::FakeServer> server = std::make_unique<fake::FakeServer>();

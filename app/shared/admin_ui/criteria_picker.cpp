@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zorvane {
 
 const QString CriteriaPicker::kAllSectionsText = QStringLiteral("All Sections");
@@ -72,12 +74,10 @@ CriteriaPicker::CriteriaPicker(AdminApi api, QList<AdminCampus> campuses, Criter
     classesLine_->setObjectName(QStringLiteral("classesLine"));
     column->addWidget(classesLine_);
 
-    errorLabel_ = new QLabel(this);
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setWordWrap(true);
-    kit::setText(errorLabel_, TextRole::BodyMedium, ColorRole::Error);
-    errorLabel_->hide();
-    column->addWidget(errorLabel_);
+    // The exams, months and subjects say why they could not be read the same way.
+    listsLine_ = new ChoiceFailure([this] { readFailedAgain(); }, this);
+    listsLine_->setObjectName(QStringLiteral("listsLine"));
+    column->addWidget(listsLine_);
 
     if (!criteria_.campusId && !campuses_.isEmpty())
         criteria_.campusId = campuses_.first().id;
@@ -143,7 +143,7 @@ QCoro::Task<void> CriteriaPicker::loadExams()
     if (!alive)
         co_return;
     if (failure) {
-        fail(*failure);
+        fail(*failure, ExamsFailed);
         co_return;
     }
     exams_ = std::move(rows);
@@ -192,7 +192,7 @@ QCoro::Task<void> CriteriaPicker::fetchRows(QString path, QueryMap query, Reques
     if (!alive || !serial.isLatest(ticket))
         co_return;  // a later choice has the say
     if (failure) {
-        fail(*failure);
+        fail(*failure, target == &CriteriaPicker::subjects_ ? SubjectsFailed : MonthsFailed);
         co_return;
     }
     std::optional<qint64>& value = criteria_.*chosen;
@@ -228,11 +228,27 @@ QCoro::Task<void> CriteriaPicker::fetchMonths(qint64 examId, qint64 campusId)
                      &Criteria::examHeldId, "id");
 }
 
-void CriteriaPicker::fail(const QString& message)
+void CriteriaPicker::fail(const QString& message, Failed which)
 {
     error_ = message;
+    failed_ |= which;
+    listsLine_->setFailure(message);
     rebuild();
 }
+
+void CriteriaPicker::readFailedAgain()
+{
+    const unsigned failed = std::exchange(failed_, 0u);
+    error_.reset();
+    if (failed & ExamsFailed)
+        runDetached(loadExams());
+    if (failed & SubjectsFailed)
+        loadSubjects();
+    if (failed & MonthsFailed)
+        loadMonths(true);
+}
+
+QLabel* CriteriaPicker::errorLabel() const { return listsLine_->messageLabel(); }
 
 void CriteriaPicker::sync()
 {
@@ -352,9 +368,6 @@ void CriteriaPicker::rebuild()
     present(subjectDrop_, itemsOf(subjects_, "subjectId"), criteria_.subjectId);
     present(examDrop_, itemsOf(exams_, "id"), criteria_.examId);
     present(monthDrop_, itemsOf(months_, "id"), criteria_.examHeldId);
-
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
 }
 
 }  // namespace zorvane

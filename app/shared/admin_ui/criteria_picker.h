@@ -77,7 +77,8 @@ public:
     const JsonRows& subjects() const { return subjects_; }
     const JsonRows& exams() const { return exams_; }
     const JsonRows& months() const { return months_; }
-    // The message of the latest failed load of the subjects, exams or months; nothing clears it.
+    // The message of the latest failed load of the subjects, exams or months, said under the
+    // drop-downs with "Try again", which reads the failed lists again and clears it.
     const std::optional<QString>& errorText() const { return error_; }
     // The line under the drop-downs for the classes and sections: a busy line while they load,
     // what failed and "Try again" when they could not be read.
@@ -90,7 +91,8 @@ public:
     PickDropdown* subjectDrop() const { return subjectDrop_; }
     PickDropdown* examDrop() const { return examDrop_; }
     PickDropdown* monthDrop() const { return monthDrop_; }
-    QLabel* errorLabel() const { return errorLabel_; }
+    QLabel* errorLabel() const;
+    ChoiceFailure* listsLine() const { return listsLine_; }
 
 private:
     // The user's choices.
@@ -111,7 +113,10 @@ private:
     QCoro::Task<void> fetchRows(QString path, QueryMap query, RequestSerial& serial, JsonRows CriteriaPicker::*target,
                                 std::optional<qint64> Criteria::*chosen, const char* idKey);
     void sync();
-    void fail(const QString& message);
+    // The lists whose latest load failed, read again by "Try again".
+    enum Failed : unsigned { ExamsFailed = 1, SubjectsFailed = 2, MonthsFailed = 4 };
+    void fail(const QString& message, Failed which);
+    void readFailedAgain();
     void rebuild();
     void changed();
 
@@ -128,6 +133,7 @@ private:
     JsonRows exams_;
     JsonRows months_;
     std::optional<QString> error_;
+    unsigned failed_ = 0;
     RequestSerial subjectsSerial_;
     RequestSerial monthsSerial_;
     PageStart pageStart_{this, [this] { start(); }};
@@ -139,7 +145,7 @@ private:
     PickDropdown* subjectDrop_ = nullptr;
     PickDropdown* examDrop_ = nullptr;
     PickDropdown* monthDrop_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
+    ChoiceFailure* listsLine_ = nullptr;
     ChoiceFailure* classesLine_ = nullptr;
 };
 

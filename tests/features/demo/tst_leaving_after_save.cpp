@@ -563,14 +563,6 @@ const Replacement kReplacements[] = {
     {"report as a document, shown again", "/reports/view?key=AdminReports/IncomeMap", showAReportAgain},
 };
 
-// Pages the demo school's menu does not name, which another page or a link opens (a record's,
-// a report of a group, every report, the parents): opened anew for another campus of the window
-// too.
-const char* const kOpenedFromPages[] = {
-    "/hr/payslips?employee=1", "/hr/salary-register/1202601", "/hr/employees/1", "/students/1",
-    "/reports/view?key=AdminReports/IncomeMap", "/reports", "/parents",
-};
-
 // The pages of the demo school's menu, each once (two entries may open one page), but the
 // dashboard, which the way out leads to.
 QList<QString> menuPagesToLeave()
@@ -694,8 +686,8 @@ private slots:
         QTest::addColumn<QString>("location");
         for (const QString& location : menuPagesToLeave())
             QTest::newRow(qPrintable(location)) << location;
-        for (const char* location : kOpenedFromPages)
-            QTest::newRow(location) << QString(location);
+        for (const QString& location : testing::pagesOpenedFromPages())
+            QTest::newRow(qPrintable(location)) << location;
     }
     void leavingRightAfterEachReplacementAsksNothing()
     {

@@ -500,7 +500,7 @@ private slots:
         QCOMPARE(texts(picker->subjectDrop()), subjects);
         QCOMPARE(texts(picker->monthDrop()), months);
         QCOMPARE(picker->errorText(), std::optional<QString>());
-        QVERIFY(picker->errorLabel()->isHidden());
+        QVERIFY(!picker->listsLine()->failed());
     }
 
     // A list that belongs to an earlier choice empties as soon as the choice changes, so
@@ -611,7 +611,7 @@ private slots:
         showAndSettle();
         QTRY_COMPARE(picker->errorText(), std::optional<QString>(message));
         QCOMPARE(picker->errorLabel()->text(), message);
-        QVERIFY(!picker->errorLabel()->isHidden());
+        QVERIFY(picker->listsLine()->failed() && picker->listsLine()->retryButton()->isVisible());
         QCOMPARE(picker->errorLabel()->textFormat(), Qt::PlainText);
 
         // The other lists still load, and later choices still work; the message stays.
@@ -619,6 +619,15 @@ private slots:
         choose(picker->classDrop(), "Class 5");
         QTRY_COMPARE(texts(picker->subjectDrop()), QStringList{"Maths 10/1"});
         QCOMPARE(picker->errorText(), std::optional<QString>(message));
+
+        // "Try again" reads the failed list again: come, it is offered and nothing is said.
+        server->onAdmin("GET", path, FakeReply::json(200, kExams));
+        const int asked = int(server->requestsTo("GET", "/api/admin/" + path).size());
+        QTest::mouseClick(picker->listsLine()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(picker->exams().size(), std::size_t(2));
+        QCOMPARE(int(server->requestsTo("GET", "/api/admin/" + path).size()), asked + 1);
+        QCOMPARE(picker->errorText(), std::optional<QString>());
+        QVERIFY(!picker->listsLine()->failed());
     }
 
     // The classes and sections, slow to come, show the busy line under the drop-downs; failed,
@@ -640,7 +649,7 @@ private slots:
         QCOMPARE(line->messageLabel()->textFormat(), Qt::PlainText);
         QVERIFY(line->retryButton()->isVisible());
         QTRY_COMPARE(picker->exams().size(), std::size_t(2));
-        QVERIFY(picker->errorLabel()->isHidden());
+        QVERIFY(!picker->listsLine()->failed());
 
         server->onAdmin("GET", "lookups/classes", FakeReply::json(200, kClassLookups).withDelay(300));
         const int asked = int(server->requestsTo("GET", "/api/admin/lookups/classes").size());

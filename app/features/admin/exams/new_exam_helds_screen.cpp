@@ -352,8 +352,9 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     creator_->setSaveButton(create_);
     connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });
 
-    errorLabel_ = heldsDangerText(QStringLiteral("loadFailure"));
-    page->addChild(errorLabel_);
+    examsLine_ = new ChoiceFailure([this] { runDetached(loadExams()); });
+    examsLine_->setObjectName(QStringLiteral("loadFailure"));
+    page->addChild(examsLine_);
 
     // The list is made once the picker has a campus, since it loads at once.
     listHolder_ = new QWidget;
@@ -515,7 +516,13 @@ std::optional<JsonRows> NewExamHeldsScreen::lines() const
 
 bool NewExamHeldsScreen::isBusy() const { return creator_->isBusy(); }
 
-void NewExamHeldsScreen::showError() { heldsShowText(errorLabel_, error_); }
+void NewExamHeldsScreen::showError()
+{
+    if (error_)
+        examsLine_->setFailure(*error_);
+    else if (examsLine_->failed())
+        examsLine_->clear();
+}
 
 QCoro::Task<void> NewExamHeldsScreen::loadExams()
 {

@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
+
 class RecordEditor;
 
 // A month as the exam lists show it ("March, 2024"): the fee screens' text.
@@ -93,7 +95,8 @@ private:
     ExamRulesFields* rulesFields_;
     QPushButton* create_;
     RecordEditor* creator_;
-    QLabel* errorLabel_;
+    // The exams' failure, with "Try again", which reads them again.
+    ChoiceFailure* examsLine_;
     QWidget* listHolder_;
     PageStart pageStart_{this, api_, [this] { start(); }};
 };

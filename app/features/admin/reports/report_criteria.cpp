@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zorvane {
 
@@ -203,8 +204,9 @@ void ReportCriteriaForm::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kCriteriaErrorGap);
-    error_ = dangerText(this);
-    column->addWidget(error_);
+    failure_ = new ChoiceFailure([this] { readFailedAgain(); }, this);
+    failure_->setObjectName(QStringLiteral("criteriaFailure"));
+    column->addWidget(failure_);
     auto* row = new QWidget(this);
     auto* flow = new FlowLayout(row, kCriteriaGap, kCriteriaGap);
     flow->setLineAlignment(Qt::AlignVCenter);
@@ -322,6 +324,35 @@ void ReportCriteriaForm::holdText(Field* f, const QString& label)
     }
     f->line->setText(values_->value(name).value_or(QString()));
     f->frame->hold(f->line);
+}
+
+QLabel* ReportCriteriaForm::errorLine() const { return failure_->messageLabel(); }
+
+void ReportCriteriaForm::sayWhatStillFails()
+{
+    if (listsFailed_)
+        return;
+    for (const auto& field : fields_)
+        if (field->lookupError) {
+            if (!failure_->failed() || failure_->messageLabel()->text() != *field->lookupError)
+                failure_->setFailure(*field->lookupError);
+            return;
+        }
+    if (failure_->failed())
+        failure_->clear();
+}
+
+void ReportCriteriaForm::readFailedAgain()
+{
+    if (std::exchange(listsFailed_, false))
+        runDetached(loadLists());
+    // A look-up that failed is asked again as refresh() finds it not yet asked.
+    for (const auto& field : fields_)
+        if (field->lookupError) {
+            field->lookupError.reset();
+            field->askedWith.reset();
+        }
+    refresh();
 }
 
 void ReportCriteriaForm::start()
@@ -472,12 +503,14 @@ QCoro::Task<void> ReportCriteriaForm::loadLists()
     if (!self)
         co_return;
     if (failure) {
-        error_->setText(*failure);
-        error_->show();
+        listsFailed_ = true;
+        failure_->setFailure(*failure);
         refresh();
         co_return;
     }
     lists_ = lists;
+    listsFailed_ = false;
+    sayWhatStillFails();
     for (const ReportFilterInfo& filter : report_.filters) {
         if (!filter.list)
             continue;
@@ -517,6 +550,7 @@ QCoro::Task<void> ReportCriteriaForm::loadLookup(Field* field)
     const QString name = field->filter.name;
     if (failure) {
         field->lookupError = failure;
+        failure_->setFailure(*failure);
         refreshField(*field);
         co_return;
     }
@@ -537,6 +571,7 @@ QCoro::Task<void> ReportCriteriaForm::loadLookup(Field* field)
         }
     }
     field->items = items;
+    sayWhatStillFails();
     refreshField(*field);
     if (taken != current) {
         // Through the same path as a user's choice, once the items are on screen, so that

@@ -22,6 +22,10 @@
 #include <vector>
 
 class QLabel;
+
+namespace zorvane {
+class ChoiceFailure;
+}
 class QPushButton;
 
 namespace zorvane {
@@ -65,8 +69,10 @@ public:
 
     // The field of a filter (its object name is the filter's name), or nullptr.
     FormFieldFrame* field(const QString& name) const;
-    // The failure of the lists request, shown above the fields.
-    QLabel* errorLine() const { return error_; }
+    // The failure of the lists request or of a look-up, shown above the fields with "Try
+    // again", which reads what failed again.
+    QLabel* errorLine() const;
+    ChoiceFailure* failureLine() const { return failure_; }
 
 protected:
     void start();
@@ -85,6 +91,9 @@ private:
     void refreshField(Field& field);
     QCoro::Task<void> loadLists();
     QCoro::Task<void> loadLookup(Field* field);
+    void readFailedAgain();
+    // Keeps the line above the fields to what still fails, if anything.
+    void sayWhatStillFails();
     void openPicker(Field& field);
     std::optional<qint64> effectiveCampus() const;
     std::optional<qint64> classId() const;
@@ -96,7 +105,8 @@ private:
     const ReportFieldErrors* errors_;
     std::function<void()> onChanged_;
     std::optional<ReportLists> lists_;
-    QLabel* error_;
+    ChoiceFailure* failure_ = nullptr;
+    bool listsFailed_ = false;
     std::vector<std::unique_ptr<Field>> fields_;
     PageStart pageStart_{this, [this] { start(); }};
 };
