@@ -8,46 +8,6 @@
 
 namespace zorvane {
 
-namespace {
-
-// Fixed-point text with `decimals` places. Values from 1e21 up, and the special values, keep
-// their ordinary text form ("1e+21", "NaN", "Infinity"), as fixed-point conversion does.
-QString fixedText(double x, int decimals)
-{
-    if (!std::isfinite(x) || std::fabs(x) >= 1e21)
-        return QString::fromStdString(realText(x));
-    QString text = QString::number(x, 'f', decimals);
-    // -0.001 is written "-0.00": a value that rounds to zero takes no sign.
-    const auto zeroDigit = [](QChar c) { return c == u'0' || c == u'.'; };
-    if (text.startsWith(u'-') && std::all_of(text.cbegin() + 1, text.cend(), zeroDigit))
-        text.remove(0, 1);
-    return text;
-}
-
-// Beyond 2^53 cents a double no longer holds every cent.
-constexpr double kMostCents = 9007199254740992.0;
-
-}  // namespace
-
-QString amountText(double x)
-{
-    const int decimals = x == std::round(x) ? 0 : 2;  // NaN is not whole
-    const QString fixed = fixedText(x, decimals);
-    const qsizetype point = fixed.indexOf(u'.');
-    const QString whole = point < 0 ? fixed : fixed.left(point);
-
-    QString out;
-    out.reserve(fixed.size() + whole.size() / 3);
-    for (qsizetype p = 0; p < whole.size(); ++p) {
-        if (p > 0 && (whole.size() - p) % 3 == 0 && whole[p - 1] != u'-')
-            out += u',';
-        out += whole[p];
-    }
-    if (point >= 0)
-        out += fixed.mid(point);
-    return out;
-}
-
 std::optional<double> typedNumber(const QString& text)
 {
     return finiteFromText(text.trimmed().toStdString());
@@ -55,34 +15,17 @@ std::optional<double> typedNumber(const QString& text)
 
 std::optional<double> amountOf(const QString& text)
 {
-    QString plain = text.trimmed();
-    plain.remove(u',');
-    const std::optional<double> amount = typedNumber(plain);
-    if (amount && std::fabs(std::round(*amount * 100)) > kMostCents)
-        return std::nullopt;
-    return amount;
+    const std::optional<Money> amount = Money::typed(text);
+    return amount ? std::optional<double>(amount->amount()) : std::nullopt;
 }
 
-bool unreadableAmount(const QString& text) { return !text.trimmed().isEmpty() && !amountOf(text); }
+bool unreadableAmount(const QString& text) { return Money::refused(text); }
 
 double numOf(const QString& s) { return amountOf(s).value_or(0.0); }
 
-std::int64_t centsOf(double amount)
-{
-    const double cents = std::round(amount * 100);
-    if (!std::isfinite(cents) || std::fabs(cents) > kMostCents)
-        return 0;
-    return static_cast<std::int64_t>(cents);
-}
+std::int64_t centsOf(double amount) { return Money::fromAmount(amount).value_or(Money()).cents(); }
 
-double heldAmount(const Json& value)
-{
-    const double amount = asNum(value);
-    const double cents = std::round(amount * 100);
-    if (!std::isfinite(cents) || std::fabs(cents) > kMostCents)
-        throw TypeError("An amount the client cannot hold: " + textForm(value));
-    return amount;
-}
+double heldAmount(const Json& value) { return Money::held(value).amount(); }
 
 double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100; }
 
@@ -90,7 +33,7 @@ double sentAmount(const QString& text) { return fromCents(centsOf(numOf(text)));
 
 void CentsTotal::add(std::int64_t cents)
 {
-    constexpr auto most = static_cast<std::int64_t>(kMostCents);
+    constexpr auto most = Money::kMostCents;
     if (beyond_ || cents > most || cents < -most) {
         beyond_ = true;
         return;

@@ -3,6 +3,7 @@
 // and the whole cents in which every screen adds, compares and splits amounts.
 
 #include "core/models/json.h"
+#include "core/models/money.h"
 
 #include <QString>
 
@@ -10,11 +11,6 @@
 #include <optional>
 
 namespace zorvane {
-
-// Thousands separators from the right; two decimals unless the value is whole:
-// 1234 gives "1,234", -123456 "-123,456", 999.999 "1,000.00", 12.5 "12.50". A value that
-// rounds to zero is never written with a minus ("-0.00" is "0.00").
-QString amountText(double x);
 
 // A typed number: the text without white space at both ends read as a finite decimal literal
 // (optional sign, digits, decimal point, exponent); none for anything else, the empty text,
