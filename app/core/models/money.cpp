@@ -61,15 +61,20 @@ std::optional<Money> Money::fromAmount(double amount)
     return Money(static_cast<std::int64_t>(cents));
 }
 
-std::optional<Money> Money::typed(const QString& text)
+std::optional<Money> Money::typed(const QString& text, Separators separators)
 {
     QString plain = text.trimmed();
+    if (separators == Separators::Refused && plain.contains(u','))
+        return std::nullopt;
     plain.remove(u',');
     const std::optional<double> amount = finiteFromText(plain.toStdString());
     return amount ? fromAmount(*amount) : std::nullopt;
 }
 
-bool Money::refused(const QString& text) { return !text.trimmed().isEmpty() && !typed(text); }
+bool Money::refused(const QString& text, Separators separators)
+{
+    return !text.trimmed().isEmpty() && !typed(text, separators);
+}
 
 std::optional<Money> Money::of(const Json& value) { return fromAmount(asNum(value)); }
 

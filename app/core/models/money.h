@@ -28,15 +28,24 @@ public:
     // NaN, the infinities and anything beyond kMostCents.
     static std::optional<Money> fromAmount(double amount);
 
+    // Whether a typed amount may carry "," between its digits ("1,000.5"), as most amount
+    // fields take it, or is refused with one, as the fields that never took it.
+    enum class Separators { Read, Refused };
+
     // The one reader of a typed amount: the text without white space at both ends and without
     // its "," separators, read as a finite decimal literal (optional sign, digits, point,
     // exponent) and rounded to whole cents. None for the empty text, anything else that is not
-    // such a literal ("NaN", "Infinity", "1e309") and an amount beyond kMostCents.
-    static std::optional<Money> typed(const QString& text);
+    // such a literal ("NaN", "Infinity", "1e309"), an amount beyond kMostCents, and, with
+    // Separators::Refused, a text with a ",".
+    static std::optional<Money> typed(const QString& text, Separators separators = Separators::Read);
+
+    // A typed amount as a save sends it: 0 for a blank field. A refused text is never sent: the
+    // page refuses it (refused, below) before the save.
+    static Money typedOrZero(const QString& text) { return typed(text).value_or(Money()); }
 
     // Whether an amount field's text is refused ("Enter a number"): not blank, and not read by
     // typed. A blank field is no amount, and not refused.
-    static bool refused(const QString& text);
+    static bool refused(const QString& text, Separators separators = Separators::Read);
 
     // An amount of a reply: a JSON number, or a text that reads as a decimal literal; null and
     // unreadable text are no amount and count as 0. None for an amount the client cannot hold

@@ -63,6 +63,10 @@ private slots:
         QCOMPARE(QString::fromStdString(sent(money)), body);
         QCOMPARE(money ? money->text() : QString(), shown);
         QCOMPARE(Money::refused(text), refused);
+        // A field that never took separators refuses a text with one, and reads the rest alike.
+        const bool grouped = text.contains(u',');
+        QCOMPARE(Money::typed(text, Money::Separators::Refused), grouped ? std::nullopt : money);
+        QCOMPARE(Money::refused(text, Money::Separators::Refused), grouped || refused);
         // What a field shows to be typed over reads back as the same cents.
         if (money)
             QCOMPARE(Money::typed(money->typedText()), money);
@@ -147,6 +151,8 @@ private slots:
         QTest::newRow("ordinary") << QList<qint64>{155020, -20} << true << qint64(155000);
         QTest::newRow("up to the most") << QList<qint64>{most - 1, 1} << true << most;
         QTest::newRow("sum past the most") << QList<qint64>{most, 1} << false << qint64(0);
+        QTest::newRow("an addend past the most") << QList<qint64>{std::numeric_limits<qint64>::max(), 5} << false
+                                                 << qint64(0);
         QTest::newRow("past, then back") << QList<qint64>{most, most, -most} << false << qint64(0);
         QTest::newRow("below the least") << QList<qint64>{-most, -1} << false << qint64(0);
     }
