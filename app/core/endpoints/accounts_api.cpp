@@ -156,9 +156,9 @@ VoucherLine VoucherLine::fromJson(const Json& object)
     VoucherLine line;
     line.id = asInt(member(object, "id"));
     line.ledgerId = ledgerOf(member(object, "ledgerId"));
-    line.amount = asNum(member(object, "amount"));
-    line.debit = asNum(member(object, "debit"));
-    line.credit = asNum(member(object, "credit"));
+    line.amount = Money::of(member(object, "amount")).value_or(Money());
+    line.debit = Money::of(member(object, "debit")).value_or(Money());
+    line.credit = Money::of(member(object, "credit")).value_or(Money());
     return line;
 }
 
@@ -167,9 +167,9 @@ Json VoucherLine::toJson() const
     return Json{
         {"id", id},
         {"ledgerId", ledgerId.value_or(0)},
-        {"amount", amount},
-        {"debit", debit},
-        {"credit", credit},
+        {"amount", amount.json()},
+        {"debit", debit.json()},
+        {"credit", credit.json()},
     };
 }
 

@@ -3,6 +3,7 @@
 // group of the chart of accounts, ledgers, vouchers, bank reconciliation and budgets.
 
 #include "core/models/json.h"
+#include "core/models/money.h"
 
 #include <QDate>
 #include <QList>
@@ -64,9 +65,9 @@ private:
 struct VoucherLine {
     qint64 id = 0;                   // 0 for a new line
     std::optional<qint64> ledgerId;  // none when the line has no ledger (read from 0 or missing)
-    double amount = 0;
-    double debit = 0;
-    double credit = 0;
+    Money amount;
+    Money debit;
+    Money credit;
 
     static VoucherLine fromJson(const Json& object);
     // "id", "ledgerId" (0 for none), "amount", "debit", "credit"; the amounts as reals.

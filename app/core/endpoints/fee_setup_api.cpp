@@ -261,10 +261,10 @@ QCoro::Task<void> FeeSetupApi::deleteSlipLine(qint64 lineId)
     co_await api->del("fees/lines/" + id(lineId));
 }
 
-QCoro::Task<void> FeeSetupApi::editSlipReceipt(qint64 receiptId, std::optional<qint64> paymentMethodId, double amount)
+QCoro::Task<void> FeeSetupApi::editSlipReceipt(qint64 receiptId, std::optional<qint64> paymentMethodId, Money amount)
 {
     AdminApi* api = api_;
-    Json body{{"amount", amount}, {"paymentMethodId", paymentMethodId ? Json(*paymentMethodId) : Json()}};
+    Json body{{"amount", amount.json()}, {"paymentMethodId", paymentMethodId ? Json(*paymentMethodId) : Json()}};
     co_await api->put("fees/receipts/" + id(receiptId), std::move(body));
 }
 
@@ -302,12 +302,12 @@ QCoro::Task<JsonRows> FeeSetupApi::advanceMonths(QString regNo, int year)
     co_return rowsOf(co_await api->getMap("fees/advance/months", std::move(query)));
 }
 
-QCoro::Task<double> FeeSetupApi::advanceAmount(QString regNo, int months)
+QCoro::Task<Money> FeeSetupApi::advanceAmount(QString regNo, int months)
 {
     AdminApi* api = api_;
     QueryMap query{{"regNo", regNo}, {"months", QString::number(months)}};
     const Json answer = co_await api->getMap("fees/advance/amount", std::move(query));
-    co_return asNum(answer.value("amount", Json()));
+    co_return Money::held(answer.value("amount", Json()));
 }
 
 QCoro::Task<void> FeeSetupApi::advanceFee(Json body)

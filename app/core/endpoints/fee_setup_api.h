@@ -9,6 +9,7 @@
 // A body that a screen builds goes out unchanged; the keys each screen puts in are noted.
 
 #include "core/endpoints/admin_api.h"
+#include "core/models/money.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,7 +82,7 @@ public:
     // body: "amount", "discount", "discountInAmount".
     QCoro::Task<void> editSlipLine(qint64 lineId, Json body);
     QCoro::Task<void> deleteSlipLine(qint64 lineId);
-    QCoro::Task<void> editSlipReceipt(qint64 receiptId, std::optional<qint64> paymentMethodId, double amount);
+    QCoro::Task<void> editSlipReceipt(qint64 receiptId, std::optional<qint64> paymentMethodId, Money amount);
     QCoro::Task<void> deleteSlipReceipt(qint64 receiptId);
     // Up to 200 slips; "items": "id" (the slip), "registrationNo", "studentName", "fName",
     // "className".
@@ -93,7 +94,7 @@ public:
     // Rows: "id" (the month), "text".
     QCoro::Task<JsonRows> advanceMonths(QString regNo, int year);
     // The amount for that many months; the reply's "amount" by asNum.
-    QCoro::Task<double> advanceAmount(QString regNo, int months);
+    QCoro::Task<Money> advanceAmount(QString regNo, int months);
     // body: "regNo", "year", "months" (the chosen month ids, ascending), "dueDate",
     // "overWrite", "addTransport", "addSmsCharges", "fee".
     QCoro::Task<void> advanceFee(Json body);

@@ -81,7 +81,7 @@ FinanceApi AdminApi::finance() { return FinanceApi(*this); }
 LedgerAccount LedgerAccount::fromJson(const Json& object)
 {
     return {asInt(member(object, "id")), asText(member(object, "name")), asText(member(object, "kind")),
-            asNum(member(object, "balance"))};
+            Money::of(member(object, "balance")).value_or(Money())};
 }
 
 AccountsSummary AccountsSummary::fromJson(const Json& object)
@@ -89,11 +89,13 @@ AccountsSummary AccountsSummary::fromJson(const Json& object)
     AccountsSummary summary;
     for (const Json& account : listMember(object, "accounts"))
         summary.accounts.append(LedgerAccount::fromJson(account));
-    summary.cashTotal = asNum(member(object, "cashTotal"));
-    summary.bankTotal = asNum(member(object, "bankTotal"));
-    summary.feesCollectedToday = asNum(member(object, "feesCollectedToday"));
-    summary.feesCollectedMonth = asNum(member(object, "feesCollectedMonth"));
-    summary.feesCollectedYear = asNum(member(object, "feesCollectedYear"));
+    // A figure the client cannot hold shows as 0, as an unreadable one does.
+    const auto amount = [&](const char* key) { return Money::of(member(object, key)).value_or(Money()); };
+    summary.cashTotal = amount("cashTotal");
+    summary.bankTotal = amount("bankTotal");
+    summary.feesCollectedToday = amount("feesCollectedToday");
+    summary.feesCollectedMonth = amount("feesCollectedMonth");
+    summary.feesCollectedYear = amount("feesCollectedYear");
     return summary;
 }
 

@@ -4,6 +4,7 @@
 // amount text of the accounts page.
 
 #include "core/endpoints/admin_api.h"
+#include "core/models/money.h"
 #include "core/models/json.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ struct LedgerAccount {
     std::int64_t id = 0;
     QString name;
     QString kind;  // "Bank" for a bank account
-    double balance = 0;
+    Money balance;
 
     static LedgerAccount fromJson(const Json& object);
 };
@@ -30,11 +31,11 @@ struct LedgerAccount {
 // that is not an object, fails the reading with TypeError.
 struct AccountsSummary {
     QList<LedgerAccount> accounts;
-    double cashTotal = 0;
-    double bankTotal = 0;
-    double feesCollectedToday = 0;
-    double feesCollectedMonth = 0;
-    double feesCollectedYear = 0;
+    Money cashTotal;
+    Money bankTotal;
+    Money feesCollectedToday;
+    Money feesCollectedMonth;
+    Money feesCollectedYear;
 
     static AccountsSummary fromJson(const Json& object);
 };

@@ -209,12 +209,14 @@ DashboardStats DashboardStats::fromJson(const Json& object)
 {
     requireObject(object, "the dashboard");
     const auto num = [&](const char* key) { return readNum(member(object, key)); };
+    // An amount the client cannot hold counts as 0, as a figure that is no number does.
+    const auto money = [&](const char* key) { return Money::fromAmount(num(key).toDouble()).value_or(Money()); };
     DashboardStats s;
     s.students = num("students").toInt();
     s.attendanceMarkedToday = num("attendanceMarkedToday").toInt();
     s.presentToday = num("presentToday").toInt();
-    s.feesDue = num("feesDue").toDouble();
-    s.collectedThisMonth = num("collectedThisMonth").toDouble();
+    s.feesDue = money("feesDue");
+    s.collectedThisMonth = money("collectedThisMonth");
     if (const auto asOf = parseDate(member(object, "asOf")))
         s.asOf = asOf->toLocalTime();
     s.employees = num("employees").toInt();
@@ -223,7 +225,7 @@ DashboardStats DashboardStats::fromJson(const Json& object)
     s.staffMarkedToday = num("staffMarkedToday").toInt();
     s.staffPresentToday = num("staffPresentToday").toInt();
     s.staffAbsentToday = num("staffAbsentToday").toInt();
-    s.invoicedThisMonth = num("invoicedThisMonth").toDouble();
+    s.invoicedThisMonth = money("invoicedThisMonth");
     s.collectionRate = num("collectionRate").toDouble();
     s.recentAdmissions = dashboardRows(object, "recentAdmissions", admissionSubtitle, admissionTrailing);
     s.recentReceipts = dashboardRows(object, "recentReceipts", receiptSubtitle, receiptTrailing);

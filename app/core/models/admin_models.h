@@ -8,6 +8,7 @@
 // member that is absent or null reads as empty.
 
 #include "core/models/json.h"
+#include "core/models/money.h"
 
 #include <QDateTime>
 #include <QList>
@@ -69,8 +70,8 @@ struct DashboardStats {
     std::int64_t students = 0;
     std::int64_t attendanceMarkedToday = 0;
     std::int64_t presentToday = 0;
-    double feesDue = 0;
-    double collectedThisMonth = 0;
+    Money feesDue;
+    Money collectedThisMonth;
     std::optional<QDateTime> asOf;  // local time
     std::int64_t employees = 0;
     std::int64_t parents = 0;
@@ -78,7 +79,7 @@ struct DashboardStats {
     std::int64_t staffMarkedToday = 0;
     std::int64_t staffPresentToday = 0;
     std::int64_t staffAbsentToday = 0;
-    double invoicedThisMonth = 0;
+    Money invoicedThisMonth;
     double collectionRate = 0;
     QList<DashboardRow> recentAdmissions;
     QList<DashboardRow> recentReceipts;

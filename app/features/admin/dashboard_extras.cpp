@@ -90,13 +90,18 @@ std::int64_t roundHalfAway(double value) { return truncInt(std::round(value)); }
 
 QString groupedNumber(std::int64_t value) { return usLocale().toString(qlonglong(value)); }
 
-QString roundedGrouped(double value) { return groupedNumber(roundHalfAway(value)); }
+QString roundedGrouped(Money value)
+{
+    const std::int64_t cents = value.cents();
+    return groupedNumber(cents < 0 ? -((50 - cents) / 100) : (cents + 50) / 100);
+}
 
 // ---- Reading the answer ------------------------------------------------------------------
 
 QString feeAmount(const Json& value)
 {
-    return groupedNumber(truncInt(asNum(value)));
+    // Cut to its whole part; an amount the client cannot hold shows as 0.
+    return groupedNumber(Money::of(value).value_or(Money()).cents() / 100);
 }
 
 std::vector<std::pair<QString, double>> classStrength(const Json& data)

@@ -5,6 +5,7 @@
 // here leaves them in place and offers "Retry".
 
 #include "core/endpoints/admin_api.h"
+#include "core/models/money.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/table_cells.h"
@@ -50,8 +51,8 @@ class MiniStat;
 std::int64_t roundHalfAway(double value);
 // A whole number with "," every three digits: 1234567 gives "1,234,567".
 QString groupedNumber(std::int64_t value);
-// A number rounded (halves away from zero) and grouped.
-QString roundedGrouped(double value);
+// An amount rounded to a whole number (halves away from zero) and grouped.
+QString roundedGrouped(Money value);
 
 // ---- Reading the answer ------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "shared/admin_ui/read_back.h"
 
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/numbers.h"
 
 #include <algorithm>
@@ -64,8 +65,8 @@ Json numbered(const ReadBack& readBack, const std::string& key, const Json& valu
 {
     if (!value.is_string() || !readBack.numbers.contains(QString::fromStdString(key)))
         return value;
-    const std::optional<double> number = amountOf(asText(value));
-    return number ? Json(*number) : value;
+    const std::optional<Money> number = Money::typed(asText(value));
+    return number ? number->json() : value;
 }
 
 // Whether `a` and `b`, the values of `key`, read as one value both ways.

@@ -2,6 +2,7 @@
 #include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
@@ -95,7 +96,7 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
         if (text.isEmpty() || (spec.numeric && value.is_number()))
             continue;
         const bool reads = spec.integer   ? wholeNumberOf(text).has_value()
-                           : spec.numeric ? amountOf(text).has_value()
+                           : spec.numeric ? Money::typed(text).has_value()
                                           : !Validators::number(text).has_value();
         if (!reads)
             errors.append({spec.key, Validators::kNotANumber});
@@ -160,8 +161,8 @@ bool sameValue(const Json& held, const Json& formed)
         return form.size() == 16 ? at->toSecsSinceEpoch() / 60 == typed->toSecsSinceEpoch() / 60 : *at == *typed;
     }
     if ((held.is_number() || held.is_string()) && (formed.is_number() || formed.is_string())) {
-        const std::optional<double> had = amountOf(asText(held).trimmed());
-        const std::optional<double> form = amountOf(asText(formed).trimmed());
+        const std::optional<Money> had = Money::typed(asText(held));
+        const std::optional<Money> form = Money::typed(asText(formed));
         return had && form && *had == *form;
     }
     return false;
@@ -328,7 +329,7 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
             if (spec.integer)
                 body[key] = wholeNumberOf(text).value_or(0);
             else if (spec.numeric)
-                body[key] = value.is_number() ? value : Json(amountOf(text).value_or(0));
+                body[key] = value.is_number() ? value : Money::typedOrZero(text).json();
             else
                 body[key] = text.toStdString();
             break;

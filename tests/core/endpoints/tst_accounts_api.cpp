@@ -2,6 +2,7 @@
 // makes of the reply, and how the models read loose replies and write vouchers back.
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
+#include "core/models/money.h"
 #include "fake_server/fake_server.h"
 #include "support/endpoint_table.h"
 #include "support/task_result.h"
@@ -14,6 +15,12 @@ using zorvane::testing::runTask;
 using namespace zorvane::testing;
 
 namespace {
+
+// A voucher line of whole amounts and cents as the reader keeps them.
+VoucherLine voucherLine(qint64 id, std::optional<qint64> ledger, double amount, double debit, double credit)
+{
+    return VoucherLine{id, ledger, *Money::fromAmount(amount), *Money::fromAmount(debit), *Money::fromAmount(credit)};
+}
 
 
 Json parsed(const char* text)
@@ -31,7 +38,7 @@ VoucherForm sampleForm(qint64 id)
     form.chequeNo = " 00123 ";
     form.narration = " Stationery ";
     form.ledgerId = 12;
-    form.lines = {VoucherLine{0, 40, 15, 15, 0}, VoucherLine{3, std::nullopt, 2.5, 0, 2.5}};
+    form.lines = {voucherLine(0, 40, 15, 15, 0), voucherLine(3, std::nullopt, 2.5, 0, 2.5)};
     return form;
 }
 
@@ -236,7 +243,7 @@ private slots:
         QCOMPARE(form.voucherDate, std::optional<QDate>(QDate(2024, 3, 5)));
         QCOMPARE(form.chequeDate, std::optional<QDate>());
         QCOMPARE(form.ledgerId, std::optional<qint64>());
-        QCOMPARE(form.lines, (QList<VoucherLine>{VoucherLine{1, 40, 15, 0, 0}}));
+        QCOMPARE(form.lines, (QList<VoucherLine>{voucherLine(1, 40, 15, 0, 0)}));
     }
 
     void accountLookupsAreRead()
@@ -262,12 +269,12 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<VoucherLine>("line");
         QTest::newRow("empty") << QByteArray("{}") << VoucherLine{};
-        QTest::newRow("ledger 0 is none") << QByteArray(R"({"id":4,"ledgerId":0,"amount":1})") << VoucherLine{4, {}, 1, 0, 0};
+        QTest::newRow("ledger 0 is none") << QByteArray(R"({"id":4,"ledgerId":0,"amount":1})") << voucherLine(4, std::nullopt, 1, 0, 0);
         QTest::newRow("texts") << QByteArray(R"({"id":"4","ledgerId":"0x10","debit":"12.5","credit":" 3 "})")
-                               << VoucherLine{4, 16, 0, 12.5, 3};
+                               << voucherLine(4, 16, 0, 12.5, 3);
         QTest::newRow("unreadable") << QByteArray(R"({"id":"4.5","ledgerId":"x","amount":"1,200","debit":null})")
-                                    << VoucherLine{0, {}, 0, 0, 0};
-        QTest::newRow("real id truncated") << QByteArray(R"({"id":4.9,"ledgerId":-2.5})") << VoucherLine{4, -2, 0, 0, 0};
+                                    << voucherLine(0, std::nullopt, 0, 0, 0);
+        QTest::newRow("real id truncated") << QByteArray(R"({"id":4.9,"ledgerId":-2.5})") << voucherLine(4, -2, 0, 0, 0);
     }
     void voucherLineReads()
     {

@@ -1,6 +1,7 @@
 // The fee endpoints against a scripted server: what each operation puts on the wire and what
 // it answers.
 #include "core/endpoints/fee_setup_api.h"
+#include "core/models/money.h"
 #include "fake_server/fake_server.h"
 #include "support/endpoint_table.h"
 #include "support/task_result.h"
@@ -119,9 +120,9 @@ private slots:
         const char* line = R"({"amount": 2500.0, "discount": 10, "discountInAmount": false})";
         requestRow("edit slip line", CALL(api.feeSetup().editSlipLine(77, j(line))), "PUT", "fees/lines/77", line);
         requestRow("delete slip line", CALL(api.feeSetup().deleteSlipLine(77)), "DELETE", "fees/lines/77");
-        requestRow("edit receipt with a method", CALL(api.feeSetup().editSlipReceipt(15, 2, 1500)), "PUT",
+        requestRow("edit receipt with a method", CALL(api.feeSetup().editSlipReceipt(15, 2, *Money::fromAmount(1500))), "PUT",
                    "fees/receipts/15", R"({"amount": 1500.0, "paymentMethodId": 2})");
-        requestRow("edit receipt without a method", CALL(api.feeSetup().editSlipReceipt(15, std::nullopt, 99.5)), "PUT",
+        requestRow("edit receipt without a method", CALL(api.feeSetup().editSlipReceipt(15, std::nullopt, *Money::fromAmount(99.5))), "PUT",
                    "fees/receipts/15", R"({"amount": 99.5, "paymentMethodId": null})");
         requestRow("delete receipt", CALL(api.feeSetup().deleteSlipReceipt(15)), "DELETE", "fees/receipts/15");
         requestRow("extra fee list", CALL(api.feeSetup().extraFeeList(1, 5, "2024-05")), "GET",
@@ -193,7 +194,7 @@ private slots:
         server->onAnyOther(FakeReply::json(200, reply));
         const auto result = runTask(fees().advanceAmount("R-1", 2));
         QVERIFY(result.ok());
-        QCOMPARE(*result.value, amount);
+        QCOMPARE(result.value->amount(), amount);
     }
 
     void messages_data()

@@ -2,6 +2,7 @@
 // readers of their reply models.
 #include "core/models/json_values.h"
 #include "core/endpoints/finance_api.h"
+#include "core/models/money.h"
 #include "fake_server/fake_server.h"
 #include "support/endpoint_table.h"
 #include "support/task_result.h"
@@ -151,8 +152,8 @@ private slots:
         QFETCH(QString, cashText);
         const AccountsSummary summary = AccountsSummary::fromJson(j(json.constData()));
         QCOMPARE(summary.accounts.size(), accounts);
-        QCOMPARE(summary.cashTotal, cashTotal);
-        QCOMPARE(money(summary.cashTotal), cashText);
+        QCOMPARE(summary.cashTotal.amount(), cashTotal);
+        QCOMPARE(summary.cashTotal.text(), cashText);
     }
 
     void accountsSummaryMembers()
@@ -165,13 +166,13 @@ private slots:
         QCOMPARE(summary.accounts[0].id, 3);
         QCOMPARE(summary.accounts[0].name, "Meezan Bank");
         QCOMPARE(summary.accounts[0].kind, "Bank");
-        QCOMPARE(summary.accounts[0].balance, -1200.5);
+        QCOMPARE(summary.accounts[0].balance.amount(), -1200.5);
         QCOMPARE(summary.accounts[1].kind, "");
-        QCOMPARE(summary.accounts[1].balance, 0.0);
-        QCOMPARE(summary.bankTotal, 2.0);
-        QCOMPARE(summary.feesCollectedToday, 3.0);
-        QCOMPARE(summary.feesCollectedMonth, 4.0);
-        QCOMPARE(summary.feesCollectedYear, 5.5);
+        QCOMPARE(summary.accounts[1].balance.amount(), 0.0);
+        QCOMPARE(summary.bankTotal.amount(), 2.0);
+        QCOMPARE(summary.feesCollectedToday.amount(), 3.0);
+        QCOMPARE(summary.feesCollectedMonth.amount(), 4.0);
+        QCOMPARE(summary.feesCollectedYear.amount(), 5.5);
     }
 
     void accountsOfTheWrongShape_data()

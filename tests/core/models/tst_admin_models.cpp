@@ -1,6 +1,7 @@
 // The readers of the signed-in user and of the dashboard: what they keep, what they forgive
 // and where they refuse a reply.
 #include "core/models/admin_models.h"
+#include "core/models/money.h"
 
 #include <QtTest>
 
@@ -215,7 +216,7 @@ private slots:
         const DashboardStats s = DashboardStats::fromJson(j("{}"));
         QCOMPARE(s.students, 0);
         QCOMPARE(s.staffAbsentToday, 0);
-        QCOMPARE(s.feesDue, 0.0);
+        QCOMPARE(s.feesDue, Money());
         QCOMPARE(s.collectionRate, 0.0);
         QVERIFY(!s.asOf);
         QVERIFY(s.recentAdmissions.isEmpty());
@@ -236,15 +237,15 @@ private slots:
         QCOMPARE(s.students, 120);
         QCOMPARE(s.attendanceMarkedToday, 110);
         QCOMPARE(s.presentToday, 98);
-        QCOMPARE(s.feesDue, 1500.5);
-        QCOMPARE(s.collectedThisMonth, 7.0);
+        QCOMPARE(s.feesDue.amount(), 1500.5);
+        QCOMPARE(s.collectedThisMonth.amount(), 7.0);
         QCOMPARE(s.employees, 31);
         QCOMPARE(s.parents, 12);
         QCOMPARE(s.newAdmissions, 0);
         QCOMPARE(s.staffMarkedToday, 0);
         QCOMPARE(s.staffPresentToday, 0);
         QCOMPARE(s.staffAbsentToday, 0);
-        QCOMPARE(s.invoicedThisMonth, 0.0);
+        QCOMPARE(s.invoicedThisMonth, Money());
         QVERIFY(std::isnan(s.collectionRate));
     }
 

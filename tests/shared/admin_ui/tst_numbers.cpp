@@ -1,4 +1,5 @@
 // Money text with thousands separators, typed numbers read back, and money in whole cents.
+#include "core/models/money.h"
 #include "shared/admin_ui/numbers.h"
 
 #include <QtTest>
@@ -47,10 +48,12 @@ private slots:
         QCOMPARE(zorvane::amountText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("NaN"));
     }
 
-    void numOf_data()
+    // A typed amount as a save sends it: 0 for what does not read (the page refuses that
+    // before it saves).
+    void typedOrZero_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
         QTest::newRow("separators and blanks") << " 1,234.50 " << 1234.5;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("blank") << "   " << 0.0;
@@ -71,16 +74,16 @@ private slots:
         QTest::newRow("blanks around") << " 40 " << 40.0;
     }
 
-    void numOf()
+    void typedOrZero()
     {
         QFETCH(QString, text);
-        QFETCH(double, value);
-        QCOMPARE(zorvane::numOf(text), value);
+        QFETCH(double, expected);
+        QCOMPARE(Money::typedOrZero(text).amount(), expected);
     }
 
-    // One table for every reader of typed numbers: what reads, and what a number field refuses
-    // with "Enter a number". Only finite numbers read; the empty text reads as nothing and is
-    // not refused.
+    // One table for the readers of typed figures: a number (typedNumber) and an amount
+    // (Money::typed), and what an amount field refuses with "Enter a number". Only finite
+    // numbers read; the empty text reads as nothing and is not refused.
     void typedReaders_data()
     {
         QTest::addColumn<QString>("text");
@@ -112,15 +115,14 @@ private slots:
         QFETCH(double, value);
         QFETCH(bool, refused);
         const std::optional<double> typed = typedNumber(text);
-        const std::optional<double> amount = amountOf(text);
+        const std::optional<Money> amount = Money::typed(text);
         QCOMPARE(typed.has_value(), typedReads);
         QCOMPARE(amount.has_value(), amountReads);
         if (typed)
             QCOMPARE(*typed, value);
         if (amount)
-            QCOMPARE(*amount, value);
-        QCOMPARE(unreadableAmount(text), refused);
-        QVERIFY(std::isfinite(zorvane::numOf(text)));
+            QCOMPARE(amount->amount(), value);
+        QCOMPARE(Money::refused(text), refused);
     }
 
     // Money is added and compared in whole cents, never as binary fractions.
@@ -147,68 +149,44 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(qint64, sum);
         QFETCH(QString, offered);
-        std::int64_t total = 0;
+        Money total;
         for (const double amount : amounts)
-            total += centsOf(amount);
-        QCOMPARE(total, sum);
-        QCOMPARE(zorvane::amountText(fromCents(total)), offered);
+            total += Money::fromAmount(amount).value();
+        QCOMPARE(total.cents(), sum);
+        QCOMPARE(total.text(), offered);
         // What is owed, typed back, is exactly what is owed.
-        QCOMPARE(centsOf(zorvane::numOf(typed)), total);
-    }
-
-    // A total never wraps: past 2^53 cents it is none, and stays none.
-    void centsTotalRefusesWhatMoneyCannotBe_data()
-    {
-        QTest::addColumn<QList<qint64>>("addends");
-        QTest::addColumn<bool>("known");
-        QTest::addColumn<qint64>("sum");
-        const qint64 most = qint64(1) << 53;
-        QTest::newRow("ordinary") << QList<qint64>{155020, -20} << true << qint64(155000);
-        QTest::newRow("up to the most") << QList<qint64>{most - 1, 1} << true << most;
-        QTest::newRow("sum past the most") << QList<qint64>{most, 1} << false << qint64(0);
-        QTest::newRow("an addend past the most") << QList<qint64>{std::numeric_limits<qint64>::max(), 5} << false
-                                                 << qint64(0);
-        QTest::newRow("past, then back") << QList<qint64>{most, most, -most} << false << qint64(0);
-        QTest::newRow("below the least") << QList<qint64>{-most, -1} << false << qint64(0);
-    }
-
-    void centsTotalRefusesWhatMoneyCannotBe()
-    {
-        QFETCH(QList<qint64>, addends);
-        QFETCH(bool, known);
-        QFETCH(qint64, sum);
-        CentsTotal total;
-        for (const qint64 cents : addends)
-            total.add(cents);
-        QCOMPARE(total.cents().has_value(), known);
-        QCOMPARE(total.amount().has_value(), known);
-        if (known)
-            QCOMPARE(*total.cents(), sum);
+        QCOMPARE(Money::typedOrZero(typed), total);
     }
 
     void centsRoundHalfAwayFromZero_data()
     {
         QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("held");
         QTest::addColumn<qint64>("cents");
-        QTest::newRow("1500.10") << 1500.10 << qint64(150010);
-        QTest::newRow("a third") << 1.0 / 3 << qint64(33);
-        QTest::newRow("half a cent up") << 0.125 << qint64(13);
-        QTest::newRow("half a cent down") << -0.125 << qint64(-13);
-        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << qint64(0);
-        QTest::newRow("beyond a double's cents") << 1e300 << qint64(0);
+        QTest::newRow("1500.10") << 1500.10 << true << qint64(150010);
+        QTest::newRow("a third") << 1.0 / 3 << true << qint64(33);
+        QTest::newRow("half a cent up") << 0.125 << true << qint64(13);
+        QTest::newRow("half a cent down") << -0.125 << true << qint64(-13);
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0);
+        QTest::newRow("beyond a double's cents") << 1e300 << false << qint64(0);
     }
 
     void centsRoundHalfAwayFromZero()
     {
         QFETCH(double, amount);
+        QFETCH(bool, held);
         QFETCH(qint64, cents);
-        QCOMPARE(centsOf(amount), cents);
+        const std::optional<Money> money = Money::fromAmount(amount);
+        QCOMPARE(money.has_value(), held);
+        if (!money)
+            return;
+        QCOMPARE(money->cents(), cents);
         // The rounded amount reads back as the same cents.
-        QCOMPARE(centsOf(fromCents(cents)), cents);
+        QCOMPARE(Money::fromAmount(money->amount()), money);
     }
 
-    void numOfReadsBackAmountText_data()
+    void typedReadsBackShownText_data()
     {
         QTest::addColumn<double>("value");
         QTest::newRow("whole") << 1234567.0;
@@ -216,10 +194,12 @@ private slots:
         QTest::newRow("negative") << -123456.25;
     }
 
-    void numOfReadsBackAmountText()
+    void typedReadsBackShownText()
     {
         QFETCH(double, value);
-        QCOMPARE(zorvane::numOf(zorvane::amountText(value)), value);
+        const Money money = Money::fromAmount(value).value();
+        QCOMPARE(Money::typed(money.text()), money);
+        QCOMPARE(Money::typed(zorvane::amountText(value)), money);
     }
 };
 

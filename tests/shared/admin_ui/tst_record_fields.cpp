@@ -4,6 +4,7 @@
 #include "core/endpoints/campus_services_api.h"
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "fake_server/fake_server.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -274,7 +275,7 @@ private slots:
         const auto bodyOf = [&fields](const Json& v) {
             Json body = formBody(fields, v);
             if (v.contains("line"))
-                body["lines"] = Json::array({Json{{"amount", numOf(asText(v["line"]))}, {"head", ""}}});
+                body["lines"] = Json::array({Json{{"amount", Money::typedOrZero(asText(v["line"])).json()}, {"head", ""}}});
             return body;
         };
         const Json body = editedBody(read, values, bodyOf, formKeys ? EditKeys::Form : EditKeys::Record);

@@ -78,6 +78,8 @@ QString accountsMoney(double x)
     return QString::number(x, 'f', whole ? 0 : 2);
 }
 
+QString accountsMoney(Money x) { return accountsMoney(x.amount()); }
+
 const QStringList& accountNatures()
 {
     static const QStringList natures{QStringLiteral("Assets"), QStringLiteral("Income"), QStringLiteral("Liabilities"),

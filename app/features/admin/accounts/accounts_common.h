@@ -4,6 +4,7 @@
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_start.h"
 
@@ -33,6 +34,7 @@ constexpr int kAccountsPageSize = 15;
 // decimals when the amount is not whole and none when it is (250, 12.50, -3.50). Not the
 // grouped `money` of the accounts landing page.
 QString accountsMoney(double x);
+QString accountsMoney(Money x);
 
 // "Assets", "Income", "Liabilities", "Expenses", in this order.
 const QStringList& accountNatures();

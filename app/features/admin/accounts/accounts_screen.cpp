@@ -60,10 +60,10 @@ QWidget* accountLine(const LedgerAccount& account, QWidget* parent)
     kit::setText(kind, TextRole::BodySmall, ColorRole::Muted);
     texts->addWidget(kind);
     row->addLayout(texts, 1);
-    auto* balance = new QLabel(money(account.balance), line);
+    auto* balance = new QLabel(account.balance.text(), line);
     balance->setObjectName(QStringLiteral("accountBalance"));
     balance->setTextFormat(Qt::PlainText);
-    kit::setText(balance, TextRole::BodyLarge, account.balance < 0 ? ColorRole::Error : ColorRole::OnSurface,
+    kit::setText(balance, TextRole::BodyLarge, account.balance < Money() ? ColorRole::Error : ColorRole::OnSurface,
                  kAccountsExtraBold);
     row->addWidget(balance);
     return line;
@@ -78,9 +78,9 @@ AccountsView::AccountsView(const AccountsSummary& summary, QWidget* parent) : QW
     column->addWidget(new PageHeader(QStringLiteral("Accounts"), {}, this));
 
     auto* tiles = new TileGrid({}, 4, kAccountsTileGap, this);
-    const auto addCard = [this, tiles](const char* icon, const char* label, double value,
+    const auto addCard = [this, tiles](const char* icon, const char* label, Money value,
                                        std::optional<QString> caption, int accent) {
-        auto* card = new KpiCard(QString::fromUtf8(icon), QString::fromUtf8(label), money(value), std::move(caption),
+        auto* card = new KpiCard(QString::fromUtf8(icon), QString::fromUtf8(label), value.text(), std::move(caption),
                                  accent);
         cards_ << card;
         tiles->addTile(card);
@@ -89,7 +89,7 @@ AccountsView::AccountsView(const AccountsSummary& summary, QWidget* parent) : QW
     addCard("account_balance", "Bank", summary.bankTotal, std::nullopt, 3);
     addCard("today", "Fees collected today", summary.feesCollectedToday, std::nullopt, 0);
     addCard("calendar_month", "This month", summary.feesCollectedMonth,
-            QStringLiteral("This year ") + money(summary.feesCollectedYear), 4);
+            QStringLiteral("This year ") + summary.feesCollectedYear.text(), 4);
     column->addWidget(tiles);
 
     column->addWidget(new SectionTitle(QStringLiteral("Cash and bank accounts"), std::nullopt,

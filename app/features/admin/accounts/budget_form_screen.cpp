@@ -1,6 +1,7 @@
 #include "features/admin/accounts/budget_form_screen.h"
 
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "features/admin/accounts/budget_list_screen.h"
 #include "shared/admin_ui/field_refusals.h"
@@ -54,7 +55,7 @@ ListEntries budgetLines(const QPointer<BudgetFormScreen>& screen)
         return name.isEmpty() ? QStringLiteral("Line ") + asText(member(line, "id")) : name;
     };
     lines.text = [](const Json& line) {
-        return asText(member(line, "crDr")) + u' ' + lineAmountText(asNum(member(line, "amount")));
+        return asText(member(line, "crDr")) + u' ' + lineAmountText(Money::of(member(line, "amount")).value_or(Money()));
     };
     return lines;
 }
@@ -223,7 +224,7 @@ FieldErrors BudgetFormScreen::refusal() const
     if (targetsFailure_->failed())
         refused.append({QStringLiteral("lines"), kChoicesNotLoaded});
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (unreadableAmount(rows_[i].amount))
+        if (Money::refused(rows_[i].amount))
             refused.append({lineKey(i, "amount"), Validators::kNotANumber});
     return refused;
 }
@@ -329,12 +330,12 @@ void BudgetFormScreen::showFieldErrors()
 
 void BudgetFormScreen::showTotals()
 {
-    std::int64_t debit = 0;
-    std::int64_t credit = 0;
+    Money debit;
+    Money credit;
     for (const LineRow& row : rows_)
-        (row.crDr == QLatin1String("Cr") ? credit : debit) += centsOf(numOf(row.amount));
-    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(fromCents(debit)));
-    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
+        (row.crDr == QLatin1String("Cr") ? credit : debit) += Money::typedOrZero(row.amount);
+    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
+    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
 }
 
 void BudgetFormScreen::clearHeader()
@@ -357,7 +358,7 @@ std::vector<BudgetFormScreen::LineRow> BudgetFormScreen::linesOf(const Json& bud
             row.ledgerId = asInt(member(line, "ledgerId"));
             const Json& side = member(line, "crDr");
             row.crDr = side.is_string() && side.get<std::string>() == "Cr" ? QStringLiteral("Cr") : QStringLiteral("Dr");
-            row.amount = lineAmountText(asNum(member(line, "amount")));
+            row.amount = lineAmountText(Money::of(member(line, "amount")).value_or(Money()));
             rows.push_back(row);
         }
     if (rows.empty())
@@ -373,7 +374,7 @@ Json BudgetFormScreen::bodyFrom(const QString& name, const std::optional<QDate>&
         lines.push_back(Json{{"id", row.id},
                              {"ledgerId", row.ledgerId.value_or(0)},
                              {"crDr", row.crDr.toStdString()},
-                             {"amount", numOf(row.amount)}});
+                             {"amount", Money::typedOrZero(row.amount).json()}});
     const auto date = [](const std::optional<QDate>& d) { return d ? Json(ymd(*d).toStdString()) : Json(nullptr); };
     return Json{{"budgetName", name.trimmed().toStdString()},
                 {"fromDate", date(from)},

@@ -41,11 +41,11 @@ constexpr double kLineAmountWidth = 130;
 
 }  // namespace
 
-QString lineAmountText(double value)
+QString lineAmountText(Money value)
 {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::fromStdString(realText(value));
+    if (value.cents() % 100 == 0)
+        return QString::number(value.cents() / 100);
+    return QString::fromStdString(realText(value.amount()));
 }
 
 LineGridForm::LineGridForm(qint64 id, Texts texts, QWidget* parent) : QWidget(parent), id_(id), texts_(std::move(texts))

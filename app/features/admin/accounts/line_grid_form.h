@@ -10,6 +10,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
@@ -177,6 +178,6 @@ private:
 };
 
 // A loaded amount as a line's field shows it: 12, not 12.0; 12.5 as it is.
-QString lineAmountText(double value);
+QString lineAmountText(Money value);
 
 }  // namespace zorvane

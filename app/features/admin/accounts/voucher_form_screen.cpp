@@ -1,6 +1,7 @@
 #include "features/admin/accounts/voucher_form_screen.h"
 
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -25,15 +26,10 @@ constexpr double kVoucherNarrowWidth = 200;
 constexpr double kVoucherPickWidth = 220;
 constexpr double kVoucherNotesWidth = 420;
 
-// A stored voucher as the form holds it once loaded: amounts through their text and back, and
-// one empty line when it has none.
+// A stored voucher as the form holds it once loaded: one empty line when it has none (its
+// amounts are Money already, as their fields read them back).
 VoucherForm asLoaded(VoucherForm form)
 {
-    for (VoucherLine& line : form.lines) {
-        line.amount = numOf(lineAmountText(line.amount));
-        line.debit = numOf(lineAmountText(line.debit));
-        line.credit = numOf(lineAmountText(line.credit));
-    }
     if (form.lines.isEmpty())
         form.lines.append(VoucherLine{});
     return form;
@@ -132,8 +128,9 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
     };
     lines.text = [](const Json& line) {
         return QStringLiteral("amount %1, debit %2, credit %3")
-            .arg(lineAmountText(asNum(member(line, "amount"))), lineAmountText(asNum(member(line, "debit"))),
-                 lineAmountText(asNum(member(line, "credit"))));
+            .arg(lineAmountText(Money::of(member(line, "amount")).value_or(Money())),
+                 lineAmountText(Money::of(member(line, "debit")).value_or(Money())),
+                 lineAmountText(Money::of(member(line, "credit")).value_or(Money())));
     };
     startEditor(voucherConflictTexts(), std::move(lines));
 }
@@ -195,9 +192,9 @@ Json VoucherFormScreen::body() const
     form.ledgerId = ledgerId_;
     for (const LineRow& row : rows_) {
         VoucherLine line = row.line;
-        line.amount = numOf(row.amount);
-        line.debit = numOf(row.debit);
-        line.credit = numOf(row.credit);
+        line.amount = Money::typedOrZero(row.amount);
+        line.debit = Money::typedOrZero(row.debit);
+        line.credit = Money::typedOrZero(row.credit);
         form.lines.append(line);
     }
     return voucherBody(form, isCash());
@@ -248,7 +245,7 @@ FieldErrors VoucherFormScreen::refusal() const
         const std::pair<const char*, const QString*> texts[] = {
             {"amount", &rows_[i].amount}, {"debit", &rows_[i].debit}, {"credit", &rows_[i].credit}};
         for (const auto& [field, text] : texts)
-            if (unreadableAmount(*text))
+            if (Money::refused(*text))
                 refused.append({lineKey(i, field), Validators::kNotANumber});
     }
     return refused;
@@ -316,11 +313,11 @@ TableCell VoucherFormScreen::cellAt(std::size_t line, int column) const
             });
     }
     if (kind_ != VoucherKind::journal)
-        return amountOf(line, column, "amount");
-    return amountOf(line, column, column == 2 ? "debit" : "credit");
+        return lineAmountCell(line, column, "amount");
+    return lineAmountCell(line, column, column == 2 ? "debit" : "credit");
 }
 
-TableCell VoucherFormScreen::amountOf(std::size_t line, int column, const char* field) const
+TableCell VoucherFormScreen::lineAmountCell(std::size_t line, int column, const char* field) const
 {
     QString LineRow::*text = std::strcmp(field, "debit") == 0    ? &LineRow::debit
                              : std::strcmp(field, "credit") == 0 ? &LineRow::credit
@@ -361,20 +358,20 @@ void VoucherFormScreen::showFieldErrors()
 
 void VoucherFormScreen::showTotals()
 {
-    std::int64_t amount = 0;
-    std::int64_t debit = 0;
-    std::int64_t credit = 0;
+    Money amount;
+    Money debit;
+    Money credit;
     for (const LineRow& row : rows_) {
-        amount += centsOf(numOf(row.amount));
-        debit += centsOf(numOf(row.debit));
-        credit += centsOf(numOf(row.credit));
+        amount += Money::typedOrZero(row.amount);
+        debit += Money::typedOrZero(row.debit);
+        credit += Money::typedOrZero(row.credit);
     }
     if (totalAmount_)
-        totalAmount_->setText(QStringLiteral("Total Amount: ") + accountsMoney(fromCents(amount)));
+        totalAmount_->setText(QStringLiteral("Total Amount: ") + accountsMoney(amount));
     if (totalDebit_)
-        totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(fromCents(debit)));
+        totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
     if (totalCredit_)
-        totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
+        totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
 }
 
 void VoucherFormScreen::clearHeader()

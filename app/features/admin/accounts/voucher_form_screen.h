@@ -68,7 +68,7 @@ protected:
 
 private:
     QString ledgerName(std::optional<qint64> id) const;
-    TableCell amountOf(std::size_t line, int column, const char* field) const;
+    TableCell lineAmountCell(std::size_t line, int column, const char* field) const;
 
     VoucherKind kind_;
     std::optional<AccountLookups> lookups_;

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
@@ -106,8 +107,10 @@ QDate dateOf(const Json& record, const char* key)
 // What a stored daily wage shows: nothing for 0, otherwise the amount without separators.
 QString wageText(const Json& value)
 {
-    const double wage = asNum(value);
-    return wage == 0 ? QString() : amountText(wage).remove(u',');
+    const std::optional<Money> wage = Money::of(value);
+    if (!wage)
+        return amountText(asNum(value)).remove(u',');
+    return wage->isZero() ? QString() : wage->typedText();
 }
 
 // The caption of a record key, for the question asked when another user changed it too.
@@ -490,7 +493,7 @@ Json EmployeeFormScreen::body() const
     b["salaryType"] = choices_[4].toStdString();
     b["salaryPackageId"] = id(packageId_);
     const QString wage = texts_.value(QStringLiteral("dailyWage"))->text().trimmed();
-    b["dailyWage"] = !wage.isEmpty() ? Json(numOf(wage)) : storedZeroWage_ ? Json(0) : Json(nullptr);
+    b["dailyWage"] = !wage.isEmpty() ? Money::typedOrZero(wage).json() : storedZeroWage_ ? Json(0) : Json(nullptr);
     b["narration"] = text("narration");
     b["isActive"] = active_;
     for (const char* key : {"address", "phone", "mobile", "email", "bankName", "bankAccountNumber", "branchName",
@@ -571,9 +574,8 @@ FieldErrors EmployeeFormScreen::check() const
 {
     // A daily wage is read without its thousands separators; one that still does not read as
     // a number is refused rather than saved as 0.
-    QString wage = texts_.value(QStringLiteral("dailyWage"))->text();
-    wage.remove(u',');
-    FieldErrors refused = numberRefusal(QStringLiteral("dailyWage"), wage, typedNumber(wage).has_value());
+    const QString wage = texts_.value(QStringLiteral("dailyWage"))->text();
+    FieldErrors refused = numberRefusal(QStringLiteral("dailyWage"), wage, !Money::refused(wage));
     // So is a qualification year that is not a number at all (a decimal one still goes as 0).
     for (int i = 0; i < quals_.size(); ++i) {
         const QString year = quals_[i].texts[2]->text();

@@ -349,7 +349,7 @@ void AdvanceFeeScreen::readStudent(const QString& reg)
     student_.reset();
     months_.clear();
     chosen_.clear();
-    total_ = 0;
+    total_ = Money();
     totalFailureText_.reset();
     totals_.invalidate();
     showStudent();
@@ -371,7 +371,7 @@ void AdvanceFeeScreen::take(const QString& reg, const Json& card, const JsonRows
     lookedUp_ = reg;
     months_ = months;
     chosen_.clear();
-    total_ = 0;
+    total_ = Money();
     totalFailureText_.reset();
     totals_.invalidate();
     // The slips of the student looked up, never of the one before.
@@ -416,7 +416,7 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
 {
     const auto ticket = totals_.next();
     if (chosen_.empty() || !student_ || !lookedUp_) {
-        total_ = 0;
+        total_ = Money();
         totalFailureText_.reset();
         showTotal();
         co_return;
@@ -425,7 +425,7 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     const int count = int(chosen_.size());
     QPointer<AdvanceFeeScreen> self(this);
     const PageApi api = api_;
-    double amount = 0;
+    Money amount;
     std::optional<QString> failure;
     try {
         AdminApi local = apiIn(api);
@@ -439,7 +439,7 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     // A total that failed is not known: the old figure would ask the cashier for the wrong
     // amount.
     totalFailureText_ = failure;
-    total_ = failure ? 0 : amount;
+    total_ = failure ? Money() : amount;
     showTotal();
 }
 
@@ -484,7 +484,7 @@ void AdvanceFeeScreen::showMonths()
 void AdvanceFeeScreen::showTotal()
 {
     totalBox_->setText(QStringLiteral("Total Amount: ") +
-                       (totalFailureText_ ? QStringLiteral("not known") : amountText(total_)));
+                       (totalFailureText_ ? QStringLiteral("not known") : total_.text()));
     totalError_->setText(totalFailureText_ ? QStringLiteral("The total could not be fetched. ") + *totalFailureText_
                                            : QString());
     totalFailure_->setVisible(totalFailureText_.has_value());

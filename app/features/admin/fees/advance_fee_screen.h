@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/page_start.h"
@@ -41,7 +42,7 @@ public:
     const std::optional<Json>& student() const { return student_; }
     const JsonRows& months() const { return months_; }
     const std::set<qint64>& chosen() const { return chosen_; }
-    double total() const { return total_; }
+    Money total() const { return total_; }
     int year() const { return year_; }
     // The student's slips on screen; none before they have come or when they failed.
     std::optional<JsonRows> slips() const;
@@ -94,7 +95,7 @@ private:
     JsonRows months_;
     std::set<qint64> chosen_;
     QDate due_;
-    double total_ = 0;
+    Money total_;
     // Why the total of the months chosen could not be fetched; none while it is known.
     std::optional<QString> totalFailureText_;
     RequestSerial totals_;

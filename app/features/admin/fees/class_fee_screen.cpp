@@ -2,6 +2,7 @@
 
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "features/admin/router.h"
@@ -190,7 +191,7 @@ void ClassFeeScreen::pickerChanged(std::optional<qint64> campusId, std::optional
                                 self->go(toGroup);
                         }}});
         return {asText(member(row, "className")), asText(member(row, "feeGroupName")),
-                amountText(asNum(member(row, "amount"))), action};
+                moneyText(member(row, "amount")), action};
     };
     showOwnList(listHolder_, std::move(options), QStringLiteral("classFeeList"));
 }

@@ -3,6 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -49,7 +50,7 @@ constexpr int kRegLength = 15;
 Json lineValues(const Json& line)
 {
     return Json{{"feeType", asText(member(line, "feeType")).toStdString()},
-                {"amount", editableAmount(asNum(member(line, "amount"))).toStdString()},
+                {"amount", editableAmount(Money::of(member(line, "amount")).value_or(Money())).toStdString()},
                 {"discount", asText(member(line, "discount")).toStdString()},
                 {"discountInAmount", flagOf(line, "discountInAmount")}};
 }
@@ -68,7 +69,7 @@ QList<FieldSpec> lineFields(const Json&)
 Json receiptValues(const Json& receipt)
 {
     const qint64 method = asInt(member(receipt, "paymentMethodId"));
-    return Json{{"amount", editableAmount(asNum(member(receipt, "amount"))).toStdString()},
+    return Json{{"amount", editableAmount(Money::of(member(receipt, "amount")).value_or(Money())).toStdString()},
                 {"paymentMethodId", method != 0 ? Json(method) : Json()}};
 }
 
@@ -106,9 +107,9 @@ FreshValues rowReread(AdminApi api, qint64 slip, const char* rows, qint64 id, Js
 
 namespace ef = edit_fee;
 
-QString editableAmount(double amount)
+QString editableAmount(Money amount)
 {
-    QString text = QString::number(amount, 'g', 15);
+    QString text = QString::number(amount.amount(), 'g', 15);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
@@ -332,7 +333,7 @@ void EditFeeScreen::refresh()
             const Json& line = slipLines[at];
             TableCell actions = TableCell::editDelete(self, onRow("lines", at, &EditFeeScreen::editLine),
                                                       onRow("lines", at, &EditFeeScreen::deleteLine));
-            lines.push_back({asText(member(line, "feeType")), amountText(asNum(member(line, "amount"))),
+            lines.push_back({asText(member(line, "feeType")), moneyText(member(line, "amount")),
                              asText(member(line, "discount")), TableCell::mark(flagOf(line, "discountInAmount")),
                              std::move(actions)});
         }
@@ -345,7 +346,7 @@ void EditFeeScreen::refresh()
                                                       onRow("receipts", at, &EditFeeScreen::deleteReceipt));
             const std::optional<QDate> date = writtenDay(member(receipt, "date"));
             receipts.push_back({date ? dmy(*date) : QString(), asText(member(receipt, "method")),
-                                amountText(asNum(member(receipt, "amount"))), std::move(actions)});
+                                moneyText(member(receipt, "amount")), std::move(actions)});
         }
     }
     lines_->setRows(std::move(lines));
@@ -387,7 +388,7 @@ QCoro::Task<void> EditFeeScreen::editLine(Json line)
     FormSave save = [api, id](Json values) -> QCoro::Task<void> {
         AdminApi local = api;
         Json body = Json::object();
-        body["amount"] = numOf(asText(member(values, "amount")));
+        body["amount"] = Money::typedOrZero(asText(member(values, "amount"))).json();
         body["discount"] = asNum(member(values, "discount"));
         body["discountInAmount"] = member(values, "discountInAmount").is_boolean() && values["discountInAmount"].get<bool>();
         co_await local.feeSetup().editSlipLine(id, body);
@@ -415,7 +416,7 @@ QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
         AdminApi local = api;
         const Json& chosen = member(values, "paymentMethodId");
         const std::optional<qint64> method = chosen.is_number() ? std::optional<qint64>(asInt(chosen)) : std::nullopt;
-        const double amount = numOf(asText(member(values, "amount")));
+        const Money amount = Money::typedOrZero(asText(member(values, "amount")));
         co_await local.feeSetup().editSlipReceipt(id, method, amount);
     };
     FreshValues reread = ef::rowReread(api, slip, "receipts", id, ef::receiptValues);
@@ -449,7 +450,7 @@ QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
         AdminApi local = apiIn(api);
         co_await local.feeSetup().deleteSlipReceipt(id);
     };
-    co_await deleteOnSlip(QStringLiteral("Payment of ") + amountText(asNum(member(receipt, "amount"))), std::move(action));
+    co_await deleteOnSlip(QStringLiteral("Payment of ") + moneyText(member(receipt, "amount")), std::move(action));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteSlip()

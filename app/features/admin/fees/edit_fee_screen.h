@@ -7,6 +7,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_start.h"
@@ -33,7 +34,7 @@ class SearchedRecord;
 class StudentCardBox;
 
 // A stored amount as the edit dialogs show it: at least one digit after the point ("150.0").
-QString editableAmount(double amount);
+QString editableAmount(Money amount);
 
 class EditFeeScreen : public QWidget {
     Q_OBJECT

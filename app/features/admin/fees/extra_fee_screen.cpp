@@ -4,6 +4,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/month_field.h"
@@ -388,7 +389,7 @@ void ExtraFeeScreen::amountEdited(int index, const QString& text)
         return;
     line.amount = text;
     // The cell follows the text, and a mended amount loses its error.
-    if (line.error && !unreadableAmount(line.amount))
+    if (line.error && !Money::refused(line.amount))
         line.error.reset();
     showLine(index);
 }
@@ -427,7 +428,7 @@ Json ExtraFeeScreen::body() const
     if (rows_)
         for (int index : selected_)
             rows.push_back(Json{{"slipId", asInt(member(rows_->at(std::size_t(index)), "id"))},
-                                {"amount", numOf(lines_[index].amount)}});
+                                {"amount", Money::typedOrZero(lines_[index].amount).json()}});
     return Json{{"feeTypeId", feeType_ ? Json(*feeType_) : Json()}, {"rows", rows}};
 }
 
@@ -440,7 +441,7 @@ FieldErrors ExtraFeeScreen::refusal()
     // A ticked amount that does not read as a number would go out as 0.
     FieldErrors refused;
     for (int i = 0; i < lines_.size(); ++i)
-        if (selected_.contains(i) && unreadableAmount(lines_[i].amount))
+        if (selected_.contains(i) && Money::refused(lines_[i].amount))
             refused.append({QStringLiteral("rows[%1].amount").arg(i), xf::kNotANumber});
     return refused;
 }

@@ -3,6 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/month_field.h"
@@ -138,7 +139,7 @@ TableCell OptionalFeeGrid::amountCell(int index)
                                     return std::nullopt;
                                 Fee& typed = self->fees_[index];
                                 typed.amount = text;
-                                if (typed.error && !unreadableAmount(text))
+                                if (typed.error && !Money::refused(text))
                                     typed.error.reset();
                                 self->table_->setCell(index, kAmountColumn, self->amountCell(index));
                                 self->emitChange();
@@ -150,7 +151,7 @@ Json OptionalFeeGrid::entries() const
 {
     Json list = Json::array();
     for (const Fee& fee : fees_)
-        list.push_back(Json{{"id", fee.id}, {"select", fee.selected}, {"amount", numOf(fee.amount)}});
+        list.push_back(Json{{"id", fee.id}, {"select", fee.selected}, {"amount", Money::typedOrZero(fee.amount).json()}});
     return list;
 }
 
@@ -164,7 +165,7 @@ FieldErrors OptionalFeeGrid::refusal() const
 {
     FieldErrors refused;
     for (int i = 0; i < fees_.size(); ++i)
-        if (fees_[i].selected && unreadableAmount(fees_[i].amount))
+        if (fees_[i].selected && Money::refused(fees_[i].amount))
             refused.append({QStringLiteral("fee[%1].amount").arg(i), fee_slip::kNotANumber});
     return refused;
 }
@@ -321,7 +322,7 @@ RecordList::Options slipListOptions(QWidget* page, PageApi api, std::shared_ptr<
                                 .then([](bool) {}));
             });
         return {asText(member(row, "registrationNo")), asText(member(row, "studentName")),
-                month ? monthLong(*month) : QString(), amountText(asNum(member(row, "amount"))), actions};
+                month ? monthLong(*month) : QString(), moneyText(member(row, "amount")), actions};
     };
     return options;
 }

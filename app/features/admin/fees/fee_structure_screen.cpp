@@ -2,6 +2,7 @@
 
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "features/admin/router.h"
@@ -40,7 +41,7 @@ Json storedStructure(const Json& answer, qint64 campus, qint64 classId)
     Json lines = Json::array();
     for (const Json& row : rowsOf(answer, "lines"))
         lines.push_back(Json{{"feeTypeId", asInt(member(row, "feeTypeId"))},
-                             {"amount", structureAmount(structureAmountText(asNum(member(row, "amount"))))}});
+                             {"amount", structureAmount(structureAmountText(Money::of(member(row, "amount")).value_or(Money())))}});
     return Json{{"campusId", campus},
                 {"classId", classId},
                 {"feeGroupName", asText(member(answer, "feeGroupName")).toStdString()},
@@ -60,7 +61,7 @@ EntryLists structureEntries(const QPointer<FeeStructureScreen>& screen)
                     return shown.typeName;
         return QString::number(id);
     };
-    lines.text = [](const Json& line) { return structureAmountText(asNum(member(line, "amount"))); };
+    lines.text = [](const Json& line) { return structureAmountText(Money::of(member(line, "amount")).value_or(Money())); };
     return {lines};
 }
 
@@ -79,19 +80,11 @@ ConflictTexts structureTexts()
 
 }  // namespace
 
-QString structureAmountText(double amount)
-{
-    if (amount == 0)
-        return QStringLiteral("0");
-    return amountText(amount).remove(u',');
-}
+QString structureAmountText(Money amount) { return amount.typedText(); }
 
-double structureAmount(const QString& text) { return numOf(text); }
+Json structureAmount(const QString& text) { return Money::typedOrZero(text).json(); }
 
-bool structureAmountReads(const QString& text)
-{
-    return !unreadableAmount(text);
-}
+bool structureAmountReads(const QString& text) { return !Money::refused(text); }
 
 FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::optional<qint64> classId, QWidget* parent)
     : QWidget(parent), campus_(campusId), class_(classId)
@@ -296,7 +289,7 @@ QCoro::Task<std::function<void()>> FeeStructureScreen::load()
     QList<std::pair<Line, QString>> lines;
     for (const Json& row : rowsOf(answer, "lines"))
         lines.append({Line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))},
-                      structureAmountText(asNum(member(row, "amount")))});
+                      structureAmountText(Money::of(member(row, "amount")).value_or(Money()))});
     const QString name = asText(member(answer, "feeGroupName"));
     // Only the answer for the campus and class chosen now is shown (the editor drops a late
     // one for another class, which would otherwise be saved under this one).

@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/table_cells.h"
@@ -33,10 +34,10 @@ class RecordEditor;
 
 // An amount as the table shows it to be typed over: without thousands separators, two
 // decimals only when it is not whole ("1500", "12.50", "0").
-QString structureAmountText(double amount);
+QString structureAmountText(Money amount);
 
-// A typed amount: "," removed, trimmed, read as a number; empty or unreadable gives 0.
-double structureAmount(const QString& text);
+// A typed amount as it is sent: empty or unreadable gives 0.
+Json structureAmount(const QString& text);
 // Whether a typed amount may be sent: empty, or an amount once the "," are removed (finite,
 // and within what money can be).
 bool structureAmountReads(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "features/admin/router.h"
@@ -77,7 +78,7 @@ Revision Revision::of(const Json& line, QDate today)
 
 FieldErrors Revision::refusal() const
 {
-    return numberRefusal(QStringLiteral("amount"), amount, typedNumber(amount).has_value());
+    return numberRefusal(QStringLiteral("amount"), amount, !Money::refused(amount, Money::Separators::Refused));
 }
 
 Json Revision::body(qint64 campusId, qint64 feeGroupId, qint64 feeTypeId) const
@@ -86,8 +87,8 @@ Json Revision::body(qint64 campusId, qint64 feeGroupId, qint64 feeTypeId) const
     body["campusId"] = campusId;
     body["feeGroupId"] = feeGroupId;
     body["feeTypeId"] = feeTypeId;
-    const std::optional<double> value = typedNumber(amount);
-    body["amount"] = value ? Json(*value) : Json(nullptr);
+    const std::optional<Money> value = Money::typed(amount, Money::Separators::Refused);
+    body["amount"] = value ? value->json() : Json(nullptr);
     body["effectiveFrom"] = ymd(effectiveFrom).toStdString();
     body["isActive"] = isActive;
     body["isDeleted"] = isDeleted;
@@ -152,7 +153,7 @@ void GroupStructureScreen::start()
                             if (self)
                                 runDetached(self->edit(line));
                         }}});
-        return {asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action};
+        return {asText(member(line, "typeName")), moneyText(member(line, "amount")), action};
     };
     showOwnList(listHolder_, std::move(options), QStringLiteral("structureList"));
 }

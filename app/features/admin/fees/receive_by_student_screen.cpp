@@ -3,6 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/student_card_box.h"
@@ -67,30 +68,29 @@ QLabel* framedBox(const QString& objectName)
     return box;
 }
 
-QString typedAmount(double amount) { return amountText(amount).remove(QLatin1Char(',')); }
+QString typedAmount(Money amount) { return amount.typedText(); }
 
 }  // namespace receive_student
 }  // namespace
 
 namespace rs = receive_student;
 
-void spreadAmount(double amount, QList<SlipDue>& slips)
+void spreadAmount(Money amount, QList<SlipDue>& slips)
 {
-    std::int64_t rest = centsOf(amount);
+    Money rest = amount;
     for (SlipDue& slip : slips) {
-        slip.received = 0;
-        const std::int64_t due = centsOf(slip.due);
-        if (due <= 0 || rest <= 0)
+        slip.received = Money();
+        if (slip.due <= Money() || rest <= Money())
             continue;
-        const std::int64_t taken = std::min(rest, due);
-        slip.received = fromCents(taken);
+        const Money taken = std::min(rest, slip.due);
+        slip.received = taken;
         rest -= taken;
     }
 }
 
-double ReceiveByStudentScreen::Slip::late() const { return numOf(lateFee); }
+Money ReceiveByStudentScreen::Slip::late() const { return Money::typedOrZero(lateFee); }
 
-double ReceiveByStudentScreen::Slip::due() const { return fromCents(centsOf(balance) + centsOf(late())); }
+Money ReceiveByStudentScreen::Slip::due() const { return balance + late(); }
 
 ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent), receivedOn_(FieldClock::today())
 {
@@ -185,15 +185,16 @@ RecordEditorOptions ReceiveByStudentScreen::editorOptions()
     options.body = [this] {
         Json lines = Json::array();
         for (const Slip& slip : slips_)
-            if (slip.received > 0)
-                lines.push_back(Json{{"slipId", slip.id}, {"received", slip.received}, {"lateFee", slip.late()}});
+            if (slip.received > Money())
+                lines.push_back(
+                    Json{{"slipId", slip.id}, {"received", slip.received.json()}, {"lateFee", slip.late().json()}});
         return Json{{"registrationNo", cardRegNo_.toStdString()}, {"lines", lines}};
     };
     // The amount as typed, also when it reads as no number.
     options.typed = [this] { return Json(amount_->text().toStdString()); };
     options.check = [this] {
         for (const Slip& slip : slips_)
-            if (slip.received > 0)
+            if (slip.received > Money())
                 return FieldErrors{};
         return FieldErrors{{QStringLiteral("lines"), QStringLiteral("No record selected")}};
     };
@@ -215,7 +216,7 @@ RecordEditorOptions ReceiveByStudentScreen::editorOptions()
         JsonRows owed;
         for (const Json& item : rowsOf(receivable, "items"))
             owed.push_back(Json{{"id", asInt(member(item, "id"))},
-                                {"owes", centsOf(heldAmount(member(item, "balance"))) + centsOf(heldAmount(member(item, "lateFee")))}});
+                                {"owes", (Money::held(member(item, "balance")) + Money::held(member(item, "lateFee"))).cents()}});
         co_return owed;
     };
     // Each slip of the save as it reads once booked.
@@ -254,8 +255,8 @@ SearchedRecord::Options ReceiveByStudentScreen::sheetOptions(RecordEditorOptions
         const JsonRows unpaid = rowsOf(receivable, "items");  // unreadable slips fail the read
         // So does an amount the client cannot hold: it is never counted as 0.
         for (const Json& item : unpaid) {
-            heldAmount(member(item, "balance"));
-            heldAmount(member(item, "lateFee"));
+            Money::held(member(item, "balance"));
+            Money::held(member(item, "lateFee"));
         }
         co_return [self, reg, card, unpaid] {
             if (self)
@@ -275,8 +276,9 @@ SearchedRecord::Options ReceiveByStudentScreen::sheetOptions(RecordEditorOptions
             for (const Json& line : member(lines, "lines"))
                 for (const Slip& slip : self->slips_)
                     if (slip.id == asInt(member(line, "slipId"))) {
-                        const std::int64_t due = centsOf(slip.due());
-                        self->sentSlips_.append({slip.id, due - std::min(centsOf(asNum(member(line, "received"))), due)});
+                        const Money due = slip.due();
+                        const Money received = Money::of(member(line, "received")).value_or(Money());
+                        self->sentSlips_.append({slip.id, (due - std::min(received, due)).cents()});
                     }
         }
         AdminApi usable = apiIn(api);
@@ -290,20 +292,20 @@ SearchedRecord::Options ReceiveByStudentScreen::sheetOptions(RecordEditorOptions
 
 bool ReceiveByStudentScreen::isBusy() const { return sheet_->editor()->isBusy(); }
 
-double ReceiveByStudentScreen::totalReceivable() const
+Money ReceiveByStudentScreen::totalReceivable() const
 {
-    std::int64_t total = 0;
+    Money total;
     for (const Slip& slip : slips_)
-        total += centsOf(slip.due());
-    return fromCents(total);
+        total += slip.due();
+    return total;
 }
 
-double ReceiveByStudentScreen::totalReceived() const
+Money ReceiveByStudentScreen::totalReceived() const
 {
-    std::int64_t total = 0;
+    Money total;
     for (const Slip& slip : slips_)
-        total += centsOf(slip.received);
-    return fromCents(total);
+        total += slip.received;
+    return total;
 }
 
 void ReceiveByStudentScreen::lookup(const QString& reg)
@@ -349,8 +351,9 @@ void ReceiveByStudentScreen::take(const QString& reg, const Json& card, const Js
         slip.id = asInt(member(item, "id"));
         if (const auto month = writtenDay(member(item, "forMonth")))
             slip.month = *month;
-        slip.balance = asNum(member(item, "balance"));
-        slip.heldLate = asNum(member(item, "lateFee"));
+        // The read held every amount (Money::held above).
+        slip.balance = Money::of(member(item, "balance")).value_or(Money());
+        slip.heldLate = Money::of(member(item, "lateFee")).value_or(Money());
         slip.lateFee = rs::typedAmount(slip.heldLate);
         slips_.append(slip);
     }
@@ -364,12 +367,12 @@ void ReceiveByStudentScreen::take(const QString& reg, const Json& card, const Js
 
 void ReceiveByStudentScreen::distribute()
 {
-    if (amountError_ && !unreadableAmount(amount_->text()))
+    if (amountError_ && !Money::refused(amount_->text()))
         amountError_.reset();
     QList<SlipDue> dues;
     for (const Slip& slip : slips_)
-        dues.append({slip.due(), 0});
-    spreadAmount(numOf(amount_->text()), dues);
+        dues.append({slip.due(), Money()});
+    spreadAmount(Money::typedOrZero(amount_->text()), dues);
     for (int i = 0; i < slips_.size(); ++i)
         slips_[i].received = dues[i].received;
     refreshLines();
@@ -381,7 +384,7 @@ void ReceiveByStudentScreen::toggle(int index, bool ticked)
     if (index < 0 || index >= slips_.size())
         return;
     // A slip with nothing due takes nothing, ticked or not.
-    slips_[index].received = ticked ? std::max(slips_[index].due(), 0.0) : 0.0;
+    slips_[index].received = ticked ? std::max(slips_[index].due(), Money()) : Money();
     amount_->setText(rs::typedAmount(totalReceived()));
     amountError_.reset();
     refreshLine(index);
@@ -391,12 +394,13 @@ void ReceiveByStudentScreen::toggle(int index, bool ticked)
 bool ReceiveByStudentScreen::refuseUnreadable()
 {
     bool refused = false;
-    amountError_ = unreadableAmount(amount_->text()) ? std::optional<QString>(Validators::kNotANumber) : std::nullopt;
+    amountError_ = Money::refused(amount_->text()) ? std::optional<QString>(Validators::kNotANumber) : std::nullopt;
     refused = amountError_.has_value();
     for (int i = 0; i < slips_.size(); ++i) {
         Slip& slip = slips_[i];
-        slip.lateError = slip.received > 0 && unreadableAmount(slip.lateFee) ? std::optional<QString>(Validators::kNotANumber)
-                                                                             : std::nullopt;
+        slip.lateError = slip.received > Money() && Money::refused(slip.lateFee)
+                             ? std::optional<QString>(Validators::kNotANumber)
+                             : std::nullopt;
         refused = refused || slip.lateError.has_value();
     }
     std::vector<TableCell> lateFees;
@@ -413,16 +417,16 @@ ReceiptLines ReceiveByStudentScreen::receiptOf(const Json& sent) const
     const QString name = card_ ? asText(member(*card_, "name")) : QString();
     ReceiptLines receipt{{QStringLiteral("Student"), asText(member(sent, "registrationNo")) + QStringLiteral(" ") + name},
                          {QStringLiteral("Received on"), dmy(receivedOn_)}};
-    std::int64_t total = 0;
+    Money total;
     for (const Json& line : member(sent, "lines")) {
         const qint64 id = asInt(member(line, "slipId"));
-        const double received = asNum(member(line, "received"));
+        const Money received = Money::of(member(line, "received")).value_or(Money());
         for (const Slip& slip : slips_)
             if (slip.id == id)
-                receipt.append({slip.month ? monthLong(*slip.month) : QString(), amountText(received)});
-        total += centsOf(received);
+                receipt.append({slip.month ? monthLong(*slip.month) : QString(), received.text()});
+        total += received;
     }
-    receipt.append({QStringLiteral("Total"), amountText(fromCents(total))});
+    receipt.append({QStringLiteral("Total"), total.text()});
     return receipt;
 }
 
@@ -446,7 +450,7 @@ void ReceiveByStudentScreen::rebuildTable()
         const QString month = slip.month ? monthLong(*slip.month) : QString();
         // What is received and left are the table's own texts: a longer figure widens its
         // column rather than being cut to the width of the first.
-        rows.push_back({selectCell(i), month, amountText(slip.balance), lateFeeCell(i), receivedText(slip), balanceText(slip)});
+        rows.push_back({selectCell(i), month, slip.balance.text(), lateFeeCell(i), receivedText(slip), balanceText(slip)});
     }
     table_->setRows(std::move(rows));
 }
@@ -456,7 +460,7 @@ TableCell ReceiveByStudentScreen::selectCell(int index)
     const Slip& slip = slips_[index];
     const QString month = slip.month ? monthLong(*slip.month) : QString();
     const QPointer<ReceiveByStudentScreen> self(this);
-    return TableCell::tick(slip.received > 0, QStringLiteral("Select ") + month, [self, index](bool ticked) {
+    return TableCell::tick(slip.received > Money(), QStringLiteral("Select ") + month, [self, index](bool ticked) {
         if (self)
             self->toggle(index, ticked);
     });
@@ -477,7 +481,7 @@ TableCell ReceiveByStudentScreen::lateFeeCell(int index)
                                     return std::nullopt;
                                 Slip& typed = self->slips_[index];
                                 typed.lateFee = text;
-                                if (typed.lateError && !unreadableAmount(text))
+                                if (typed.lateError && !Money::refused(text))
                                     typed.lateError.reset();
                                 self->table_->setCell(index, rs::kLateFeeColumn, self->lateFeeCell(index));
                                 self->refreshLine(index);
@@ -512,22 +516,19 @@ void ReceiveByStudentScreen::refreshLines()
     table_->setColumnCells(rs::kBalanceColumn, std::move(balances));
 }
 
-QString ReceiveByStudentScreen::receivedText(const Slip& slip) { return amountText(slip.received); }
+QString ReceiveByStudentScreen::receivedText(const Slip& slip) { return slip.received.text(); }
 
-QString ReceiveByStudentScreen::balanceText(const Slip& slip)
-{
-    return amountText(fromCents(centsOf(slip.due()) - centsOf(slip.received)));
-}
+QString ReceiveByStudentScreen::balanceText(const Slip& slip) { return (slip.due() - slip.received).text(); }
 
 void ReceiveByStudentScreen::refresh()
 {
     reg_->setErrorText(regError_);
     amount_->setErrorText(amountError_);
     cardBox_->setStudent(card_);
-    const double receivable = totalReceivable();
-    receivableBox_->setText(QStringLiteral("Total Recieveable Amount\n") + amountText(receivable));
-    const std::int64_t typed = std::max<std::int64_t>(centsOf(numOf(amount_->text())), 0);
-    balanceBox_->setText(QStringLiteral("Balance\n") + amountText(fromCents(centsOf(receivable) - typed)));
+    const Money receivable = totalReceivable();
+    receivableBox_->setText(QStringLiteral("Total Recieveable Amount\n") + receivable.text());
+    const Money typed = std::max(Money::typedOrZero(amount_->text()), Money());
+    balanceBox_->setText(QStringLiteral("Balance\n") + (receivable - typed).text());
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/student_card_box.h"
@@ -36,15 +37,15 @@ class StudentCardBox;
 
 // One unpaid slip as the spreading sees it: what is due on it and what it takes.
 struct SlipDue {
-    double due = 0;
-    double received = 0;
+    Money due;
+    Money received;
 };
 
 // Pays the slips in order, each in full while the amount lasts; the slip on which it runs
 // out takes the rest, later ones nothing. A slip with nothing due takes nothing. Whatever is
 // left after the last slip is booked on none. The amounts are split in whole cents, so what a
 // slip takes is never a fraction of a cent off its due.
-void spreadAmount(double amount, QList<SlipDue>& slips);
+void spreadAmount(Money amount, QList<SlipDue>& slips);
 
 class ReceiveByStudentScreen : public QWidget {
     Q_OBJECT
@@ -52,14 +53,14 @@ public:
     struct Slip {
         qint64 id = 0;
         std::optional<QDate> month;
-        double balance = 0;
+        Money balance;
         QString lateFee;  // as typed
-        double received = 0;
+        Money received;
         // The late fee as the school held it when the slip was read.
-        double heldLate = 0;
+        Money heldLate;
         std::optional<QString> lateError;
-        double late() const;
-        double due() const;  // balance + late, in whole cents
+        Money late() const;
+        Money due() const;  // balance + late
     };
 
     explicit ReceiveByStudentScreen(QWidget* parent = nullptr);
@@ -67,8 +68,8 @@ public:
     const QList<Slip>& slips() const { return slips_; }
     const std::optional<Json>& card() const { return card_; }
     bool isBusy() const;
-    double totalReceivable() const;
-    double totalReceived() const;
+    Money totalReceivable() const;
+    Money totalReceived() const;
 
 private:
     // The date and registration number; the slips with the amount received and its totals.

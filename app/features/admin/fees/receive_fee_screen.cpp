@@ -62,7 +62,7 @@ QLabel* figureBox()
 }
 
 // The whole receivable offered as typed text: no thousands separators.
-QString offeredAmount(double amount) { return amountText(amount).remove(QLatin1Char(',')); }
+QString offeredAmount(Money amount) { return amount.typedText(); }
 
 }  // namespace receive_list
 }  // namespace
@@ -177,7 +177,7 @@ RecordEditorOptions ReceiveFeeScreen::editorOptions()
         Json items = Json::array();
         Json keys = Json::array();
         for (const Row& row : rows_) {
-            items.push_back(Json{{"registrationNo", row.registrationNo.toStdString()}, {"received", row.received}});
+            items.push_back(Json{{"registrationNo", row.registrationNo.toStdString()}, {"received", row.received.json()}});
             keys.push_back(row.key);
         }
         return Json{{"items", items}, {"keys", keys}};
@@ -225,8 +225,8 @@ RecordEditorOptions ReceiveFeeScreen::editorOptions()
             const QString reg = asText(member(item, "registrationNo"));
             const Json receivable = co_await fees.receivables(reg);
             owed.push_back(Json{{"registrationNo", reg.toStdString()},
-                                {"owes", centsOf(heldAmount(member(receivable, "balance")))
-                                             + centsOf(heldAmount(member(receivable, "lateFee")))}});
+                                {"owes", (Money::held(member(receivable, "balance"))
+                                          + Money::held(member(receivable, "lateFee"))).cents()}});
         }
         co_return owed;
     };
@@ -235,9 +235,9 @@ RecordEditorOptions ReceiveFeeScreen::editorOptions()
         JsonRows records;
         if (self)
             for (const Row& row : self->sent_) {
-                const std::int64_t owed = centsOf(row.balance) + centsOf(row.lateFee);
+                const Money owed = row.balance + row.lateFee;
                 records.push_back(Json{{"registrationNo", row.registrationNo.toStdString()},
-                                       {"owes", owed - std::min(centsOf(row.received), owed)}});
+                                       {"owes", (owed - std::min(row.received, owed)).cents()}});
             }
         return records;
     };
@@ -285,15 +285,15 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
     QPointer<ReceiveFeeScreen> alive(this);
     Json card;
     Json receivable;
-    double balance = 0;
-    double lateFee = 0;
+    Money balance;
+    Money lateFee;
     std::optional<QString> failure;
     try {
         card = co_await fees.studentCard(reg);
         receivable = co_await fees.receivables(reg);
         // An amount the client cannot hold fails the lookup; it never counts as 0.
-        balance = heldAmount(member(receivable, "balance"));
-        lateFee = heldAmount(member(receivable, "lateFee"));
+        balance = Money::held(member(receivable, "balance"));
+        lateFee = Money::held(member(receivable, "lateFee"));
     } catch (const std::exception& e) {
         failure = failureText(e);
     } catch (...) {
@@ -311,14 +311,14 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
     }
     card_ = card;
     cardRegNo_ = reg;
-    if (balance > 0) {
+    if (balance > Money()) {
         balance_ = balance;
         lateFee_ = lateFee;
         loaded_ = true;
-        amount_->setText(rl::offeredAmount(fromCents(centsOf(balance) + centsOf(lateFee))));
+        amount_->setText(rl::offeredAmount(balance + lateFee));
     } else {
-        balance_ = 0;
-        lateFee_ = 0;
+        balance_ = Money();
+        lateFee_ = Money();
         loaded_ = false;
         amount_->setText(QStringLiteral("0"));
         regError_ = rl::kNoUnpaidFee;
@@ -330,8 +330,8 @@ void ReceiveFeeScreen::clearCard()
 {
     card_.reset();
     cardRegNo_.clear();
-    balance_ = 0;
-    lateFee_ = 0;
+    balance_ = Money();
+    lateFee_ = Money();
     loaded_ = false;
     amount_->setText(QStringLiteral("0"));
 }
@@ -362,24 +362,24 @@ void ReceiveFeeScreen::add()
         refresh();
         return;
     }
-    if (unreadableAmount(amount_->text())) {
+    if (Money::refused(amount_->text())) {
         amountError_ = Validators::kNotANumber;
         refresh();
         return;
     }
     // In whole cents: the offered 1550.20 of 1500.10 + 50.10 is exactly what is owed.
-    const std::int64_t amount = centsOf(numOf(amount_->text()));
-    const std::int64_t receivable = centsOf(balance_) + centsOf(lateFee_);
+    const Money amount = Money::typedOrZero(amount_->text());
+    const Money receivable = balance_ + lateFee_;
     if (amount > receivable) {
         amountError_ = QStringLiteral("The received amount is more than the receivable amount (") +
-                       amountText(fromCents(receivable)) + QStringLiteral(").");
+                       receivable.text() + QStringLiteral(").");
         refresh();
         return;
     }
-    if (receivable > 0 && amount > 0) {
+    if (receivable > Money() && amount > Money()) {
         rows_.prepend(Row{nextKey_++, reg, card_ ? asText(member(*card_, "name")) : QString(),
                           card_ ? asText(member(*card_, "className")) : QString(), balance_, lateFee_,
-                          fromCents(amount)});
+                          amount});
         reg_->setText(QString());
         clearCard();
         refreshRows();
@@ -423,12 +423,12 @@ void ReceiveFeeScreen::booked()
     editor_->startAgain(Json{{"items", Json::array()}, {"keys", Json::array()}});
 
     ReceiptLines lines{{QStringLiteral("Received on"), dmy(receivedOn_)}};
-    std::int64_t total = 0;
+    Money total;
     for (const Row& row : sent) {
-        lines.append({row.registrationNo + QStringLiteral(" ") + row.name, amountText(row.received)});
-        total += centsOf(row.received);
+        lines.append({row.registrationNo + QStringLiteral(" ") + row.name, row.received.text()});
+        total += row.received;
     }
-    lines.append({QStringLiteral("Total"), amountText(fromCents(total))});
+    lines.append({QStringLiteral("Total"), total.text()});
     openFeeReceipt(this, lines);
 }
 
@@ -439,27 +439,27 @@ void ReceiveFeeScreen::refresh()
     amount_->setEnabled(loaded_);
     add_->setEnabled(loaded_);
     cardBox_->setStudent(card_);
-    amountBox_->setText(QStringLiteral("Amount  ") + amountText(balance_));
-    lateFeeBox_->setText(QStringLiteral("Late Fee  ") + amountText(lateFee_));
+    amountBox_->setText(QStringLiteral("Amount  ") + balance_.text());
+    lateFeeBox_->setText(QStringLiteral("Late Fee  ") + lateFee_.text());
 }
 
 void ReceiveFeeScreen::refreshRows()
 {
     std::vector<GridTable::Row> cells;
-    std::int64_t total = 0;
+    Money total;
     for (const Row& row : rows_) {
         const qint64 key = row.key;
         CellAction remove{QStringLiteral("delete"), QStringLiteral("Remove"),
                           [this, key] { runDetached(this->remove(key)); }, ColorRole::Error};
-        const std::int64_t owed = centsOf(row.balance) + centsOf(row.lateFee);
-        cells.push_back({row.registrationNo, row.name, row.className, amountText(row.balance), amountText(row.lateFee),
-                         amountText(fromCents(owed)), amountText(row.received),
-                         amountText(fromCents(owed - centsOf(row.received))), TableCell::actionsOf({remove})});
-        total += centsOf(row.received);
+        const Money owed = row.balance + row.lateFee;
+        cells.push_back({row.registrationNo, row.name, row.className, row.balance.text(), row.lateFee.text(),
+                         owed.text(), row.received.text(), (owed - row.received).text(),
+                         TableCell::actionsOf({remove})});
+        total += row.received;
     }
     table_->setRows(std::move(cells));
     totalStudents_->setText(QStringLiteral("Total Student   ") + QString::number(rows_.size()));
-    totalAmount_->setText(QStringLiteral("Total Amount   ") + amountText(fromCents(total)));
+    totalAmount_->setText(QStringLiteral("Total Amount   ") + total.text());
 }
 
 }  // namespace zorvane

@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_editor.h"
@@ -40,9 +41,9 @@ public:
         QString registrationNo;
         QString name;
         QString className;
-        double balance = 0;
-        double lateFee = 0;
-        double received = 0;
+        Money balance;
+        Money lateFee;
+        Money received;
     };
 
     // `registrationNo`: looked up as soon as the screen is first shown, unless blank.
@@ -81,8 +82,8 @@ private:
     std::optional<Json> card_;
     // The number the card on screen was looked up with: rows are booked to it.
     QString cardRegNo_;
-    double balance_ = 0;
-    double lateFee_ = 0;
+    Money balance_;
+    Money lateFee_;
     bool loaded_ = false;
     bool sendMessage_ = false;
     std::optional<QString> regError_;

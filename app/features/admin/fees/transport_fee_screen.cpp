@@ -3,6 +3,7 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/campus_class_picker.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/numbers.h"
@@ -73,7 +74,7 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
         if (!campus_)
             return FieldErrors{{QStringLiteral("campusId"), QStringLiteral("Campus is not Selected")}};
         const QString fare = fare_->text();
-        return numberRefusal(QStringLiteral("fare"), fare, typedNumber(fare).has_value());
+        return numberRefusal(QStringLiteral("fare"), fare, !Money::refused(fare, Money::Separators::Refused));
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     options.send = [self](Json body) -> QCoro::Task<QString> {

@@ -3,6 +3,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -133,12 +134,12 @@ std::vector<TableCell> eventCells(EventKind kind, const Json& row)
     case EventKind::IssuedFee:
         return {eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
                 eventText(row, "campusName"), eventText(row, "className"), eventText(row, "sectionName"),
-                dateText(member(row, "forMonth")), amountText(asNum(member(row, "total"))),
+                dateText(member(row, "forMonth")), moneyText(member(row, "total")),
                 dateText(member(row, "dueDate"))};
     case EventKind::ReceivedFee:
         return {eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "className"),
                 eventText(row, "mobileNo"), eventMonthShort(member(row, "forMonth")),
-                amountText(asNum(member(row, "received"))), dateText(member(row, "entryDate")),
+                moneyText(member(row, "received")), dateText(member(row, "entryDate")),
                 eventTimeOf(member(row, "entryDate"))};
     case EventKind::DateSheet: break;
     }

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "core/models/payroll_records.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/numbers.h"
@@ -13,24 +14,39 @@ namespace zorvane {
 
 namespace {
 
-Json designationNumber(const QString& text)
+// The leave days as typed, "," ignored as in an amount; blank goes as 0.
+Json leaveDaysNumber(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return Json(0);
-    return Json(numOf(text));
+    QString plain = text;
+    plain.remove(u',');
+    const std::optional<double> days = typedNumber(plain);
+    return days ? Json(*days) : Json(0);
 }
 
-// An amount as the server wrote it, read as a number (unreadable: 0).
-double designationAmount(const QString& written)
+// The advance as typed; blank goes as 0.
+Json advanceNumber(const QString& text)
+{
+    const std::optional<Money> advance = Money::typed(text);
+    return advance ? advance->json() : Json(0);
+}
+
+// A figure as the server wrote it, read as a number (unreadable: 0).
+double designationNumber(const QString& written)
 {
     return realFromText(written.toStdString()).value_or(0.0);
+}
+
+// The advance as the server wrote it (unreadable: 0).
+Money designationAmount(const QString& written)
+{
+    return Money::of(Json(written.toStdString())).value_or(Money());
 }
 
 // The advance as a typed amount: empty for 0, else without separators ("150.50").
 QString advanceText(const QString& written)
 {
-    const double advance = designationAmount(written);
-    return advance == 0 ? QString() : amountText(advance).remove(QLatin1Char(','));
+    const Money advance = designationAmount(written);
+    return advance.isZero() ? QString() : advance.typedText();
 }
 
 // An amount of a form's body as the dialog shows it where it comes as loaded (a number, or
@@ -60,8 +76,8 @@ FieldErrors DesignationForm::refusal() const
 {
     using R = DesignationRecord;
     FieldErrors errors;
-    errors += numberRefusal(keyOf(&R::leaveDays), leaveDays, !unreadableAmount(leaveDays));
-    errors += numberRefusal(keyOf(&R::advanceAmount), advance, !unreadableAmount(advance));
+    errors += numberRefusal(keyOf(&R::leaveDays), leaveDays, !Money::refused(leaveDays));
+    errors += numberRefusal(keyOf(&R::advanceAmount), advance, !Money::refused(advance));
     return errors;
 }
 
@@ -70,15 +86,15 @@ Json DesignationForm::body() const
     using R = DesignationRecord;
     Json body = Json::object();
     body[keyOf(&R::name)] = name.trimmed().toStdString();
-    body[keyOf(&R::leaveDays)] = designationNumber(leaveDays);
-    body[keyOf(&R::advanceAmount)] = designationNumber(advance);
+    body[keyOf(&R::leaveDays)] = leaveDaysNumber(leaveDays);
+    body[keyOf(&R::advanceAmount)] = advanceNumber(advance);
     body[keyOf(&R::narration)] = narration.trimmed().toStdString();
     return body;
 }
 
 QString leaveDaysText(const QString& written)
 {
-    const double days = designationAmount(written);
+    const double days = designationNumber(written);
     if (std::isfinite(days) && days == std::trunc(days))
         return QString::number(truncInt(days));
     return written;
@@ -123,7 +139,7 @@ RecordScreenConfig designationConfig()
                 pen.tooltip = QStringLiteral("Edit Designation");
         const R designation = readValues<R>(row);
         return std::vector<TableCell>{designation.name, designation.narration,
-                                      amountText(designationAmount(designation.advanceAmount)),
+                                      moneyText(Json(designation.advanceAmount.toStdString())),
                                       leaveDaysText(designation.leaveDays), designation.employees, action};
     };
     c.save = [](PageApi api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {

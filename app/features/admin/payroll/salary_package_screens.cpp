@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/endpoints/path_segment.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/record_delete.h"
@@ -144,7 +145,7 @@ std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
         });
     const bool active = flagOf(row, "isActive");
     return {asText(member(row, "name")), TableCell::mark(active),
-            amountText(asNum(member(row, "amount"))), action};
+            moneyText(member(row, "amount")), action};
 }
 
 QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
@@ -176,21 +177,23 @@ std::optional<int> payHeadSign(const Json& type)
     return std::nullopt;
 }
 
-std::optional<double> PackageLines::total() const
+std::optional<Money> PackageLines::total() const
 {
-    // What is sent, line by line, in whole cents: a negative amount counts as sent.
-    CentsTotal sum;
-    const Json sent = body();
-    for (std::size_t i = 0; i < lines.size() && i < sent.size(); ++i)
-        sum.add(payHeadSign(member(lines[i], "type")).value_or(0) * centsOf(asNum(member(sent[i], "amount"))));
-    return sum.amount();
+    // What is sent, line by line: a negative amount counts as sent.
+    MoneyTotal sum;
+    for (std::size_t i = 0; i < lines.size() && i < std::size_t(amounts.size()); ++i) {
+        const Money amount = Money::typed(amounts[qsizetype(i)]).value_or(Money());
+        const int sign = payHeadSign(member(lines[i], "type")).value_or(0);
+        sum.add(sign < 0 ? -amount : sign > 0 ? amount : Money());
+    }
+    return sum.sum();
 }
 
 FieldErrors PackageLines::refusal() const
 {
     FieldErrors errors;
     for (int i = 0; i < amounts.size(); ++i)
-        errors += numberRefusal(packageAmountKey(i), amounts[i], !unreadableAmount(amounts[i]));
+        errors += numberRefusal(packageAmountKey(i), amounts[i], !Money::refused(amounts[i]));
     return errors;
 }
 
@@ -199,15 +202,15 @@ Json PackageLines::body() const
     Json list = Json::array();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString amount = i < std::size_t(amounts.size()) ? amounts[qsizetype(i)] : QString();
-        list.push_back(Json{{"payHeadId", asInt(member(lines[i], "payHeadId"))}, {"amount", sentAmount(amount)}});
+        list.push_back(Json{{"payHeadId", asInt(member(lines[i], "payHeadId"))}, {"amount", Money::typed(amount).value_or(Money()).json()}});
     }
     return list;
 }
 
 QString packageAmountText(const Json& amount)
 {
-    const double value = asNum(amount);
-    return value == 0 ? QStringLiteral("0") : amountText(value).remove(QLatin1Char(','));
+    const std::optional<Money> value = Money::of(amount);
+    return value ? value->typedText() : moneyText(amount).remove(QLatin1Char(','));
 }
 
 namespace {
@@ -397,7 +400,7 @@ ListEntries SalaryPackageFormScreen::payHeadEntries()
                     return asText(member(line, "name"));
         return QString::number(headId);
     };
-    heads.text = [](const Json& entry) { return amountText(asNum(member(entry, "amount"))); };
+    heads.text = [](const Json& entry) { return moneyText(member(entry, "amount")); };
     return heads;
 }
 
@@ -447,7 +450,7 @@ Json SalaryPackageFormScreen::body() const
     return body;
 }
 
-std::optional<double> SalaryPackageFormScreen::total() const
+std::optional<Money> SalaryPackageFormScreen::total() const
 {
     return typedLines().total();
 }
@@ -516,8 +519,8 @@ void SalaryPackageFormScreen::rebuildTable()
 
 void SalaryPackageFormScreen::showTotal()
 {
-    const std::optional<double> sum = total();
-    totalField_->setText(sum ? amountText(*sum) : QString());
+    const std::optional<Money> sum = total();
+    totalField_->setText(sum ? sum->text() : QString());
 }
 
 }  // namespace zorvane

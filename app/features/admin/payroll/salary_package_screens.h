@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "features/admin/payroll/payroll_parts.h"
 #include "shared/admin_ui/page_start.h"
@@ -75,11 +76,11 @@ struct PackageLines {
 
     // Σ amount × sign over the amounts as body() sends them, in whole cents, a negative amount
     // too (an unreadable one counts as 0); none when the sum passes what money can be.
-    std::optional<double> total() const;
+    std::optional<Money> total() const;
     // "Enter a number" under "payHeads[<index>].amount" for each amount that is not empty and
     // does not read as a number once its "," are removed.
     FieldErrors refusal() const;
-    // Every line, in order: {"payHeadId", "amount" as a real in whole cents (sentAmount)}.
+    // Every line, in order: {"payHeadId", "amount" as the typed Money (0 when blank)}.
     Json body() const;
 };
 
@@ -99,7 +100,7 @@ public:
     const std::optional<JsonRows>& lines() const { return lines_; }
     bool isActive() const { return active_; }
     bool isSaving() const;
-    std::optional<double> total() const;
+    std::optional<Money> total() const;
     RecordEditor* editor() const { return editor_; }
 
 protected:

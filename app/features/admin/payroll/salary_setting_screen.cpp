@@ -183,10 +183,10 @@ void SalarySettingScreen::start()
 
 bool SalarySettingScreen::isSaving() const { return sheet_->editor()->isBusy(); }
 
-double SalarySettingScreen::amountOf(qint64 employeeId) const
+Money SalarySettingScreen::packageAmount(qint64 employeeId) const
 {
     const std::optional<qint64> choice = choiceOf(employeeId);
-    return choice ? packageAmount_.value(*choice, 0) : 0;
+    return choice ? packageAmount_.value(*choice) : Money();
 }
 
 std::optional<qint64> SalarySettingScreen::choiceOf(qint64 employeeId) const
@@ -225,7 +225,7 @@ void SalarySettingScreen::take(JsonRows packages, JsonRows roster)
         const qint64 id = asInt(member(package, "id"));
         // The first of two packages with one id is the one that counts.
         if (!packageAmount_.contains(id)) {
-            packageAmount_.insert(id, asNum(member(package, "amount")));
+            packageAmount_.insert(id, Money::of(member(package, "amount")).value_or(Money()));
             packageName_.insert(id, asText(member(package, "name")));
         }
     }
@@ -271,7 +271,7 @@ void SalarySettingScreen::rebuildTable()
         const QString name = asText(member(row, "name"));
         rowsOf_[employee].append(index++);
         rows.push_back({QString::number(index), asText(member(row, "code")), name,
-                        TableCell(amountText(amountOf(employee))), packageCell(employee, name)});
+                        TableCell(packageAmount(employee).text()), packageCell(employee, name)});
     }
     table_->setRows(std::move(rows));
 }
@@ -282,7 +282,7 @@ void SalarySettingScreen::showChoice(qint64 employeeId)
         return;
     for (int row : rowsOf_.value(employeeId)) {
         const QString name = asText(member((*roster_)[std::size_t(row)], "name"));
-        table_->setCell(row, kAmountColumn, TableCell(amountText(amountOf(employeeId))));
+        table_->setCell(row, kAmountColumn, TableCell(packageAmount(employeeId).text()));
         table_->setCell(row, kPackageColumn, packageCell(employeeId, name));
     }
 }

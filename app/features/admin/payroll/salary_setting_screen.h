@@ -3,6 +3,7 @@
 // package each employee is paid by, chosen row by row and sent back in one request.
 
 #include "core/models/json.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
@@ -47,7 +48,7 @@ public:
     bool isSaving() const;
     SearchedRecord* sheet() const { return sheet_; }
     // The amount of the package chosen for the employee; 0 without one.
-    double amountOf(qint64 employeeId) const;
+    Money packageAmount(qint64 employeeId) const;
 
 protected:
     void start();
@@ -80,7 +81,7 @@ private:
     // package's amount and name.
     QHash<qint64, int> choiceAt_;
     QHash<qint64, QList<int>> rowsOf_;
-    QHash<qint64, double> packageAmount_;
+    QHash<qint64, Money> packageAmount_;
     QHash<qint64, QString> packageName_;
     PageStart pageStart_{this, api_, [this] { start(); }};
 };

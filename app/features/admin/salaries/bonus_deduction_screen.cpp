@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/field_refusals.h"
 #include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/employee_selector.h"
@@ -35,7 +36,7 @@ namespace {
 // line without one is listed under its pay head's name).
 Json lineAsListed(const Json& typed)
 {
-    Json line{{"amount", numOf(asText(member(typed, "amount")))}};
+    Json line{{"amount", Money::typedOrZero(asText(member(typed, "amount"))).json()}};
     if (!asText(member(typed, "notes")).isEmpty())
         line["notes"] = member(typed, "notes");
     return line;
@@ -156,7 +157,7 @@ RecordEditorOptions BonusDeductionScreen::editorOptions()
     };
     // A typed amount that does not read as a number would be saved as 0.
     options.check = [this] {
-        return unreadableAmount(amount_->text()) ? numberRefusal(QStringLiteral("amount"), amount_->text(), false)
+        return Money::refused(amount_->text()) ? numberRefusal(QStringLiteral("amount"), amount_->text(), false)
                                                  : FieldErrors{};
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
@@ -164,7 +165,7 @@ RecordEditorOptions BonusDeductionScreen::editorOptions()
         if (!self)
             throw SaveCancelled();
         Json body = typed;
-        body["amount"] = numOf(asText(member(typed, "amount")));
+        body["amount"] = Money::typedOrZero(asText(member(typed, "amount"))).json();
         AdminApi api = apiIn(self->api_);
         co_await api.hr().addBonus(body);
         co_return QString();
@@ -246,7 +247,7 @@ void BonusDeductionScreen::showMonth()
         options.rowBuilder = [](const Json& line, int i) -> std::vector<TableCell> {
             return {serial(i), asText(member(line, "notes")),
                     asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition"),
-                    amountText(asNum(member(line, "amount")))};
+                    moneyText(member(line, "amount"))};
         };
         return options;
     };

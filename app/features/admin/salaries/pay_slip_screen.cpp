@@ -3,6 +3,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
@@ -41,7 +42,7 @@ QString lineKind(const Json& line)
     return asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition");
 }
 
-QString money(const Json& slip, const char* key) { return amountText(asNum(member(slip, key))); }
+QString money(const Json& slip, const char* key) { return moneyText(member(slip, key)); }
 
 JsonRows rowsOrNone(const Json& slip, const char* key)
 {
@@ -87,9 +88,9 @@ QString paySlipText(const Json& slip)
          + asText(member(slip, "designation")));
     for (const Json& l : ps::rowsOrNone(slip, "lines"))
         line(asText(member(l, "description")) + QStringLiteral(" (") + ps::lineKind(l) + QStringLiteral("): ")
-             + amountText(asNum(member(l, "amount"))));
+             + moneyText(member(l, "amount")));
     line(QStringLiteral("Net Salary: ") + ps::money(slip, "net"));
-    if (asNum(member(slip, "deduction")) > 0)
+    if (Money::of(member(slip, "deduction")).value_or(Money()) > Money())
         line(QStringLiteral("Deduction for absences: -") + ps::money(slip, "deduction"));
     line(QStringLiteral("Paid: ") + ps::money(slip, "paid"));
     line(QStringLiteral("Balance: ") + ps::money(slip, "balance"));
@@ -275,9 +276,9 @@ void PaySlipScreen::showSlip()
     rule();
     for (const Json& line : ps::rowsOrNone(slip, "lines"))
         row(asText(member(line, "description")) + QStringLiteral(" (") + ps::lineKind(line) + u')',
-            amountText(asNum(member(line, "amount"))));
+            moneyText(member(line, "amount")));
     row(QStringLiteral("Net Salary"), ps::money(slip, "net"), true);
-    if (asNum(member(slip, "deduction")) > 0) {
+    if (Money::of(member(slip, "deduction")).value_or(Money()) > Money()) {
         row(QStringLiteral("Deduction for absences (") + asText(member(slip, "absents"))
                 + QStringLiteral(" absents/leaves, first 3 free)"),
             QStringLiteral("-") + ps::money(slip, "deduction"));
@@ -292,7 +293,7 @@ void PaySlipScreen::showSlip()
             row((date ? dmy(*date) : QString()) + QStringLiteral("  ") + asText(member(payment, "voucherNo"))
                     + QStringLiteral("  ")
                     + (advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment")),
-                amountText(asNum(member(payment, "amount"))));
+                moneyText(member(payment, "amount")));
         }
         row(QStringLiteral("Total Paid"), ps::money(slip, "paid"), true);
     }

@@ -3,6 +3,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
@@ -51,7 +52,7 @@ QLabel* plainText(const QString& text)
 }
 
 // An amount from the server as it is typed back: no thousands separators.
-QString typedAmount(const Json& value) { return amountText(asNum(value)).remove(u','); }
+QString typedAmount(const Json& value) { return moneyText(value).remove(u','); }
 
 // The values of the line dialog for a line of a salary as the server gave it.
 Json lineValues(const Json& line)
@@ -301,7 +302,7 @@ void SalaryEditScreen::showLines(const JsonRows& lines)
                                runDetached(self->deleteLine(line));
                        },
                        .color = ColorRole::DangerFg}};
-        lineRows.push_back({serial(i), asText(member(line, "payHead")), amountText(asNum(member(line, "amount"))),
+        lineRows.push_back({serial(i), asText(member(line, "payHead")), moneyText(member(line, "amount")),
                             TableCell::actionsOf(std::move(actions))});
     }
     lines_->setRows(std::move(lineRows));
@@ -335,7 +336,7 @@ void SalaryEditScreen::showPayments(const JsonRows& payments)
                        },
                        .color = ColorRole::DangerFg}};
         paymentRows.push_back({serial(i), dateText(member(payment, "date")), asText(member(payment, "voucherNo")),
-                               amountText(asNum(member(payment, "amount"))),
+                               moneyText(member(payment, "amount")),
                                TableCell::actionsOf(std::move(actions))});
     }
     payments_->setRows(std::move(paymentRows));
@@ -353,10 +354,10 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     // endpoint takes the amount alone, as a number (one loaded as text goes as the number).
     const auto read = std::make_shared<ReadRecord>(ReadRecord{line, se::lineValues(line)});
     FormSave save = [api, lineId, read](Json values) -> QCoro::Task<void> {
-        const auto bodyOf = [](const Json& v) { return Json{{"amount", numOf(asText(member(v, "amount")))}}; };
+        const auto bodyOf = [](const Json& v) { return Json{{"amount", Money::typedOrZero(asText(member(v, "amount"))).json()}}; };
         Json body = editedBody(*read, values, bodyOf, EditKeys::Form);
         if (body["amount"].is_string())
-            body["amount"] = numOf(asText(body["amount"]));
+            body["amount"] = Money::typedOrZero(asText(body["amount"])).json();
         AdminApi local = api;
         co_await local.hr().updateSalaryLine(lineId, std::move(body));
     };
@@ -378,7 +379,7 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
          // separators read.
          .check =
              [](const Json& values) {
-                 return unreadableAmount(asText(member(values, "amount")))
+                 return Money::refused(asText(member(values, "amount")))
                             ? FieldErrors{{QStringLiteral("amount"), Validators::kNotANumber}}
                             : FieldErrors{};
              },

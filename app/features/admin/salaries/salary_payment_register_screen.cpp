@@ -3,6 +3,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -59,7 +60,7 @@ std::vector<TableCell> SalaryPaymentRegisterScreen::rowOf(const Json& row, const
     };
     return {number, asText(member(row, "code")), asText(member(row, "name")), dmyTime(member(row, "date")),
             advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment"),
-            amountText(asNum(member(row, "amount"))), TableCell::actionsOf(std::move(actions))};
+            moneyText(member(row, "amount")), TableCell::actionsOf(std::move(actions))};
 }
 
 }  // namespace zorvane

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/field_refusals.h"
@@ -55,7 +56,7 @@ QDate thisMonth()
     return QDate(today.year(), today.month(), 1);
 }
 
-QString typedAmount(const Json& value) { return amountText(asNum(value)).remove(u','); }
+QString typedAmount(const Json& value) { return moneyText(value).remove(u','); }
 
 // Whether the ledger of `id` among `ledgers` is the cash ledger (a cash payment has no cheque).
 bool isCashLedger(const JsonRows& ledgers, std::optional<qint64> id)
@@ -81,7 +82,7 @@ Json storedBody(const Json& p, const JsonRows& ledgers)
     body["employeeId"] = asInt(member(p, "employeeId"));
     body["month"] = hrMonth(month).toStdString();
     body["voucherNo"] = asText(member(p, "voucherNo")).trimmed().toStdString();
-    body["amount"] = numOf(typedAmount(member(p, "amount")));
+    body["amount"] = Money::of(member(p, "amount")).value_or(Money()).json();
     body["ledgerId"] = ledgerId;
     body["chequeNo"] = cash ? std::string() : asText(member(p, "chequeNo")).trimmed().toStdString();
     body["chequeDate"] =
@@ -168,7 +169,7 @@ RecordEditorOptions SalaryPaymentScreen::editorOptions()
     options.unsaved = [this] { return typedWork(); };
     // A typed amount that does not read as a number would be saved as 0.
     options.check = [this] {
-        return unreadableAmount(amount_->text()) ? numberRefusal(QStringLiteral("amount"), amount_->text(), false)
+        return Money::refused(amount_->text()) ? numberRefusal(QStringLiteral("amount"), amount_->text(), false)
                                                  : FieldErrors{};
     };
     options.showErrors = [this](const FieldErrors& errors) {
@@ -178,7 +179,7 @@ RecordEditorOptions SalaryPaymentScreen::editorOptions()
     options.send = [api, id](Json sent) -> QCoro::Task<QString> {
         // The amount goes as a number, also when the stored one came as text.
         if (sent.contains("amount") && !sent["amount"].is_number())
-            sent["amount"] = numOf(asText(sent["amount"]));
+            sent["amount"] = Money::typedOrZero(asText(sent["amount"])).json();
         AdminApi local = apiIn(api);
         co_await local.hr().saveSalaryPayment(sent, id);
         co_return QString();
@@ -505,7 +506,7 @@ Json SalaryPaymentScreen::body() const
     body["employeeId"] = employeeId_.value_or(0);
     body["month"] = hrMonth(month_).toStdString();
     body["voucherNo"] = voucher_->text().trimmed().toStdString();
-    body["amount"] = numOf(amount_->text());
+    body["amount"] = Money::typedOrZero(amount_->text()).json();
     body["ledgerId"] = ledgerId_.value_or(0);
     body["chequeNo"] = cash ? std::string() : chequeNo_->text().trimmed().toStdString();
     body["chequeDate"] = (cash || !chequeDate_.isValid()) ? Json(nullptr) : Json(ymd(chequeDate_).toStdString());

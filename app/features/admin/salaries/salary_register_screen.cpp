@@ -3,6 +3,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "shared/admin_ui/month_field.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/row_helpers.h"
@@ -69,7 +70,7 @@ std::vector<TableCell> SalaryRegisterScreen::rowOf(const Json& row, const QStrin
                    .color = ColorRole::DangerFg},
     };
     return {number, asText(member(row, "code")), asText(member(row, "name")), asText(member(row, "package")),
-            amountText(asNum(member(row, "amount"))), TableCell::mark(paid),
+            moneyText(member(row, "amount")), TableCell::mark(paid),
             TableCell::actionsOf(std::move(actions))};
 }
 

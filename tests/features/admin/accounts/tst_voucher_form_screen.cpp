@@ -115,6 +115,34 @@ private slots:
         screen = nullptr;
     }
 
+    // A line's amount goes in whole cents, so that the total shown is what the lines carry.
+    void aLineAmountGoesAsItsTotalCountsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<double>("sent");
+        QTest::newRow("half a cent") << "2.675" << "Total Amount: 2.68" << 2.68;
+        QTest::newRow("separators and a part of a cent") << "1,250.555" << "Total Amount: 1250.56" << 1250.56;
+        QTest::newRow("below a cent") << "0.004" << "Total Amount: 0" << 0.0;
+    }
+    void aLineAmountGoesAsItsTotalCountsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, total);
+        QFETCH(double, sent);
+        open();
+        type(field("voucherNo"), "PV-9");
+        Q_EMIT screen->findChild<DateBox*>("voucherDate")->changed(QDate(2024, 3, 5));
+        Q_EMIT screen->findChild<DateBox*>("chequeDate")->changed(QDate(2024, 3, 6));
+        type(field("chequeNo"), "0045");
+        choose(ledgerOf(0), "Electricity");
+        type(amountOf(0), typed);
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), total);
+        pressSave();
+        QTRY_COMPARE(posts().size(), 1);
+        QCOMPARE(posts().at(0).json()["lines"][0]["amount"], Json(sent));
+    }
+
     void aNewVoucherSendsWhatWasTyped()
     {
         open();

@@ -1,6 +1,7 @@
 // The fee pages' money figures against the demo school, at the window sizes of an office: every
 // figure a table cell, an amount typed in a cell or a label shows reads in full, also once it
 // has changed after the table was laid out (an amount received spread over the months).
+#include "core/models/money.h"
 #include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/fee_setup_fixture.h"
 
@@ -68,7 +69,7 @@ Show received(const QString& amount)
         enter(reg);
         QTRY_VERIFY(!screen->slips().isEmpty());
         retype(screen->findChild<AppTextField*>("receivedAmount"), amount);
-        QTRY_VERIFY(screen->totalReceived() > 0);
+        QTRY_VERIFY(screen->totalReceived() > Money());
     };
 }
 

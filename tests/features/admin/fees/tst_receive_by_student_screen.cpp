@@ -4,6 +4,7 @@
 #include "core/models/json_values.h"
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/demo/roster.h"
+#include "core/models/money.h"
 #include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
@@ -89,7 +90,7 @@ class ReceiveByStudentScreenTest : public QObject {
     {
         QList<double> amounts;
         for (const auto& s : screen->slips())
-            amounts << s.received;
+            amounts << s.received.amount();
         return amounts;
     }
 
@@ -177,11 +178,11 @@ private slots:
         QFETCH(QList<double>, received);
         QList<SlipDue> slips;
         for (double due : dues)
-            slips.append({due, 99});
-        zorvane::spreadAmount(amount, slips);
+            slips.append({*Money::fromAmount(due), *Money::fromAmount(99)});
+        zorvane::spreadAmount(*Money::fromAmount(amount), slips);
         QList<double> booked;
         for (const SlipDue& s : slips)
-            booked << s.received;
+            booked << s.received.amount();
         QCOMPARE(booked, received);
     }
 

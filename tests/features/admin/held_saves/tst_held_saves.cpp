@@ -7,6 +7,7 @@
 // nothing.
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
+#include "core/models/money.h"
 #include "features/admin/admin_frame.h"
 #include "features/admin/admin_menu_views.h"
 #include "features/admin/admin_shell.h"
@@ -595,7 +596,7 @@ void receiveByStudent(QWidget* page)
     QLineEdit* amount = received->lineEdit();
     amount->selectAll();
     QTest::keyClicks(amount, "500");
-    QTRY_VERIFY(screen->totalReceived() > 0);
+    QTRY_VERIFY(screen->totalReceived() > Money());
     QPushButton* save = shownButton(page, "Save");
     QVERIFY(save && save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
@@ -737,7 +738,7 @@ void bookAdvanceFee(QWidget* page)
         QVERIFY(chip);
         QTest::mouseClick(chip, Qt::LeftButton);
     }
-    QTRY_VERIFY(screen->total() > 0);
+    QTRY_VERIFY(screen->total() > Money());
     press(page, "Save");
 }
 

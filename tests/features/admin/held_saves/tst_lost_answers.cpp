@@ -13,6 +13,7 @@
 #include "core/endpoints/hr_api.h"
 #include "core/endpoints/settings_api.h"
 #include "core/http/api_client.h"
+#include "core/models/money.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/accounts/line_grid_form.h"
@@ -200,7 +201,7 @@ void receiveFromStudent(QWidget* page)
     QVERIFY(amount);
     amount->selectAll();
     QTest::keyClicks(amount, "500");
-    QTRY_COMPARE(screen->totalReceived(), 500.0);
+    QTRY_COMPARE(screen->totalReceived().amount(), 500.0);
     press(page, "Save");
 }
 
@@ -1129,7 +1130,7 @@ QList<std::pair<QString, LostSave>> lostSaves()
         // what was received leaves and the receipt opens.
         {"fee by student",
          {.location = "/fees/receive-student", .endpoint = "fees/receive/student", .send = receiveFromStudent,
-          .workStays = [](QWidget* page) { return qobject_cast<ReceiveByStudentScreen*>(page)->totalReceived() == 500.0; },
+          .workStays = [](QWidget* page) { return qobject_cast<ReceiveByStudentScreen*>(page)->totalReceived().amount() == 500.0; },
           .workLeft =
               [](QWidget* page) {
                   auto* receipt = page->window()->findChild<FeeReceiptDialog*>();
@@ -1587,7 +1588,7 @@ void bookTwoMonthsAhead(QWidget* page)
         QVERIFY(chip);
         QTest::mouseClick(chip, Qt::LeftButton);
     }
-    QTRY_VERIFY(screen->total() > 0);
+    QTRY_VERIFY(screen->total() > Money());
     press(page, "Save");
 }
 
@@ -1840,8 +1841,8 @@ QList<std::pair<QString, LostSave>> declaredSaves()
         // after, show the two sent booked, or still open.
         {"months booked ahead",
          {.location = "/fees/advance", .endpoint = "fees/advance", .send = bookTwoMonthsAhead,
-          .workStays = [](QWidget* page) { return qobject_cast<AdvanceFeeScreen*>(page)->total() > 0; },
-          .workLeft = [](QWidget* page) { return qobject_cast<AdvanceFeeScreen*>(page)->total() == 0; },
+          .workStays = [](QWidget* page) { return qobject_cast<AdvanceFeeScreen*>(page)->total() > Money(); },
+          .workLeft = [](QWidget* page) { return qobject_cast<AdvanceFeeScreen*>(page)->total().isZero(); },
           .booked = "Information added to database successfully.",
           .notBooked = "The months were not booked. Save again when ready."}},
         // A payment of the slip edited in its dialog, read again: its amount as sent, or as before.

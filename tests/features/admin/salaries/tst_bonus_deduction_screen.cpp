@@ -174,6 +174,30 @@ private slots:
         QVERIFY(f.sent("POST", "payroll/bonus").isEmpty());
     }
 
+    // The amount goes in whole cents, as every money field sends it: what the line shows once
+    // listed is what the school keeps.
+    void theAmountGoesInWholeCents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("half a cent") << "2.675" << "2.68";
+        QTest::newRow("separators and a part of a cent") << "1,250.555" << "1250.56";
+        QTest::newRow("a deduction") << "-500" << "-500.0";
+        QTest::newRow("below a cent") << "0.004" << "0.0";
+    }
+    void theAmountGoesInWholeCents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        open();
+        QTRY_VERIFY(screen->lines().has_value());
+        choose(f.find<PickDropdown>("payHeadId"), "Income Tax");
+        retype("amount", typed);
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "payroll/bonus").size(), 1);
+        QCOMPARE(QString::fromStdString(f.sent("POST", "payroll/bonus").at(0).json()["amount"].dump()), sent);
+    }
+
     void withoutEmployeesZeroIsSent()
     {
         open(Json::array());
