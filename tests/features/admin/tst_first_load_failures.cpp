@@ -115,7 +115,6 @@ class FirstLoadFailuresTest : public QObject {
     Fixture f;
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void aFailedFirstLoadOffersTryAgain_data()

@@ -117,7 +117,6 @@ class BudgetFormScreenTest : public QObject {
     QString label(const char* name) { return screen->findChild<QLabel*>(name)->text(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

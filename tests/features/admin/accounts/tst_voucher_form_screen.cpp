@@ -100,7 +100,6 @@ class VoucherFormScreenTest : public QObject {
     QList<RecordedRequest> posts() { return f.sent("POST", "accounts/payment"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

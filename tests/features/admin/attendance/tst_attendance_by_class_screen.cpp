@@ -58,7 +58,6 @@ class AttendanceByClassScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -51,7 +51,6 @@ class AttendanceBySelectedClassScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

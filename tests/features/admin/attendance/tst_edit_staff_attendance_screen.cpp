@@ -51,7 +51,6 @@ class EditStaffAttendanceScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -80,7 +80,6 @@ class EmployeeFormScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(screen->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

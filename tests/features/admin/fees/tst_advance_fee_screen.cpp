@@ -84,7 +84,6 @@ class AdvanceFeeScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         FieldClock::setToday([] { return QDate(2024, 12, 14); });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }

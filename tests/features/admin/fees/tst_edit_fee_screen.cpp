@@ -90,7 +90,6 @@ class EditFeeScreenTest : public QObject {
     void pressDialogSave() { QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup()
     {
         f.stop();

@@ -97,7 +97,6 @@ class ExtraFeeScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void searchSendsTheChoiceAndCopiesTheAmount()

@@ -67,7 +67,6 @@ class GroupStructureScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         FieldClock::setToday([] { return kToday; });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }

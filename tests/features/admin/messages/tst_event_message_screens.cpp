@@ -108,7 +108,6 @@ class EventMessageScreensTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

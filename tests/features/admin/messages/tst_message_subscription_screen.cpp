@@ -92,7 +92,6 @@ class MessageSubscriptionScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -69,7 +69,6 @@ class SendByStudentScreenTest : public QObject {
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -61,7 +61,6 @@ class SendComplaintsScreenTest : public QObject {
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

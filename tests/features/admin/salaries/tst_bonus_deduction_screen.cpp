@@ -50,7 +50,6 @@ class BonusDeductionScreenTest : public QObject {
     static QString monthKey() { return QDate::currentDate().toString("yyyy-MM"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void theFirstEmployeesLinesThenANewLine()

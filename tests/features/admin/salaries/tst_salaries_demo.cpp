@@ -33,7 +33,6 @@ class SalariesDemoTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void aPaymentReachesTheRegisters()

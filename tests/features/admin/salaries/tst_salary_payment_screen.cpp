@@ -105,7 +105,6 @@ class SalaryPaymentScreenTest : public QObject {
     QList<RecordedRequest> payables() const { return f.sent("GET", "payroll/payable"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void bodiesFollowTheLedger_data()

@@ -100,7 +100,6 @@ class EditSchoolScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
 
     void init()
     {

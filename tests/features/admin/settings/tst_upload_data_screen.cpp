@@ -78,7 +78,6 @@ class UploadDataScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
 
     void init()
     {

@@ -97,7 +97,6 @@ class TimetableAutoScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         zorvane::testing::installTestTheme();  // controls take their real heights
     }
     void init()

@@ -40,7 +40,6 @@ class ProfileScreenTest : public QObject {
     QString line(const QString& name) { return screen->findChild<QLabel*>(name)->text(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {

@@ -116,7 +116,6 @@ class UsersScreenTest : public QObject {
     GridTable* table() { return screen->list()->table(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {
