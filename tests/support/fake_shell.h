@@ -15,6 +15,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "support/messages_said.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,21 +32,6 @@ using fake::FakeReply;
 using fake::FakeServer;
 using fake::Json;
 using fake::RecordedRequest;
-
-// Messages shown from now on come and go within a few milliseconds, so that a page's messages
-// follow one another as fast as the page says them.
-inline void quickSnacks()
-{
-    using namespace std::chrono_literals;
-    SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
-}
-
-// Every message `window` says from now on, in order, as "message" or "error: message".
-inline void recordMessages(QWidget* window, QStringList& said)
-{
-    QObject::connect(SnackHost::of(window), &SnackHost::shown, window,
-                     [&said](const QString& message, bool error) { said << (error ? "error: " : "") + message; });
-}
 
 // The office user of the fake school, with these campuses.
 inline AdminMe officeUser(QList<AdminCampus> campuses = {{1, "Main"}, {2, "City"}})
@@ -110,9 +95,10 @@ inline void type(AppTextField* field, const QString& text)
 // Presses Enter in a one-line field.
 inline void enter(AppTextField* field) { QTest::keyClick(field->lineEdit(), Qt::Key_Return); }
 
-// Toggles a check box from the keyboard.
+// Toggles a check box or chooses a radio button from the keyboard.
 inline void toggle(QAbstractButton* box)
 {
+    QVERIFY(box);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Space);
 }

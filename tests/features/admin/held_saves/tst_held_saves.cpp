@@ -64,6 +64,7 @@
 #include "features/admin/attendance/attendance_mark_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/limit_after_arrival.h"
+#include "support/messages_said.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -1384,8 +1385,7 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init()

@@ -72,6 +72,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/limit_after_arrival.h"
+#include "support/messages_said.h"
 
 #include <QComboBox>
 #include <QCalendarWidget>
@@ -2324,8 +2325,7 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init()
