@@ -60,9 +60,7 @@ class AdvanceFeeScreenTest : public QObject {
     AppTextField* reg() const { return screen->findChild<AppTextField*>("regNo"); }
     void type(const QString& text)
     {
-        reg()->lineEdit()->setFocus();
-        reg()->lineEdit()->selectAll();
-        QTest::keyClicks(reg()->lineEdit(), text);
+        zorvane::testing::type(reg(), text);
     }
     void lookUp(const QString& text)
     {

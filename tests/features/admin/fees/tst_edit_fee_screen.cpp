@@ -83,9 +83,7 @@ class EditFeeScreenTest : public QObject {
     }
     void retypeAmount(const QString& text)
     {
-        QLineEdit* line = dialogAmount()->lineEdit();
-        line->selectAll();
-        QTest::keyClicks(line, text);
+        zorvane::testing::type(dialogAmount(), text);
     }
     void pressDialogSave() { QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton); }
 

@@ -27,9 +27,7 @@ class SalariesDemoTest : public QObject {
 
     void type(const char* name, const QString& text)
     {
-        QLineEdit* line = f.find<AppTextField>(name)->lineEdit();
-        line->selectAll();
-        QTest::keyClicks(line, text);
+        zorvane::testing::type(f.find<AppTextField>(name), text);
     }
 
 private slots:
