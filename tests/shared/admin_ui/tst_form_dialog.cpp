@@ -15,7 +15,6 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
-#include "error_line_read.h"
 #include "support/messages_said.h"
 
 #include <QApplication>
