@@ -188,7 +188,6 @@ class ChoiceListFailuresTest : public QObject {
     Fixture f;
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void aFailedListIsSaidWithTryAgain_data()

@@ -202,7 +202,7 @@ private slots:
     void initTestCase()
     {
         testing::installTestTheme();
-        fastSnacks();
+        testing::quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void cleanup()

@@ -39,15 +39,6 @@ using zorvane::testing::runTask;
 
 namespace {
 
-void retype(AppTextField* field, const QString& text)
-{
-    QVERIFY(field);
-    field->lineEdit()->setFocus();
-    field->lineEdit()->selectAll();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
 // Types `text` at the end of a multi-line field.
 void append(AppTextField* field, const QString& text)
 {
@@ -79,7 +70,7 @@ class SavingBesideAnotherUserTest : public QObject {
             QList<AdminCampus> campuses;
             for (const demo::Campus& campus : demo::campuses())
                 campuses.append({campus.id, QString::fromLatin1(campus.name)});
-            otherShell = std::make_unique<FakeShell>(f.server->baseUrl().toString(), campuses, f.school->signIn());
+            otherShell = std::make_unique<FakeShell>(f.server->baseUrl().toString(), officeUser(campuses), f.school->signIn());
         }
         return *otherShell;
     }
@@ -187,7 +178,6 @@ class SavingBesideAnotherUserTest : public QObject {
     GridTable* homeworkTable(QWidget* screen) { return screen->findChild<GridTable*>(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.startDemo(); }
     void cleanup()
     {
@@ -205,11 +195,11 @@ private slots:
         auto* theirs = openEmployee(openAsOther(new EmployeeFormScreen(1)));
         const Json before = stored("staff/1");
 
-        retype(theirs->field("mobile"), "0311-2223334");
+        type(theirs->field("mobile"), "0311-2223334");
         QTest::mouseClick(theirs->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts("staff/1"), 1);
 
-        retype(mine->field("name"), "Saba Karim");
+        type(mine->field("name"), "Saba Karim");
         QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts("staff/1"), 2);
         QTRY_VERIFY(f.snacks.contains("Employee updated."));
@@ -237,12 +227,12 @@ private slots:
         QFETCH(QString, mobile);
         auto* mine = openEmployee(f.open(new EmployeeFormScreen(1)));
         auto* theirs = openEmployee(openAsOther(new EmployeeFormScreen(1)));
-        retype(theirs->field("mobile"), "0311-0000001");
+        type(theirs->field("mobile"), "0311-0000001");
         QTest::mouseClick(theirs->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts("staff/1"), 1);
 
-        retype(mine->field("mobile"), "0322-0000002");
-        retype(mine->field("email"), "saba@school.pk");
+        type(mine->field("mobile"), "0322-0000002");
+        type(mine->field("email"), "saba@school.pk");
         QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
         SaveConflictDialog* dialog = question(f.window.get());
         QVERIFY(dialog);
@@ -272,7 +262,7 @@ private slots:
     {
         auto* mine = openEmployee(f.open(new EmployeeFormScreen(1)));
         f.server->onAdmin("GET", "staff/1", FakeReply::json(404, Json{{"message", "The record was not found."}}));
-        retype(mine->field("name"), "Saba Karim");
+        type(mine->field("name"), "Saba Karim");
         QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!f.snacks.isEmpty());
         QVERIFY(f.snacks.first().startsWith("error: "));
@@ -297,15 +287,15 @@ private slots:
         auto* mine = openEmployee(f.open(new EmployeeFormScreen(1)));
         auto* other = openEmployee(openAsOther(new EmployeeFormScreen(1)));
         if (theirs == "add") {
-            retype(other->findChild<AppTextField*>("qualifications.1.university"), "GCU");
-            retype(other->findChild<AppTextField*>("qualifications.1.qualificationType"), "B.Ed");
+            type(other->findChild<AppTextField*>("qualifications.1.university"), "GCU");
+            type(other->findChild<AppTextField*>("qualifications.1.qualificationType"), "B.Ed");
         } else {
-            retype(other->findChild<AppTextField*>("qualifications.0.grade"), "B");
+            type(other->findChild<AppTextField*>("qualifications.0.grade"), "B");
         }
         QTest::mouseClick(other->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts("staff/1"), 1);
 
-        retype(mine->findChild<AppTextField*>("qualifications.0.grade"), "A+");
+        type(mine->findChild<AppTextField*>("qualifications.0.grade"), "A+");
         QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
         if (asked) {
             SaveConflictDialog* dialog = question(f.window.get());
@@ -334,13 +324,13 @@ private slots:
         const Json before = stored("students/1");
         QCOMPARE(before["mobiles"].size(), std::size_t(1));
 
-        retype(other->mobileField(1, 0), "Amina");
-        retype(other->mobileField(1, 1), "Mother");
-        retype(other->mobileField(1, 2), "03215550001");
+        type(other->mobileField(1, 0), "Amina");
+        type(other->mobileField(1, 1), "Mother");
+        type(other->mobileField(1, 2), "03215550001");
         QTest::mouseClick(other->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts("students/1"), 1);
 
-        retype(mine->mobileField(0, 2), "03005550002");
+        type(mine->mobileField(0, 2), "03005550002");
         QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts("students/1"), 2);
         QVERIFY(!f.window->findChild<SaveConflictDialog*>());
@@ -360,14 +350,14 @@ private slots:
         FormDialog* theirDialog = editFirstHostel(theirs);
         const qint64 id = firstHostelId(theirs);
         const QByteArray path = "hostels/" + QByteArray::number(id);
-        retype(theirDialog->fields()->textField("location"), "Block E, Main Campus");
-        retype(theirDialog->fields()->textField("totalRooms"), "18");
+        type(theirDialog->fields()->textField("location"), "Block E, Main Campus");
+        type(theirDialog->fields()->textField("totalRooms"), "18");
         QTest::mouseClick(theirDialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts(path), 1);
 
         FormDialog* dialog = editFirstHostel(mine);
         QCOMPARE(firstHostelId(mine), id);
-        retype(dialog->fields()->textField("hostelName"), "Iqbal Hall");
+        type(dialog->fields()->textField("hostelName"), "Iqbal Hall");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts(path), 2);
         QTRY_VERIFY(f.snacks.contains("Hostel saved."));
@@ -396,12 +386,12 @@ private slots:
         auto* theirs = openAsOther(new HostelScreen);
         FormDialog* theirDialog = editFirstHostel(theirs);
         const QByteArray path = "hostels/" + QByteArray::number(firstHostelId(theirs));
-        retype(theirDialog->fields()->textField("hostelName"), "Iqbal Lodge");
+        type(theirDialog->fields()->textField("hostelName"), "Iqbal Lodge");
         QTest::mouseClick(theirDialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts(path), 1);
 
         FormDialog* dialog = editFirstHostel(mine);
-        retype(dialog->fields()->textField("hostelName"), "Iqbal Hall");
+        type(dialog->fields()->textField("hostelName"), "Iqbal Hall");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         SaveConflictDialog* asked = question(dialog);
         QVERIFY(asked);

@@ -323,8 +323,7 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init() { QVERIFY(DemoSession::keptFor(session)); }

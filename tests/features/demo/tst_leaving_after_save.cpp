@@ -49,6 +49,7 @@
 #include "support/demo_session.h"
 #include "support/save_relay.h"
 #include "support/test_theme.h"
+#include "support/messages_said.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -648,8 +649,7 @@ private slots:
     void initTestCase()
     {
         zorvane::testing::installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        zorvane::testing::quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init() { QVERIFY(testing::DemoSession::keptFor(session, {1440, 900}, true)); }

@@ -36,6 +36,7 @@
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "support/next_load.h"
+#include "support/messages_said.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -488,8 +489,7 @@ private slots:
     void initTestCase()
     {
         zorvane::testing::installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init()

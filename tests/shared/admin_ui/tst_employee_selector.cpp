@@ -12,6 +12,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -22,18 +23,6 @@ using namespace zorvane::fake;
 using zorvane::testing::runTask;
 
 namespace {
-
-// The shell's state as the kit sees it: an API on the fake server and the signed-in user.
-class FakeShell : public QObject, public ShellContext {
-public:
-    explicit FakeShell(const QString& server) : api_(ApiClient::create(server, QStringLiteral("t"))) {}
-    AdminApi& api() override { return api_; }
-    const std::optional<AdminMe>& me() const override { return me_; }
-    std::optional<AdminMe> me_;
-
-private:
-    AdminApi api_;
-};
 
 using Choice = std::pair<std::optional<qint64>, std::optional<qint64>>;
 
@@ -56,7 +45,7 @@ class EmployeeSelectorTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
-    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<testing::FakeShell> shell;
     std::unique_ptr<QWidget> root;
     QList<Choice> reported;
 
@@ -97,10 +86,10 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        shell = std::make_unique<testing::FakeShell>(server->baseUrl().toString());
         AdminMe me;
         me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
-        shell->me_ = me;
+        shell->user = me;
         root = std::make_unique<QWidget>();
         root->resize(900, 400);
         ShellContext::provide(root.get(), shell.get());
@@ -226,7 +215,7 @@ private slots:
 
     void userWithoutCampusGetsNothing()
     {
-        shell->me_->campuses.clear();
+        shell->user->campuses.clear();
         EmployeeSelector* s = selector(std::nullopt, std::nullopt);
         // Past the first frame: a zero timer started now fires after the selector's.
         bool ticked = false;

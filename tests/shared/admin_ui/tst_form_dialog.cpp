@@ -15,7 +15,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
-#include "error_line_read.h"
+#include "support/messages_said.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,13 +55,6 @@ QList<FieldSpec> nameOnly(const Json&)
     return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
 }
 
-// What the window's messages say, errors marked "error: ".
-void recordSnacks(QWidget* window, QStringList& snacks)
-{
-    QObject::connect(SnackHost::of(window), &SnackHost::shown, window,
-                     [&snacks](const QString& text, bool error) { snacks << (error ? "error: " : "") + text; });
-}
-
 }  // namespace
 
 class FormDialogTest : public QObject {
@@ -70,8 +63,7 @@ class FormDialogTest : public QObject {
 private slots:
     void initTestCase()
     {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        zorvane::testing::quickSnacks();
     }
 
     void aSaveSaysItsSuccessMessageIfAny_data()
@@ -89,7 +81,7 @@ private slots:
         window.resize(800, 600);
         window.show();
         QStringList snacks;
-        recordSnacks(&window, snacks);
+        zorvane::testing::recordMessages(&window, snacks);
         const FieldsBuilder fields = nameOnly;
         QList<Json> sent;
         FormSave save = [&sent](Json values) -> QCoro::Task<void> {
@@ -116,7 +108,7 @@ private slots:
         auto* page = new QWidget(&window);
         window.show();
         QStringList snacks;
-        recordSnacks(&window, snacks);
+        zorvane::testing::recordMessages(&window, snacks);
         const FieldsBuilder fields = nameOnly;
         Gate gate;
         QList<Json> sent;
@@ -309,7 +301,7 @@ private slots:
         window.resize(800, 600);
         window.show();
         QStringList snacks;
-        recordSnacks(&window, snacks);
+        zorvane::testing::recordMessages(&window, snacks);
 
         int sends = 0;
         QList<Json> lookedFor;

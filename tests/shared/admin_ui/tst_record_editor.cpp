@@ -12,10 +12,10 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
-#include "error_line_read.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/task_result.h"
+#include "support/messages_said.h"
 
 #include <QCoroSignal>
 
@@ -82,8 +82,7 @@ struct Page {
         column->addWidget(beside);
         save = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor->press(); });
         column->addWidget(save);
-        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(&window, snacks);
 
         RecordEditorOptions options;
         options.load = [this]() -> QCoro::Task<std::function<void()>> {
@@ -144,8 +143,7 @@ struct BarePage {
         (new QVBoxLayout(&window))->addWidget(page);
         column->addWidget(name);
         column->addWidget(save);
-        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                         [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(&window, snacks);
     }
 };
 
@@ -157,8 +155,7 @@ class RecordEditorTest : public QObject {
 private slots:
     void initTestCase()
     {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        zorvane::testing::quickSnacks();
     }
 
     void aFailedLoadOffersTryAgain()

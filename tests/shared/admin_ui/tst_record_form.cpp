@@ -7,6 +7,7 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "support/messages_said.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +25,7 @@ class RecordFormTest : public QObject {
 private slots:
     void initTestCase()
     {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        zorvane::testing::quickSnacks();
     }
 
     // A refusal keeps what was typed and reads nothing: the school's under its field with the
@@ -56,8 +56,7 @@ private slots:
         auto* page = new SectionPage(QStringLiteral("Roles"));
         (new QVBoxLayout(&window))->addWidget(page);
         QStringList snacks;
-        connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(&window, snacks);
 
         // The school's side: the names filed, how often a save came and how often the list was read.
         auto names = std::make_shared<QStringList>(QStringList{"Admin"});

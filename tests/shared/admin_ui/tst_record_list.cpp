@@ -20,6 +20,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/table_header.h"
 #include "support/task_result.h"
+#include "support/messages_said.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -144,8 +145,7 @@ class RecordListTest : public QObject {
 private slots:
     void initTestCase()
     {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        zorvane::testing::quickSnacks();
     }
 
     // A second press on a record while its action runs, or is held, starts nothing; other records

@@ -25,6 +25,7 @@
 #include "shared/admin_ui/snack.h"
 #include "support/under_way.h"
 #include "support/limit_after_arrival.h"
+#include "support/fake_shell.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,18 +54,6 @@ class Gate : public QObject {
     Q_OBJECT
 Q_SIGNALS:
     void opened();
-};
-
-// The shell as the screen sees it: the API over the fake server.
-class FakeShell : public QObject, public ShellContext {
-public:
-    explicit FakeShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QString("t"))) {}
-    AdminApi& api() override { return api_; }
-    const std::optional<AdminMe>& me() const override { return me_; }
-
-private:
-    AdminApi api_;
-    std::optional<AdminMe> me_;
 };
 
 // The hostel records of the fake school: list with search and paging, create, update and
@@ -206,7 +195,7 @@ class RecordScreenTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
-    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<testing::FakeShell> shell;
     std::unique_ptr<QWidget> window;
     HostelStore store;
     QStringList snacks;
@@ -217,8 +206,7 @@ class RecordScreenTest : public QObject {
         window = std::make_unique<QWidget>();
         window->resize(1280, 900);
         ShellContext::provide(window.get(), shell.get());
-        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
-                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        testing::recordMessages(window.get(), snacks);
         auto* column = new QVBoxLayout(window.get());
         screen = new RecordScreen(std::move(config), window.get());
         column->addWidget(screen);
@@ -270,13 +258,13 @@ private slots:
     {
         // Messages follow each other quickly, so each one is seen while the test goes on.
         using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        testing::quickSnacks();
     }
 
     void init()
     {
         server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        shell = std::make_unique<testing::FakeShell>(server->baseUrl().toString());
         store = HostelStore();
         snacks.clear();
         for (int i = 1; i <= 16; ++i)

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
+#include "support/fake_shell.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -52,18 +53,6 @@ ServerAction gatedAction(Gate* gate, Outcome outcome)
                                  "Reload and check before saving again.");
     };
 }
-
-// The shell's state as the kit sees it.
-class FakeShell : public QObject, public ShellContext {
-public:
-    FakeShell() : api_(ApiClient::create(QStringLiteral("http://127.0.0.1:9"))) {}
-    AdminApi& api() override { return api_; }
-    const std::optional<AdminMe>& me() const override { return me_; }
-    std::optional<AdminMe> me_;
-
-private:
-    AdminApi api_;
-};
 
 }  // namespace
 
@@ -261,14 +250,14 @@ private slots:
 
         QVERIFY(campusesOf(field).isEmpty());
 
-        auto shell = std::make_unique<FakeShell>();
+        auto shell = std::make_unique<testing::FakeShell>(QStringLiteral("http://127.0.0.1:9"));
         ShellContext::provide(&shellRoot, shell.get());
         // Before the signed-in user has loaded: no campuses.
         QVERIFY(campusesOf(field).isEmpty());
 
         AdminMe me;
         me.campuses = {{7, QStringLiteral("City Campus")}, {3, QStringLiteral("Hill Campus")}};
-        shell->me_ = me;
+        shell->user = me;
         QCOMPARE(campusesOf(field), me.campuses);
         QVERIFY(campusesOf(&outside).isEmpty());
 
@@ -289,7 +278,7 @@ private slots:
     void aPageStartsOnceWithTheShellsApi()
     {
         QFETCH(bool, inShellOnly);
-        auto shell = std::make_unique<FakeShell>();
+        auto shell = std::make_unique<testing::FakeShell>(QStringLiteral("http://127.0.0.1:9"));
         QWidget shellRoot;
         ShellContext::provide(&shellRoot, shell.get());
         auto* page = new QWidget;
@@ -324,7 +313,7 @@ private slots:
     // copies share (a loader made before the show reads it).
     void aPageInsideAShellStartsWithItsApi()
     {
-        auto shell = std::make_unique<FakeShell>();
+        auto shell = std::make_unique<testing::FakeShell>(QStringLiteral("http://127.0.0.1:9"));
         QWidget shellRoot;
         ShellContext::provide(&shellRoot, shell.get());
         auto* page = new QWidget(&shellRoot);

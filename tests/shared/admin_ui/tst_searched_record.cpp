@@ -17,6 +17,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/next_load.h"
+#include "support/messages_said.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,8 +70,7 @@ struct Page {
         auto* column = new QVBoxLayout(&window);
         (new QVBoxLayout(content))->addWidget(typed);
         content->layout()->addWidget(shown);
-        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                         [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(&window, snacks);
 
         SearchedRecord::Options options;
         options.beforeSearch = QStringLiteral("Choose the class and press Search.");
@@ -135,8 +135,7 @@ class SearchedRecordTest : public QObject {
 private slots:
     void initTestCase()
     {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        zorvane::testing::quickSnacks();
     }
 
     // Before the first Search only the prompt shows; a Search says how many it found.

@@ -95,7 +95,6 @@ class AccountGroupScreenTest : public QObject {
     FormDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

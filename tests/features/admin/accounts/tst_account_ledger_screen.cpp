@@ -103,7 +103,6 @@ class AccountLedgerScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

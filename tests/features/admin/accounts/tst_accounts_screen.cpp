@@ -59,7 +59,6 @@ class AccountsScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {

@@ -71,7 +71,6 @@ class BankReconciliationScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         testing::installTestTheme();
     }
     void init()

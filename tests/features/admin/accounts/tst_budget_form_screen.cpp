@@ -52,14 +52,6 @@ class BudgetFormScreenTest : public QObject {
         QTRY_VERIFY(screen->isLoaded());
     }
     AppTextField* field(const QString& name) { return screen->findChild<AppTextField*>(name); }
-    void type(AppTextField* target, const QString& text)
-    {
-        QVERIFY(target);
-        target->lineEdit()->setFocus();
-        QTest::keyClick(target->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(target->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(target->lineEdit(), text);
-    }
     // A line's control, opened as a click on its input opens it.
     QWidget* cell(int row, int column)
     {
@@ -117,7 +109,6 @@ class BudgetFormScreenTest : public QObject {
     QString label(const char* name) { return screen->findChild<QLabel*>(name)->text(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

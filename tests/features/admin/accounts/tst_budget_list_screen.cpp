@@ -50,7 +50,6 @@ class BudgetListScreenTest : public QObject {
     QList<RecordedRequest> searches() { return f.sent("GET", "budgets"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

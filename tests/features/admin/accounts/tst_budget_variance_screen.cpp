@@ -50,7 +50,6 @@ class BudgetVarianceScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

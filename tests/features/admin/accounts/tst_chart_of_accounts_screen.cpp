@@ -76,7 +76,6 @@ class ChartOfAccountsScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {

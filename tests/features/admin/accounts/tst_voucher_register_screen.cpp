@@ -59,7 +59,6 @@ class VoucherRegisterScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

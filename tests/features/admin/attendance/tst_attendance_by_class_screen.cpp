@@ -45,20 +45,10 @@ class AttendanceByClassScreenTest : public QObject {
         choose(screen->picker()->sectionDrop(), "A");
     }
     GridTable* table() { return screen->list()->table(); }
-    void search()
-    {
-        const auto before = f.sent("GET", "attendance/class").size();
-        testing::NextLoad next(screen->list()->editor());
-        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.sent("GET", "attendance/class").size(), before + 1);
-        QTRY_VERIFY(next.ended());
-        QVERIFY(screen->list()->editor()->isLoaded());
-        f.forgetFound();
-    }
+    void search() { searchList(f, screen, "attendance/class"); }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -38,20 +38,10 @@ class EditStaffAttendanceScreenTest : public QObject {
         QTRY_COMPARE(screen->list()->typeDrop()->items().size(), 3);
     }
     GridTable* table() { return screen->list()->table(); }
-    void search()
-    {
-        const auto before = f.sent("GET", "attendance/staff").size();
-        testing::NextLoad next(screen->list()->editor());
-        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.sent("GET", "attendance/staff").size(), before + 1);
-        QTRY_VERIFY(next.ended());
-        QVERIFY(screen->list()->editor()->isLoaded());
-        f.forgetFound();
-    }
+    void search() { searchList(f, screen, "attendance/staff"); }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -42,7 +42,6 @@ class ScanAttendanceScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

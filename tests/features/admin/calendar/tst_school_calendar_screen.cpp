@@ -86,7 +86,6 @@ class SchoolCalendarScreenTest : public QObject {
     static AppTextField* description(QDialog* d) { return d->findChild<AppTextField*>("title"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         picker = testing::FakePicker::install();

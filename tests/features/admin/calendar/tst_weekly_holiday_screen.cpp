@@ -38,7 +38,6 @@ class WeeklyHolidayScreenTest : public QObject {
     QList<RecordedRequest> infos() { return f.sent("GET", "schedules/holiday"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         picker = testing::FakePicker::install();

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "support/under_way.h"
+#include "support/page_fixture.h"
 
 #include <QDate>
 #include <QLabel>
@@ -26,19 +27,9 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 
 namespace {
-
-class FakeShell : public QObject, public ShellContext {
-public:
-    explicit FakeShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QString("t"))) {}
-    AdminApi& api() override { return api_; }
-    const std::optional<AdminMe>& me() const override { return me_; }
-    std::optional<AdminMe> me_;
-
-private:
-    AdminApi api_;
-};
 
 const Json kHostelLookups = {
     {"hostels", Json::array({Json{{"id", 1}, {"name", "Iqbal House"}}, Json{{"id", 2}, {"name", "Fatima House"}}})},
@@ -70,98 +61,38 @@ QString hostelToday()
 class HostelScreensTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<FakeShell> shell;
-    std::unique_ptr<QWidget> window;
+    PageFixture f;
     RecordScreen* screen = nullptr;
-    QStringList snacks;
 
     void open(int which)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 900);
-        ShellContext::provide(window.get(), shell.get());
-        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
-                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
-        auto* column = new QVBoxLayout(window.get());
-        screen = makeHostelScreen(which);
-        column->addWidget(screen);
-        window->show();
+        screen = f.open(makeHostelScreen(which));
         QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
         QTRY_VERIFY(screen->createFields());
     }
 
-    QList<RecordedRequest> sent(const QByteArray& method)
-    {
-        QList<RecordedRequest> result;
-        for (const RecordedRequest& r : server->requests()) {
-            if (r.method == method)
-                result << r;
-        }
-        return result;
-    }
-
-    void pressAction(int column, int action)
-    {
-        auto* view = screen->grid()->table()->table()->tableView();
-        QTRY_VERIFY(!view->actionRect(0, column, action).isNull());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, action).center());
-    }
-
-    // "key=text" replaces a text field's text; "key#i" picks the i-th choice.
-    static void fill(RecordFields* form, const QStringList& steps)
-    {
-        for (const QString& step : steps) {
-            if (step.contains('#')) {
-                PickDropdown* box = form->choiceBox(step.section('#', 0, 0));
-                QVERIFY2(box, qPrintable(step));
-                const int index = step.section('#', 1).toInt();
-                box->comboBox()->setCurrentIndex(index);
-                Q_EMIT box->comboBox()->activated(index);
-                continue;
-            }
-            AppTextField* field = form->textField(step.section('=', 0, 0));
-            QVERIFY2(field, qPrintable(step));
-            field->lineEdit()->selectAll();
-            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-            QTest::keyClicks(field->lineEdit(), step.section('=', 1));
-        }
-    }
+    void pressAction(int column, int action) { zorvane::testing::pressAction(screen->grid()->table(), 0, column, action); }
 
     FormDialog* openEdit()
     {
         const int actions = int(screen->config().columnHeaders.size()) - 1;
         pressAction(actions, 0);
         FormDialog* dialog = nullptr;
-        [&] { QTRY_VERIFY((dialog = window->findChild<FormDialog*>())); }();
+        [&] { QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>())); }();
         return dialog;
     }
 
 private slots:
-    void initTestCase()
-    {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
-    }
-
     void init()
     {
-        server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
-        AdminMe me;
-        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
-        shell->me_ = me;
-        snacks.clear();
-        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, kHostelLookups));
+        f.start({{4, "Campus A"}, {9, "Campus B"}});
+        f.server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, kHostelLookups));
     }
 
     void cleanup()
     {
-        testing::awaitLastAnswers(server.get());
-        window.reset();
         screen = nullptr;
-        testing::finishCalls(server.get());
-        server.reset();
+        f.stop();
     }
 
     void listCreateEditDelete_data()
@@ -251,13 +182,13 @@ private slots:
 
         const QString collection = "/api/admin/" + path;
         const QByteArray collectionPath = collection.toUtf8();
-        server->onAdmin("GET", path.toUtf8(),
+        f.server->onAdmin("GET", path.toUtf8(),
                         FakeReply::json(200, Json{{"items", Json::array({Json::parse(row.toStdString())})}, {"total", 1}}));
-        server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
-        server->onPrefix("PUT", collectionPath + "/", FakeReply::json(200, Json{{"id", 1}}));
+        f.server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
+        f.server->onPrefix("PUT", collectionPath + "/", FakeReply::json(200, Json{{"id", 1}}));
         open(which);
 
-        const QList<RecordedRequest> loads = server->requestsTo("GET", collectionPath);
+        const QList<RecordedRequest> loads = f.server->requestsTo("GET", collectionPath);
         QCOMPARE(loads.size(), 1);
         QCOMPARE(loads.at(0).queryPairs(),
                  (QList<QPair<QString, QString>>{{"search", ""}, {"page", "1"}, {"pageSize", "15"}}));
@@ -267,38 +198,38 @@ private slots:
             shown << rowCells.at(i).text;
         QCOMPARE(shown.join('|'), cells);
 
-        fill(screen->createFields(), createSteps);
+        fillIn(screen->createFields(), createSteps);
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("POST").size(), 1);
-        QCOMPARE(sent("POST").at(0).path(), collection);
-        QCOMPARE(QString::fromStdString(sent("POST").at(0).json().dump()), QString(createBody).replace("TODAY", hostelToday()));
-        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 2);
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        QCOMPARE(f.sentWith("POST").at(0).path(), collection);
+        QCOMPARE(QString::fromStdString(f.sentWith("POST").at(0).json().dump()), QString(createBody).replace("TODAY", hostelToday()));
+        QTRY_COMPARE(f.server->requestsTo("GET", collectionPath).size(), 2);
 
         FormDialog* dialog = openEdit();
         QVERIFY(dialog);
         QCOMPARE(dialog->titleLabel()->text(), screen->config().editDialogTitle);
-        fill(dialog->fields(), editSteps);
+        fillIn(dialog->fields(), editSteps);
         // By now the server holds a second record too: the list reloaded after the save shows it.
         Json rowAdded = Json::parse(row.toStdString());
         rowAdded["id"] = 98;
-        server->onAdmin("GET", path.toUtf8(),
+        f.server->onAdmin("GET", path.toUtf8(),
                         FakeReply::json(200, Json{{"items", Json::array({Json::parse(row.toStdString()), rowAdded})},
                                                   {"total", 2}}));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(Json::parse(row.toStdString())["id"].get<int>()));
-        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), updateBody);
-        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        QCOMPARE(f.sentWith("PUT").at(0).path(), collection + "/" + QString::number(Json::parse(row.toStdString())["id"].get<int>()));
+        QCOMPARE(QString::fromStdString(f.sentWith("PUT").at(0).json().dump()), updateBody);
+        QTRY_VERIFY(!f.window->findChild<FormDialog*>());
         // What the user waits for before the next press: the list as it now stands.
         QTRY_COMPARE(screen->grid()->table()->rowCount(), 2);
 
         pressAction(int(screen->config().columnHeaders.size()) - 1, 1);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->messageLabel()->text(), deleteLabel);
         QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
-        QCOMPARE(sent("DELETE").size(), 0);
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
+        QCOMPARE(f.sentWith("DELETE").size(), 0);
     }
 
     void roomLabels_data()
@@ -346,22 +277,22 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, occupants);
         QFETCH(QString, label);
-        server->onAdmin("GET", "hostel-rooms", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
-        server->onAdmin("POST", "hostel-rooms", FakeReply::json(200, Json{{"id", 31}}));
+        f.server->onAdmin("GET", "hostel-rooms", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        f.server->onAdmin("POST", "hostel-rooms", FakeReply::json(200, Json{{"id", 31}}));
         open(1);
-        fill(screen->createFields(), {"roomNo=31", "floor=Ground", "capacity=" + typed});
+        fillIn(screen->createFields(), {"roomNo=31", "floor=Ground", "capacity=" + typed});
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("POST").size(), 1);
-        const Json capacity = sent("POST").at(0).json()["capacity"];
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        const Json capacity = f.sentWith("POST").at(0).json()["capacity"];
         QCOMPARE(capacity, Json(typed.toStdString()));
 
         // The school's lists now hold the room with its capacity as it was sent.
         Json lookups = kHostelLookups;
         lookups["rooms"] = Json::array(
             {Json{{"id", 31}, {"name", "C-1"}, {"hostelId", 1}, {"capacity", capacity}, {"occupants", occupants}}});
-        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, lookups));
-        server->onAdmin("GET", "hostel-admissions", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
-        window.reset();
+        f.server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, lookups));
+        f.server->onAdmin("GET", "hostel-admissions", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        f.window.reset();
         open(2);
         QCOMPARE(screen->createFields()->choiceBox("roomId")->items(), (PickDropdown::Items{{31, label}}));
     }
@@ -370,22 +301,22 @@ private slots:
     // edit dialog counts the admission's own place as free.
     void admissionRoomFollowsTheHostel()
     {
-        server->onAdmin("GET", "hostel-admissions",
+        f.server->onAdmin("GET", "hostel-admissions",
                         FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 5}, {"hostelId", 1}, {"roomId", 2},
                                                                               {"regNo", "GVS-1654"}}})},
                                                   {"total", 1}}));
-        server->onAdmin("POST", "hostel-admissions", FakeReply::json(200, Json{{"id", 99}}));
+        f.server->onAdmin("POST", "hostel-admissions", FakeReply::json(200, Json{{"id", 99}}));
         open(2);
         RecordFields* form = screen->createFields();
         QCOMPARE(form->choiceBox("roomId")->items().size(), 3);
-        fill(form, {"roomId#1", "hostelId#1"});
+        fillIn(form, {"roomId#1", "hostelId#1"});
         QCOMPARE(form->choiceBox("roomId")->items(), (PickDropdown::Items{{3, "B-1 (-1 free)"}}));
         QCOMPARE(form->choiceBox("roomId")->value(), std::nullopt);
-        fill(form, {"regNo=GVS-1932"});
+        fillIn(form, {"regNo=GVS-1932"});
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("POST").size(), 1);
-        QVERIFY(!sent("POST").at(0).json().contains("roomId"));
-        QCOMPARE(sent("POST").at(0).json()["hostelId"], Json(2));
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        QVERIFY(!f.sentWith("POST").at(0).json().contains("roomId"));
+        QCOMPARE(f.sentWith("POST").at(0).json()["hostelId"], Json(2));
 
         FormDialog* dialog = openEdit();
         QVERIFY(dialog);
@@ -414,14 +345,14 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, key);
         QFETCH(QString, typed);
-        server->onAdmin("GET", path.toUtf8(), FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
-        server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
+        f.server->onAdmin("GET", path.toUtf8(), FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        f.server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
         open(which);
         RecordFields* form = screen->createFields();
-        fill(form, {key + "=" + typed});
+        fillIn(form, {key + "=" + typed});
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
         QTRY_COMPARE(form->textField(key)->errorText(), std::optional<QString>("Enter a number"));
-        QCOMPARE(sent("POST").size(), 0);
+        QCOMPARE(f.sentWith("POST").size(), 0);
         QCOMPARE(form->textField(key)->text(), typed);
     }
 };

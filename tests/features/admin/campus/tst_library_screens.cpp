@@ -21,6 +21,7 @@
 #include "shared/admin_ui/time_boxes.h"
 #include "support/next_load.h"
 #include "support/under_way.h"
+#include "support/page_fixture.h"
 
 #include <QDate>
 #include <QLabel>
@@ -32,22 +33,9 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 
 namespace {
-
-class FakeShell : public QObject, public ShellContext {
-public:
-    explicit FakeShell(const QString& baseUrl, const QString& token = QString("t"))
-        : api_(ApiClient::create(baseUrl, token))
-    {
-    }
-    AdminApi& api() override { return api_; }
-    const std::optional<AdminMe>& me() const override { return me_; }
-    std::optional<AdminMe> me_;
-
-private:
-    AdminApi api_;
-};
 
 const Json kLibraryLookups = {
     {"libraries", Json::array({Json{{"id", 1}, {"name", "Main Library"}}, Json{{"id", 2}, {"name", "Junior Library"}}})},
@@ -84,78 +72,34 @@ QString libraryClockNow()
 class LibraryScreensTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<demo::DemoSchool> school;
-    std::unique_ptr<FakeShell> shell;
-    std::unique_ptr<QWidget> window;
+    PageFixture f;
     RecordScreen* screen = nullptr;
-    QStringList snacks;
 
     void open(int which)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 900);
-        ShellContext::provide(window.get(), shell.get());
-        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
-                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
-        auto* column = new QVBoxLayout(window.get());
-        screen = makeLibraryScreen(which);
-        column->addWidget(screen);
-        window->show();
+        screen = f.open(makeLibraryScreen(which));
         QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
         QTRY_VERIFY(screen->createFields());
     }
 
     void serveList(const QString& path, const Json& rows)
     {
-        server->onAdmin("GET", path.toUtf8(), FakeReply::json(200, Json{{"items", rows}, {"total", rows.size()}}));
-        server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
-        server->onPrefix("PUT", ("/api/admin/" + path + "/").toUtf8(), FakeReply::json(200, Json{{"id", 1}}));
-    }
-
-    QList<RecordedRequest> sent(const QByteArray& method)
-    {
-        QList<RecordedRequest> result;
-        for (const RecordedRequest& r : server->requests()) {
-            if (r.method == method)
-                result << r;
-        }
-        return result;
+        f.server->onAdmin("GET", path.toUtf8(), FakeReply::json(200, Json{{"items", rows}, {"total", rows.size()}}));
+        f.server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
+        f.server->onPrefix("PUT", ("/api/admin/" + path + "/").toUtf8(), FakeReply::json(200, Json{{"id", 1}}));
     }
 
     void pressAction(int action)
     {
         const int column = int(screen->config().columnHeaders.size()) - 1;
-        auto* view = screen->grid()->table()->table()->tableView();
-        QTRY_VERIFY(!view->actionRect(0, column, action).isNull());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, action).center());
-    }
-
-    // "key=text" replaces a text field's text; "key#i" picks the i-th choice.
-    static void fill(RecordFields* form, const QStringList& steps)
-    {
-        for (const QString& step : steps) {
-            if (step.contains('#')) {
-                PickDropdown* box = form->choiceBox(step.section('#', 0, 0));
-                QVERIFY2(box, qPrintable(step));
-                const int index = step.section('#', 1).toInt();
-                box->comboBox()->setCurrentIndex(index);
-                Q_EMIT box->comboBox()->activated(index);
-                continue;
-            }
-            AppTextField* field = form->textField(step.section('=', 0, 0));
-            QVERIFY2(field, qPrintable(step));
-            field->lineEdit()->selectAll();
-            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-            QTest::keyClicks(field->lineEdit(), step.section('=', 1));
-        }
+        zorvane::testing::pressAction(screen->grid()->table(), 0, column, action);
     }
 
     FormDialog* openEdit()
     {
         pressAction(0);
         FormDialog* dialog = nullptr;
-        [&] { QTRY_VERIFY((dialog = window->findChild<FormDialog*>())); }();
+        [&] { QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>())); }();
         return dialog;
     }
 
@@ -167,43 +111,20 @@ class LibraryScreensTest : public QObject {
     // The demo school in place of the scripted server, signed in, with its campuses.
     void startDemo()
     {
-        window.reset();
-        school.reset();
-        server = std::make_unique<FakeServer>();
-        school = std::make_unique<demo::DemoSchool>(*server);
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), school->signIn());
-        AdminMe me;
-        for (const demo::Campus& campus : demo::campuses())
-            me.campuses.append({campus.id, QString::fromLatin1(campus.name)});
-        shell->me_ = me;
+        f.stop();
+        f.startDemo();
     }
 
 private slots:
-    void initTestCase()
-    {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
-    }
-
     void init()
     {
-        school.reset();
-        server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
-        AdminMe me;
-        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
-        shell->me_ = me;
-        snacks.clear();
-        server->onAdmin("GET", "lookups/library-form", FakeReply::json(200, kLibraryLookups));
+        f.start({{4, "Campus A"}, {9, "Campus B"}});
+        f.server->onAdmin("GET", "lookups/library-form", FakeReply::json(200, kLibraryLookups));
     }
 
     void cleanup()
     {
-        testing::awaitLastAnswers(server.get());
-        window.reset();
-        testing::finishCalls(server.get());
-        school.reset();
-        server.reset();
+        f.stop();
         screen = nullptr;
     }
 
@@ -307,7 +228,7 @@ private slots:
         const QString before = libraryClockNow();
         open(which);
 
-        const QList<RecordedRequest> loads = server->requestsTo("GET", collectionPath);
+        const QList<RecordedRequest> loads = f.server->requestsTo("GET", collectionPath);
         QCOMPARE(loads.size(), 1);
         QCOMPARE(loads.at(0).queryPairs(),
                  (QList<QPair<QString, QString>>{{"search", ""}, {"page", "1"}, {"pageSize", "15"}}));
@@ -318,57 +239,57 @@ private slots:
             shown << rowCells.at(i).text;
         QCOMPARE(shown.join('|'), cells);
 
-        fill(screen->createFields(), createSteps);
+        fillIn(screen->createFields(), createSteps);
         saveCreate();
-        QTRY_COMPARE(sent("POST").size(), 1);
-        QCOMPARE(sent("POST").at(0).path(), collection);
-        const Json posted = sent("POST").at(0).json();
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        QCOMPARE(f.sentWith("POST").at(0).path(), collection);
+        const Json posted = f.sentWith("POST").at(0).json();
         // The opening and closing times start at the clock's minute when the form was filled.
         const QString now = QString::fromStdString(posted.value("openingTime", std::string()));
         QString expected = QString(createBody).replace("TODAY", libraryToday());
         if (now == before || now == libraryClockNow())
             expected.replace("NOW", now);
         QCOMPARE(QString::fromStdString(posted.dump()), expected);
-        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 2);
-        QCOMPARE(server->requestsTo("GET", collectionPath).at(1).queryValue("page"), std::optional<QString>("1"));
+        QTRY_COMPARE(f.server->requestsTo("GET", collectionPath).size(), 2);
+        QCOMPARE(f.server->requestsTo("GET", collectionPath).at(1).queryValue("page"), std::optional<QString>("1"));
 
         FormDialog* dialog = openEdit();
         QVERIFY(dialog);
         QCOMPARE(dialog->titleLabel()->text(), screen->config().editDialogTitle);
-        fill(dialog->fields(), editSteps);
+        fillIn(dialog->fields(), editSteps);
         testing::NextRows reloaded(screen->grid());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(record["id"].get<int>()));
-        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), updateBody);
-        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        QCOMPARE(f.sentWith("PUT").at(0).path(), collection + "/" + QString::number(record["id"].get<int>()));
+        QCOMPARE(QString::fromStdString(f.sentWith("PUT").at(0).json().dump()), updateBody);
+        QTRY_VERIFY(!f.window->findChild<FormDialog*>());
         // The save's fresh read of the record's page, then the reload.
-        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 4);
+        QTRY_COMPARE(f.server->requestsTo("GET", collectionPath).size(), 4);
         QTRY_VERIFY(reloaded.shown());
 
         pressAction(1);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->messageLabel()->text(), deleteLabel);
         QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
-        QCOMPARE(sent("DELETE").size(), 0);
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
+        QCOMPARE(f.sentWith("DELETE").size(), 0);
     }
 
     void deleteSendsTheIdAndReloads()
     {
-        server->onAdmin("GET", "library/book-list",
+        f.server->onAdmin("GET", "library/book-list",
                         FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 5}, {"title", "Geometry"}}})}, {"total", 1}}));
-        server->onAdmin("DELETE", "library/book-list/5", FakeReply::json(200, Json{{"message", "Deleted."}}));
+        f.server->onAdmin("DELETE", "library/book-list/5", FakeReply::json(200, Json{{"message", "Deleted."}}));
         open(Books);
         pressAction(1);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("DELETE").size(), 1);
-        QCOMPARE(sent("DELETE").at(0).path(), QString("/api/admin/library/book-list/5"));
-        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/library/book-list").size(), 2);
-        QTRY_VERIFY(snacks.contains("Library record deleted successfully."));
+        QTRY_COMPARE(f.sentWith("DELETE").size(), 1);
+        QCOMPARE(f.sentWith("DELETE").at(0).path(), QString("/api/admin/library/book-list/5"));
+        QTRY_COMPARE(f.server->requestsTo("GET", "/api/admin/library/book-list").size(), 2);
+        QTRY_VERIFY(f.snacks.contains("Library record deleted successfully."));
     }
 
     void copyLabels()
@@ -404,16 +325,16 @@ private slots:
         serveList("library/book-list", Json::array());
         open(Books);
         RecordFields* form = screen->createFields();
-        fill(form, {"title=Algebra", key + "=" + typed});
+        fillIn(form, {"title=Algebra", key + "=" + typed});
         saveCreate();
         if (refused) {
             QTRY_COMPARE(form->textField(key)->errorText(), std::optional<QString>("Enter a number"));
             QCOMPARE(form->textField(key)->text(), typed);
-            QCOMPARE(sent("POST").size(), 0);
+            QCOMPARE(f.sentWith("POST").size(), 0);
             return;
         }
-        QTRY_COMPARE(sent("POST").size(), 1);
-        QCOMPARE(QString::fromStdString(sent("POST").at(0).json()[key.toStdString()].dump()), sentAs);
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        QCOMPARE(QString::fromStdString(f.sentWith("POST").at(0).json()[key.toStdString()].dump()), sentAs);
     }
 
     // Without lookups a choice starts empty and a create leaves its key out.
@@ -436,14 +357,14 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, steps);
         QFETCH(QString, body);
-        server->onAdmin("GET", "lookups/library-form",
+        f.server->onAdmin("GET", "lookups/library-form",
                         FakeReply::json(200, Json{{"libraries", Json::array()}, {"copies", Json::array()}}));
         serveList(path, Json::array());
         open(which);
-        fill(screen->createFields(), steps);
+        fillIn(screen->createFields(), steps);
         saveCreate();
-        QTRY_COMPARE(sent("POST").size(), 1);
-        QCOMPARE(QString::fromStdString(sent("POST").at(0).json().dump()), QString(body).replace("TODAY", libraryToday()));
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        QCOMPARE(QString::fromStdString(f.sentWith("POST").at(0).json().dump()), QString(body).replace("TODAY", libraryToday()));
     }
 
     // After a create the form starts again from the first copy and staff member and today.
@@ -452,20 +373,20 @@ private slots:
         serveList("library/staff-issues", Json::array());
         open(StaffIssues);
         RecordFields* form = screen->createFields();
-        fill(form, {"libraryBookRecordId#1", "staffId#1", "bookCondition=Good", "remarks=x"});
+        fillIn(form, {"libraryBookRecordId#1", "staffId#1", "bookCondition=Good", "remarks=x"});
         saveCreate();
-        QTRY_COMPARE(sent("POST").size(), 1);
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
         QTRY_COMPARE(screen->createFields()->choiceBox("staffId")->value(), std::optional<qint64>(3));
         QCOMPARE(screen->createFields()->choiceBox("libraryBookRecordId")->value(), std::optional<qint64>(1));
         QCOMPARE(screen->createFields()->textField("remarks")->text(), QString());
-        QTRY_VERIFY(snacks.contains("Book issue saved."));
+        QTRY_VERIFY(f.snacks.contains("Book issue saved."));
     }
 
     // The student field searches the student pick list and sends the picked id.
     void studentIsPickedBySearch()
     {
         serveList("library/issues", Json::array());
-        server->onAdmin("GET", "lookups/student-pick",
+        f.server->onAdmin("GET", "lookups/student-pick",
                         FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 10},
                                                                               {"registrationNo", "GVS-1932"},
                                                                               {"name", "Daniyal Sheikh"},
@@ -475,20 +396,20 @@ private slots:
         QCOMPARE(form->choiceBox("libraryBookRecordId")->items().at(1).second, QString("Algebra (Shelf B2)"));
         Q_EMIT form->studentBox("studentId")->pressed();
         StudentSearchDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<StudentSearchDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<StudentSearchDialog*>()));
         QTest::keyClicks(dialog->searchField()->lineEdit(), "Dan");
         QTRY_COMPARE(dialog->resultList()->count(), 1);
-        const QList<RecordedRequest> asks = server->requestsTo("GET", "/api/admin/lookups/student-pick");
+        const QList<RecordedRequest> asks = f.server->requestsTo("GET", "/api/admin/lookups/student-pick");
         // Searches typed one after another may go out together on kept connections and reach
         // the server in either order.
         QVERIFY(std::any_of(asks.begin(), asks.end(),
                             [](const RecordedRequest& ask) { return ask.queryValue("search") == QString("Dan"); }));
         dialog->choose(0);
         QTRY_COMPARE(form->studentBox("studentId")->text(), QString("GVS-1932 - Daniyal Sheikh"));
-        fill(form, {"bookCondition=Good", "remarks=x"});
+        fillIn(form, {"bookCondition=Good", "remarks=x"});
         saveCreate();
-        QTRY_COMPARE(sent("POST").size(), 1);
-        QCOMPARE(sent("POST").at(0).json()["studentId"], Json(10));
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        QCOMPARE(f.sentWith("POST").at(0).json()["studentId"], Json(10));
     }
 
     // An issue without a student opens with an empty field and its update sends none; the
@@ -503,8 +424,8 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->fields()->studentBox("studentId")->text(), QString());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        QVERIFY(!sent("PUT").at(0).json().contains("studentId"));
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        QVERIFY(!f.sentWith("PUT").at(0).json().contains("studentId"));
     }
 
     // The server may leave out the edit times: the fields show nothing, and the update sends the
@@ -518,23 +439,23 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->fields()->timeBox("openingTime")->box()->text(), QString());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), QString(R"({"id":3,"libraryName":"Main","code":"M","openingTime":"08:00 AM"})"));
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        QCOMPARE(QString::fromStdString(f.sentWith("PUT").at(0).json().dump()), QString(R"({"id":3,"libraryName":"Main","code":"M","openingTime":"08:00 AM"})"));
     }
 
     // A refused save keeps what was typed and shows the server's error under its field.
     void refusedSaveKeepsTheForm()
     {
         serveList("library/book-records", Json::array());
-        server->onAdmin("POST", "library/book-records",
+        f.server->onAdmin("POST", "library/book-records",
                         FakeReply::json(422, Json{{"error", "Check the shelf."}, {"errors", Json{{"shelfNo", Json::array({"Shelf taken."})}}}}));
         open(Copies);
         RecordFields* form = screen->createFields();
-        fill(form, {"shelfNo=B2"});
+        fillIn(form, {"shelfNo=B2"});
         saveCreate();
         QTRY_COMPARE(form->textField("shelfNo")->errorText(), std::optional<QString>("Shelf taken."));
         QCOMPARE(form->textField("shelfNo")->text(), QString("B2"));
-        QTRY_VERIFY(snacks.contains("error: Check the shelf."));
+        QTRY_VERIFY(f.snacks.contains("error: Check the shelf."));
         QVERIFY(screen->createSaveButton()->isEnabled());
     }
 
@@ -548,11 +469,11 @@ private slots:
         RecordFields* form = screen->createFields();
         Q_EMIT form->studentBox("studentId")->pressed();
         StudentSearchDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<StudentSearchDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<StudentSearchDialog*>()));
         QTest::keyClicks(dialog->searchField()->lineEdit(), "Daniyal");
         QTRY_COMPARE(dialog->resultList()->count(), 1);
         dialog->choose(0);
-        fill(form, {"bookCondition=Good", "remarks=Reading week"});
+        fillIn(form, {"bookCondition=Good", "remarks=Reading week"});
         saveCreate();
         QTRY_COMPARE(screen->grid()->total(), before + 1);
         const JsonRows rows = screen->grid()->rows().value_or(JsonRows{});

@@ -22,6 +22,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/time_boxes.h"
 #include "support/under_way.h"
+#include "support/page_fixture.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -36,22 +37,9 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 
 namespace {
-
-class FakeShell : public QObject, public ShellContext {
-public:
-    explicit FakeShell(const QString& baseUrl, const QString& token = QString("t"))
-        : api_(ApiClient::create(baseUrl, token))
-    {
-    }
-    AdminApi& api() override { return api_; }
-    const std::optional<AdminMe>& me() const override { return me_; }
-    std::optional<AdminMe> me_;
-
-private:
-    AdminApi api_;
-};
 
 using VisitorQuery = QList<QPair<QString, QString>>;
 
@@ -71,26 +59,12 @@ QString visitorStampNow()
 class VisitorScreensTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<demo::DemoSchool> school;
-    std::unique_ptr<FakeShell> shell;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<QWidget> window;
-    QStringList snacks;
+    PageFixture f;
 
     template <typename T>
     T* open()
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 900);
-        ShellContext::provide(window.get(), shell.get());
-        router->provideTo(window.get());
-        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
-                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
-        auto* column = new QVBoxLayout(window.get());
-        auto* screen = new T;
-        column->addWidget(screen);
-        window->show();
+        auto* screen = f.open(new T);
         return screen;
     }
 
@@ -101,32 +75,11 @@ class VisitorScreensTest : public QObject {
         return screen;
     }
 
-    QList<RecordedRequest> sent(const QByteArray& method)
-    {
-        QList<RecordedRequest> result;
-        for (const RecordedRequest& r : server->requests()) {
-            if (r.method == method)
-                result << r;
-        }
-        return result;
-    }
-
-    QList<RecordedRequest> listLoads() { return server->requestsTo("GET", "/api/admin/visitors"); }
+    QList<RecordedRequest> listLoads() { return f.server->requestsTo("GET", "/api/admin/visitors"); }
 
     static void pressAction(VisitorListScreen* screen, int action)
     {
-        auto* view = screen->grid()->table()->table()->tableView();
-        QTRY_VERIFY(!view->actionRect(0, 4, action).isNull());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, action).center());
-    }
-
-    static void type(RecordFields* form, const QString& key, const QString& text)
-    {
-        AppTextField* field = form->textField(key);
-        QVERIFY2(field, qPrintable(key));
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
+        zorvane::testing::pressAction(screen->grid()->table(), 0, 4, action);
     }
 
     // The body without its "date", which follows the clock; the date is checked apart.
@@ -139,44 +92,19 @@ class VisitorScreensTest : public QObject {
     // The demo school in place of the scripted server, signed in, with its campuses.
     void startDemo()
     {
-        window.reset();
-        school.reset();
-        server = std::make_unique<FakeServer>();
-        school = std::make_unique<demo::DemoSchool>(*server);
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), school->signIn());
-        AdminMe me;
-        for (const demo::Campus& campus : demo::campuses())
-            me.campuses.append({campus.id, QString::fromLatin1(campus.name)});
-        shell->me_ = me;
+        f.stop();
+        f.startDemo();
     }
 
 private slots:
-    void initTestCase()
-    {
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
-    }
-
     void init()
     {
-        school.reset();
-        server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
-        AdminMe me;
-        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
-        shell->me_ = me;
-        router = std::make_unique<Router>(adminPages());
-        snacks.clear();
+        f.start({{4, "Campus A"}, {9, "Campus B"}});
     }
 
     void cleanup()
     {
-        testing::awaitLastAnswers(server.get());
-        window.reset();
-        testing::finishCalls(server.get());
-        school.reset();
-        router.reset();
-        server.reset();
+        f.stop();
     }
 
     void visitorWhenReadsLeniently_data()
@@ -222,7 +150,7 @@ private slots:
         Json rows = Json::array();
         for (int i = 1; i <= 15; ++i)
             rows.push_back(visitorRow(i, "Kamran", "2024-03-05T14:07:00"));
-        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", rows}, {"total", 20}}));
+        f.server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", rows}, {"total", 20}}));
         VisitorListScreen* screen = openList();
 
         QCOMPARE(listLoads().size(), 1);
@@ -256,7 +184,7 @@ private slots:
 
     void failedLoadShowsTheMessage()
     {
-        server->onAdmin("GET", "visitors", FakeReply::json(400, Json{{"error", "Register closed."}}));
+        f.server->onAdmin("GET", "visitors", FakeReply::json(400, Json{{"error", "Register closed."}}));
         VisitorListScreen* screen = open<VisitorListScreen>();
         QTRY_VERIFY(screen->grid());
         QTRY_COMPARE(screen->grid()->error(), QString("Register closed."));
@@ -282,21 +210,21 @@ private slots:
     {
         QFETCH(QString, date);
         QFETCH(QString, body);
-        server->onAdmin("GET", "visitors",
+        f.server->onAdmin("GET", "visitors",
                         FakeReply::json(200, Json{{"items", Json::array({visitorRow(7, "Kamran", Json::parse(date.toStdString()))})},
                                                   {"total", 1}}));
-        server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
+        f.server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
         VisitorListScreen* screen = openList();
         pressAction(screen, 0);
         FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
         QCOMPARE(dialog->titleLabel()->text(), QString("Edit Visitor"));
-        type(dialog->fields(), "name", " Kamran Sheikh ");
+        fillIn(dialog->fields(), {"name= Kamran Sheikh "});
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/visitors/7"));
-        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), body);
-        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        QCOMPARE(f.sentWith("PUT").at(0).path(), QString("/api/admin/visitors/7"));
+        QCOMPARE(QString::fromStdString(f.sentWith("PUT").at(0).json().dump()), body);
+        QTRY_VERIFY(f.snacks.contains("Info! Visitor Saved successfully."));
         QTRY_COMPARE(listLoads().size(), 3);  // the first load, the save's fresh read, the reload
     }
 
@@ -313,14 +241,14 @@ private slots:
     {
         QFETCH(bool, deleted);
         auto held = std::make_shared<Json>(visitorRow(7, "Kamran", Json("2024-05-06T10:30:00")));
-        server->onAdmin("GET", "visitors", [held](const RecordedRequest& r) {
+        f.server->onAdmin("GET", "visitors", [held](const RecordedRequest& r) {
             const QString name = r.queryValue("name").value_or("");
             Json items = Json::array();
             if (!held->is_null() && asText(member(*held, "name")).contains(name, Qt::CaseInsensitive))
                 items.push_back(*held);
             return FakeReply::json(200, Json{{"items", items}, {"total", items.size()}});
         });
-        server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
+        f.server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
         VisitorListScreen* screen = openList();
         QTest::keyClicks(screen->nameField()->lineEdit(), "Kam");
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
@@ -328,22 +256,22 @@ private slots:
         QTRY_VERIFY(!screen->searchButton()->isBusy());
         pressAction(screen, 0);
         FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
         if (deleted) {
             *held = Json();
         } else {
             (*held)["name"] = "Imran";
         }
-        type(dialog->fields(), "contact", "0311");
+        fillIn(dialog->fields(), {"contact=0311"});
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         if (deleted) {
-            QTRY_VERIFY(snacks.contains("error: " + kRecordGone));
-            QVERIFY(sent("PUT").isEmpty());
+            QTRY_VERIFY(f.snacks.contains("error: " + kRecordGone));
+            QVERIFY(f.sentWith("PUT").isEmpty());
             QVERIFY(dialog->isVisible());
             return;
         }
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        const Json body = sent("PUT").at(0).json();
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        const Json body = f.sentWith("PUT").at(0).json();
         QCOMPARE(body["name"], Json("Imran"));
         QCOMPARE(body["contact"], Json("0311"));
         // The search first, then the whole register without it.
@@ -359,19 +287,19 @@ private slots:
     void anEditFromAnOlderListKeepsAnotherUsersChange()
     {
         const Json row = visitorRow(7, "Kamran", Json("2024-05-06T10:30:00"));
-        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array({row})}, {"total", 1}}));
-        server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
+        f.server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array({row})}, {"total", 1}}));
+        f.server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
         VisitorListScreen* screen = openList();
         Json changed = row;
         changed["contact"] = "0311";
-        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array({changed})}, {"total", 1}}));
+        f.server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array({changed})}, {"total", 1}}));
         pressAction(screen, 0);
         FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
-        type(dialog->fields(), "name", "Kamran Sheikh");
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
+        fillIn(dialog->fields(), {"name=Kamran Sheikh"});
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("PUT").size(), 1);
-        const Json body = sent("PUT").at(0).json();
+        QTRY_COMPARE(f.sentWith("PUT").size(), 1);
+        const Json body = f.sentWith("PUT").at(0).json();
         QCOMPARE(body["name"], Json("Kamran Sheikh"));
         QCOMPARE(body["contact"], Json("0311"));
     }
@@ -391,17 +319,17 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, snack);
         QFETCH(int, loads);
-        server->onAdmin("GET", "visitors",
+        f.server->onAdmin("GET", "visitors",
                         FakeReply::json(200, Json{{"items", Json::array({visitorRow(7, "Kamran", nullptr)})}, {"total", 1}}));
-        server->onAdmin("DELETE", "visitors/7", FakeReply::json(status, Json{{"error", "In use."}}));
+        f.server->onAdmin("DELETE", "visitors/7", FakeReply::json(status, Json{{"error", "In use."}}));
         VisitorListScreen* screen = openList();
         pressAction(screen, 1);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->messageLabel()->text(), QString("Kamran"));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("DELETE").size(), 1);
-        QTRY_VERIFY(snacks.contains(snack));
+        QTRY_COMPARE(f.sentWith("DELETE").size(), 1);
+        QTRY_VERIFY(f.snacks.contains(snack));
         QTRY_COMPARE(listLoads().size(), loads);
     }
 
@@ -421,23 +349,21 @@ private slots:
         QFETCH(bool, withCampus);
         QFETCH(QString, body);
         if (!withCampus)
-            shell->me_->campuses.clear();
-        server->onAdmin("POST", "visitors", FakeReply::json(200, Json{{"id", 31}}));
+            f.shell->user->campuses.clear();
+        f.server->onAdmin("POST", "visitors", FakeReply::json(200, Json{{"id", 31}}));
         const QString before = visitorStampNow();
         auto* screen = open<VisitorFormScreen>();
         RecordFields* form = screen->fields();
         QCOMPARE(form->fields().size(), 6);
-        type(form, "name", " Khalid ");
-        type(form, "contact", "0321");
-        type(form, "description", "Inquiry");
+        fillIn(form, {"name= Khalid ", "contact=0321", "description=Inquiry"});
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sent("POST").size(), 1);
-        const Json posted = sent("POST").at(0).json();
-        QCOMPARE(sent("POST").at(0).path(), QString("/api/admin/visitors"));
+        QTRY_COMPARE(f.sentWith("POST").size(), 1);
+        const Json posted = f.sentWith("POST").at(0).json();
+        QCOMPARE(f.sentWith("POST").at(0).path(), QString("/api/admin/visitors"));
         QCOMPARE(withoutDate(posted), body);
         const QString date = QString::fromStdString(posted.value("date", std::string()));
         QVERIFY2(date == before || date == visitorStampNow(), qPrintable(date));
-        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+        QTRY_VERIFY(f.snacks.contains("Info! Visitor Saved successfully."));
         QTRY_COMPARE(form->textField("name")->text(), QString());
         QVERIFY(screen->saveButton()->isEnabled());
     }
@@ -445,32 +371,32 @@ private slots:
     // A refused create keeps what was typed and shows the server's errors under the fields.
     void refusedCreateKeepsTheForm()
     {
-        server->onAdmin("POST", "visitors",
+        f.server->onAdmin("POST", "visitors",
                         FakeReply::json(422, Json{{"error", "Check the form."},
                                                   {"errors", Json{{"cnic", Json::array({"Required."})}}}}));
         auto* screen = open<VisitorFormScreen>();
         RecordFields* form = screen->fields();
-        type(form, "name", "Khalid");
+        fillIn(form, {"name=Khalid"});
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(form->textField("cnic")->errorText(), std::optional<QString>("Required."));
         QCOMPARE(form->textField("name")->text(), QString("Khalid"));
-        QTRY_VERIFY(snacks.contains("error: Check the form."));
+        QTRY_VERIFY(f.snacks.contains("error: Check the form."));
         QVERIFY(screen->saveButton()->isEnabled());
     }
 
     // "New Visitor" and "Visitors" replace the current location.
     void navigationReplaces()
     {
-        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        f.server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
         VisitorListScreen* list = openList();
         QTest::mouseClick(list->newButton(), Qt::LeftButton);
-        QCOMPARE(router->stack().size(), 1);
-        QCOMPARE(router->location().path, QString("/visitors/new"));
+        QCOMPARE(f.router->stack().size(), 1);
+        QCOMPARE(f.router->location().path, QString("/visitors/new"));
 
         auto* form = open<VisitorFormScreen>();
         QTest::mouseClick(form->listButton(), Qt::LeftButton);
-        QCOMPARE(router->stack().size(), 1);
-        QCOMPARE(router->location().path, QString("/visitors"));
+        QCOMPARE(f.router->stack().size(), 1);
+        QCOMPARE(f.router->location().path, QString("/visitors"));
     }
 
     // The demo school keeps a new visitor, and the list finds it by name.
@@ -478,9 +404,9 @@ private slots:
     {
         startDemo();
         auto* form = open<VisitorFormScreen>();
-        type(form->fields(), "name", "Zara Qureshi");
+        fillIn(form->fields(), {"name=Zara Qureshi"});
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+        QTRY_VERIFY(f.snacks.contains("Info! Visitor Saved successfully."));
 
         VisitorListScreen* list = openList();
         QTest::keyClicks(list->nameField()->lineEdit(), "Zara");

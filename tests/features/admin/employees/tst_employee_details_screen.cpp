@@ -60,7 +60,6 @@ class EmployeeDetailsScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {

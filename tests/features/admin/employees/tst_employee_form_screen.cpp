@@ -71,16 +71,11 @@ class EmployeeFormScreenTest : public QObject {
     }
     void type(const QString& objectName, const QString& text)
     {
-        auto* input = screen->findChild<AppTextField*>(objectName);
-        QVERIFY2(input, qPrintable(objectName));
-        input->lineEdit()->setFocus();
-        input->lineEdit()->selectAll();
-        QTest::keyClicks(input->lineEdit(), text);
+        zorvane::testing::type(screen->findChild<AppTextField*>(objectName), text);
     }
     void pressSave() { QTest::mouseClick(screen->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -55,7 +55,6 @@ class EmployeeRegisterScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         AdminTheme::instance().install();  // the sizes of the look
     }
     void init()

@@ -56,7 +56,6 @@ class RatingEntryScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -39,7 +39,6 @@ class RatingMasterScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

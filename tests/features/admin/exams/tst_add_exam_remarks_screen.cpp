@@ -105,7 +105,6 @@ class AddExamRemarksScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -81,7 +81,6 @@ class BulkResultEntryScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

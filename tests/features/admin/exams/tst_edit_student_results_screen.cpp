@@ -85,7 +85,6 @@ class EditStudentResultsScreenTest : public QObject {
     QWidget* remarkField(const QString& label) { return screen->findChild<QWidget*>("remarkFields")->findChild<QWidget*>(label); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -63,7 +63,6 @@ class NewExamHeldsScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         zorvane::testing::installTestTheme();  // controls take their real heights
     }
     void init()

@@ -51,7 +51,6 @@ class RemarkConfigScreenTest : public QObject {
     std::optional<QString> errorOf(const QString& key) { return field(key)->errorText(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -60,9 +60,7 @@ class AdvanceFeeScreenTest : public QObject {
     AppTextField* reg() const { return screen->findChild<AppTextField*>("regNo"); }
     void type(const QString& text)
     {
-        reg()->lineEdit()->setFocus();
-        reg()->lineEdit()->selectAll();
-        QTest::keyClicks(reg()->lineEdit(), text);
+        zorvane::testing::type(reg(), text);
     }
     void lookUp(const QString& text)
     {
@@ -84,7 +82,6 @@ class AdvanceFeeScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         FieldClock::setToday([] { return QDate(2024, 12, 14); });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }

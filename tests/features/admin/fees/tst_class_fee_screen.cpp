@@ -54,7 +54,6 @@ class ClassFeeScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

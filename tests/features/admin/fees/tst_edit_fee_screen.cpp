@@ -83,14 +83,11 @@ class EditFeeScreenTest : public QObject {
     }
     void retypeAmount(const QString& text)
     {
-        QLineEdit* line = dialogAmount()->lineEdit();
-        line->selectAll();
-        QTest::keyClicks(line, text);
+        zorvane::testing::type(dialogAmount(), text);
     }
     void pressDialogSave() { QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup()
     {
         f.stop();

@@ -90,14 +90,8 @@ class ExtraFeeScreenTest : public QObject {
         }
         return nullptr;
     }
-    void retype(AppTextField* field, const QString& text)
-    {
-        field->lineEdit()->selectAll();
-        QTest::keyClicks(field->lineEdit(), text);
-    }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void searchSendsTheChoiceAndCopiesTheAmount()
@@ -105,14 +99,14 @@ private slots:
         open();
         f.settle();
         QVERIFY(f.sent("GET", "fees/extra").isEmpty());
-        retype(screen->findChild<AppTextField*>("amount"), "500");
+        type(screen->findChild<AppTextField*>("amount"), "500");
         searchRows();
         QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/extra").at(0).rawQuery),
                  QString("campusId=1&classId=-1&month=%1&pageSize=200").arg(QDate::currentDate().toString("yyyy-MM")));
         QTRY_VERIFY(rowAmount(0));
         QCOMPARE(rowAmount(0)->text(), QString("500"));
         // A later change of the criteria's amount leaves the listed rows alone.
-        retype(screen->findChild<AppTextField*>("amount"), "700");
+        type(screen->findChild<AppTextField*>("amount"), "700");
         QCOMPARE(rowAmount(2)->text(), QString("500"));
     }
 
@@ -134,7 +128,7 @@ private slots:
         choose(screen->findChild<PickDropdown*>("feeTypeId"), "Fine");
         searchRows();
         QTRY_VERIFY(rowAmount(0));
-        retype(rowAmount(0), "1,250");
+        type(rowAmount(0), "1,250");
         if (all) {
             tick(2);
             // The header's box ticks every row, in table order.
@@ -170,7 +164,7 @@ private slots:
             choose(screen->findChild<PickDropdown*>("feeTypeId"), "Discount");
         searchRows();
         QTRY_VERIFY(rowAmount(1));
-        retype(rowAmount(1), amount);
+        zorvane::testing::type(rowAmount(1), amount);
         if (ticked)
             tick(1);
         pressSave();
@@ -191,7 +185,7 @@ private slots:
         searchRows();
         AppTextField* typing = rowAmount(0);
         QVERIFY(typing);
-        retype(typing, "35");
+        type(typing, "35");
         tick(2);
         QCOMPARE(rowAmount(0), typing);
         QCOMPARE(typing->text(), QString("35"));

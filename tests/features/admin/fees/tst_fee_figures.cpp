@@ -2,7 +2,6 @@
 // figure a table cell, an amount typed in a cell or a label shows reads in full, also once it
 // has changed after the table was laid out (an amount received spread over the months).
 #include "core/models/money.h"
-#include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/fee_setup_fixture.h"
 
 #include "features/admin/fees/advance_fee_screen.h"
@@ -30,7 +29,6 @@
 using namespace zorvane;
 using namespace zorvane::fees_test;
 using zorvane::testing::enter;
-using zorvane::testing::retype;
 
 namespace {
 
@@ -65,10 +63,10 @@ Show received(const QString& amount)
         auto* screen = openAt(f, new ReceiveByStudentScreen, size);
         auto* reg = screen->findChild<AppTextField*>("registrationNo");
         QTRY_VERIFY(reg);
-        retype(reg, "GVS-1654");
+        type(reg, "GVS-1654");
         enter(reg);
         QTRY_VERIFY(!screen->slips().isEmpty());
-        retype(screen->findChild<AppTextField*>("receivedAmount"), amount);
+        type(screen->findChild<AppTextField*>("receivedAmount"), amount);
         QTRY_VERIFY(screen->totalReceived() > Money());
     };
 }
@@ -116,7 +114,7 @@ QList<Page> pages()
              auto* screen = openAt(f, new AdvanceFeeScreen, size);
              auto* reg = screen->findChild<AppTextField*>("regNo");
              QTRY_VERIFY(reg);
-             retype(reg, "GVS-1654");
+             type(reg, "GVS-1654");
              enter(reg);
              QTRY_VERIFY(screen->slips().has_value() && !screen->slips()->empty());
          }},
@@ -129,7 +127,7 @@ QList<Page> pages()
          [](Fixture& f, QSize size) {
              auto* screen = openAt(f, new ExtraFeeScreen, size);
              QTRY_VERIFY(screen->picker()->campusId().has_value());
-             retype(screen->findChild<AppTextField*>("amount"), "12500");
+             type(screen->findChild<AppTextField*>("amount"), "12500");
              QTest::mouseClick(screen->findChild<QPushButton*>("search"), Qt::LeftButton);
              QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
          }},
@@ -199,7 +197,6 @@ class FeeFiguresTest : public QObject {
     Fixture f;
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void everyFigureReadsInFull_data()

@@ -37,7 +37,6 @@ class FeeGroupsScreenTest : public QObject {
     GridTable* table() { return screen->findChild<GridTable*>(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

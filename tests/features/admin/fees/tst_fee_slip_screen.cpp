@@ -77,7 +77,6 @@ class FeeSlipScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         FieldClock::setToday([] { return QDate(2024, 3, 15); });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }

@@ -81,7 +81,6 @@ class FeeStructureScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

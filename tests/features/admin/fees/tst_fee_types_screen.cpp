@@ -82,7 +82,6 @@ class FeeTypesScreenTest : public QObject {
     QDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -55,19 +55,10 @@ class GroupStructureScreenTest : public QObject {
         return dialog();
     }
     QList<RecordedRequest> revisions() { return f.sent("PUT", "fees/structure/group"); }
-    // Types `text` over what the amount holds, as a user does.
-    static void retype(AppTextField* field, const QString& text)
-    {
-        field->lineEdit()->setFocus();
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
 
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         FieldClock::setToday([] { return kToday; });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }
@@ -133,7 +124,7 @@ private slots:
         QCOMPARE(amount->label(), QString("Amount: *"));
         QCOMPARE(amount->text(), startAmount);
         if (typed != "<keep>")
-            retype(amount, typed);
+            type(amount, typed);
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(revisions().size(), 1);
@@ -167,7 +158,7 @@ private slots:
         open();
         FormDialog* d = openDialog(0);
         auto* amount = d->findChild<AppTextField*>("amount");
-        retype(amount, "15 rupees");
+        type(amount, "15 rupees");
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_COMPARE(amount->errorText(), std::optional<QString>("Enter a number"));
         f.settle();
@@ -222,7 +213,7 @@ private slots:
         open(1, 2);
         QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"6,500", "1,200", "800"}));
         FormDialog* d = openDialog(1);
-        retype(d->findChild<AppTextField*>("amount"), "1500.5");
+        type(d->findChild<AppTextField*>("amount"), "1500.5");
         d->findChild<QCheckBox*>("Is Active")->click();
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
@@ -245,7 +236,7 @@ private slots:
         Json changed = structure();
         changed["lines"][0]["isActive"] = false;
         f.server->onAdmin("GET", "fees/structure/group", FakeReply::json(200, changed));
-        retype(d->fields()->textField("amount"), "20");
+        type(d->fields()->textField("amount"), "20");
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_COMPARE(revisions().size(), 1);
         QCOMPARE(bodyText(revisions().at(0)),

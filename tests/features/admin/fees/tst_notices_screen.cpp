@@ -5,7 +5,7 @@
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
 #include "fake_server/demo/demo_school.h"
-#include "features/admin/fees/fee_screen_fixture.h"
+#include "support/page_fixture.h"
 #include "features/admin/fees/notices_screen.h"
 #include "shared/admin_ui/class_picker.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -79,15 +79,13 @@ Json notice(int id, const char* title, Json sentOn)
 class NoticesScreenTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<FeeShell> shell;
-    ScreenWindow window;
+    PageFixture f;
     NoticeStore store;
     NoticesScreen* screen = nullptr;
 
     void open()
     {
-        screen = window.show(shell.get(), new NoticesScreen);
+        screen = f.open(new NoticesScreen);
         QTRY_VERIFY(list() && list()->rows());
     }
 
@@ -107,8 +105,8 @@ class NoticesScreenTest : public QObject {
         return notices;
     }
     tables::CellTableView* view() const { return list()->table()->table()->tableView(); }
-    QList<RecordedRequest> sent() const { return server->requestsTo("POST", kNoticesPath); }
-    QList<RecordedRequest> listLoads() const { return server->requestsTo("GET", kNoticesPath); }
+    QList<RecordedRequest> sent() const { return f.server->requestsTo("POST", kNoticesPath); }
+    QList<RecordedRequest> listLoads() const { return f.server->requestsTo("GET", kNoticesPath); }
 
     void chooseAudience(int index)
     {
@@ -129,7 +127,7 @@ class NoticesScreenTest : public QObject {
 
     void write(const QString& titleText, const QString& messageText)
     {
-        retype(title(), titleText);
+        type(title(), titleText);
         QPlainTextEdit* edit = message()->textEdit();
         edit->setFocus();
         edit->selectAll();
@@ -147,7 +145,6 @@ class NoticesScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        quickSnacks();
         // A clock far from UTC, so that a conversion to local time would show.
         qputenv("TZ", "Asia/Tokyo");
         tzset();
@@ -155,24 +152,18 @@ private slots:
 
     void init()
     {
-        server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FeeShell>(server->baseUrl().toString());
+        f.start();
         store = NoticeStore();
         store.notices = {notice(5, "Sports week", "2026-12-14T09:30:00Z"), notice(4, "Fee reminder", nullptr)};
-        store.install(*server);
-        server->onAdmin("GET", "lookups/classes",
+        store.install(*f.server);
+        f.server->onAdmin("GET", "lookups/classes",
                         FakeReply::json(200, Json{{"sessions", Json::array()}, {"classSections", Json::array({kBlue})}}));
     }
 
     void cleanup()
     {
-        zorvane::testing::awaitLastAnswers(server.get());
-        window.window.reset();
-        window.snacks.clear();
         screen = nullptr;
-        shell.reset();
-        zorvane::testing::finishCalls(server.get());
-        server.reset();
+        f.stop();
     }
 
     // ---- Sending -----------------------------------------------------------------------
@@ -225,7 +216,7 @@ private slots:
         QVERIFY(!classError()->isVisibleTo(screen));
 
         // The choice and the class stay after a send.
-        QTRY_COMPARE(window.snacks.count("Notice sent to 40 families."), 1);
+        QTRY_COMPARE(f.snacks.count("Notice sent to 40 families."), 1);
         QTRY_VERIFY(sendButton()->isEnabled());
         QCOMPARE(sendTo()->value(), std::optional<qint64>(0));
         chooseAudience(1);
@@ -235,7 +226,7 @@ private slots:
         QTRY_COMPARE(sent().size(), 2);
         QCOMPARE(QString::fromStdString(sent().at(1).json().dump()),
                  QString(R"({"title":"Trip","body":"Bring lunch.","audience":"class","classSectionId":7})"));
-        QTRY_COMPARE(window.snacks.count("Notice sent to 40 families."), 2);
+        QTRY_COMPARE(f.snacks.count("Notice sent to 40 families."), 2);
         QTRY_VERIFY(sendButton()->isEnabled());
         QCOMPARE(sendTo()->value(), std::optional<qint64>(1));
         QVERIFY(classPicker()->isVisibleTo(screen));
@@ -257,7 +248,7 @@ private slots:
         QCOMPARE(listLoads().size(), 1);
         write("  Exams  ", "  Start on Monday. ");
         QTest::mouseClick(sendButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{snack});
+        QTRY_COMPARE(f.snacks, QStringList{snack});
         QCOMPARE(QString::fromStdString(sent().at(0).json().dump()),
                  QString(R"({"title":"Exams","body":"Start on Monday.","audience":"all"})"));
         QCOMPARE(title()->text(), QString());
@@ -270,14 +261,14 @@ private slots:
 
     void refusedSendKeepsTheTexts()
     {
-        server->onAdmin("POST", "notices",
+        f.server->onAdmin("POST", "notices",
                         FakeReply::json(422, Json{{"error", "Please correct the form."},
                                                   {"errors", {{"classSectionId", Json::array({"That class has left."})},
                                                               {"title", Json::array({"Too long."})}}}}));
         open();
         write("A long title", "Text");
         QTest::mouseClick(sendButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: Please correct the form."});
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(title()->errorText(), std::optional<QString>("Too long."));
         QCOMPARE(classError()->text(), QString("That class has left."));
         QCOMPARE(title()->text(), QString("A long title"));
@@ -362,7 +353,7 @@ private slots:
     {
         AdminTheme::instance().setBrightness(Brightness::Dark);
         const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
-        screen = window.show(shell.get(), new NoticesScreen, 420);
+        screen = f.open(new NoticesScreen, 420);
         QTRY_VERIFY(list() && list()->rows());
         QTRY_VERIFY(list()->table()->table()->isPhoneLayout() && list()->table()->table()->cardView()->isVisible());
         QCOMPARE(shown().size(), 2);
@@ -373,18 +364,18 @@ private slots:
         open();
         press(0, 0);
         FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window.window->findChild<FormDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
         QCOMPARE(dialog->titleLabel()->text(), QString("Edit Notice"));
         QCOMPARE(dialog->fields()->textField("title")->text(), QString("Sports week"));
         QLineEdit* titleEdit = dialog->fields()->textField("title")->lineEdit();
         titleEdit->selectAll();
         QTest::keyClicks(titleEdit, " Sports day ");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
-        QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
+        QTRY_COMPARE(f.server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
+        QCOMPARE(QString::fromStdString(f.server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
                  QString(R"({"title":" Sports day ","body":"Sports week body"})"));
         QTRY_COMPARE(listLoads().size(), 3);  // the first load, the save's fresh read, the reload
-        QTRY_COMPARE(window.snacks, QStringList{"Notice updated."});
+        QTRY_COMPARE(f.snacks, QStringList{"Notice updated."});
     }
 
     // The list was loaded before another user changed the notice's message: a new title from it
@@ -394,14 +385,14 @@ private slots:
         open();
         press(0, 0);
         FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window.window->findChild<FormDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
         store.notices[0]["body"] = "Sports week moves to Friday.";
         QLineEdit* titleEdit = dialog->fields()->textField("title")->lineEdit();
         titleEdit->selectAll();
         QTest::keyClicks(titleEdit, "Sports day");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
-        QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
+        QTRY_COMPARE(f.server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
+        QCOMPARE(QString::fromStdString(f.server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
                  QString(R"({"title":"Sports day","body":"Sports week moves to Friday."})"));
     }
 
@@ -420,7 +411,7 @@ private slots:
         open();
         press(0, 0);
         FormDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window.window->findChild<FormDialog*>()));
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
         if (deleted) {
             store.notices.removeFirst();
         } else {
@@ -433,13 +424,13 @@ private slots:
         QTest::keyClicks(titleEdit, "Sports day");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         if (deleted) {
-            QTRY_VERIFY(window.snacks.contains("error: " + kRecordGone));
-            QVERIFY(server->requestsTo("PUT", "/api/admin/notices/5").isEmpty());
+            QTRY_VERIFY(f.snacks.contains("error: " + kRecordGone));
+            QVERIFY(f.server->requestsTo("PUT", "/api/admin/notices/5").isEmpty());
             QVERIFY(dialog->isVisible());
             return;
         }
-        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
-        QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
+        QTRY_COMPARE(f.server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
+        QCOMPARE(QString::fromStdString(f.server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
                  QString(R"({"title":"Sports day","body":"Sports week moves to Friday."})"));
     }
 
@@ -448,33 +439,33 @@ private slots:
         open();
         press(0, 1);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->titleLabel()->text(), QString("Are you sure to delete this record?"));
         QCOMPARE(prompt->messageLabel()->text(), QString("Sports week"));
         QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window.window->findChild<ConfirmPrompt*>());
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
         QCoreApplication::processEvents();
-        QCOMPARE(server->requestsTo("DELETE", "/api/admin/notices/5").size(), 0);
+        QCOMPARE(f.server->requestsTo("DELETE", "/api/admin/notices/5").size(), 0);
 
         press(0, 1);
-        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->confirmButton()->text(), QString("Delete"));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/notices/5").size(), 1);
-        QTRY_COMPARE(window.snacks, QStringList{"Notice deleted."});
+        QTRY_COMPARE(f.server->requestsTo("DELETE", "/api/admin/notices/5").size(), 1);
+        QTRY_COMPARE(f.snacks, QStringList{"Notice deleted."});
         QTRY_COMPARE(listLoads().size(), 2);
     }
 
     void failedDeleteDoesNotReload()
     {
-        server->onPrefix("DELETE", "/api/admin/notices/", FakeReply::json(409, Json{{"error", "Already read."}}));
+        f.server->onPrefix("DELETE", "/api/admin/notices/", FakeReply::json(409, Json{{"error", "Already read."}}));
         open();
         press(1, 1);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: Already read."});
-        QCOMPARE(server->requestsTo("DELETE", "/api/admin/notices/4").size(), 1);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Already read."});
+        QCOMPARE(f.server->requestsTo("DELETE", "/api/admin/notices/4").size(), 1);
         QCOMPARE(listLoads().size(), 1);
     }
 
@@ -482,8 +473,8 @@ private slots:
 
     void demoSchoolListsEditsAndDeletesOneStore()
     {
-        demo::DemoSchool school(*server);
-        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        demo::DemoSchool school(*f.server);
+        AdminApi api(ApiClient::create(f.server->baseUrl().toString(), school.signIn()));
         FinanceApi finance = api.finance();
         MessageMenuApi messages = api.messageMenu();
         QVERIFY(runTask(finance.sendNotice("Picnic", "On Friday.", std::nullopt)).ok());

@@ -3,9 +3,9 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
 #include "fake_server/demo/demo_school.h"
+#include "support/page_fixture.h"
 #include "fake_server/demo/roster.h"
 #include "core/models/money.h"
-#include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "shared/admin_ui/fee_receipt_dialog.h"
 #include "shared/admin_ui/student_card_box.h"
@@ -66,13 +66,11 @@ const QHash<QString, std::pair<const char*, Json>>& students()
 class ReceiveByStudentScreenTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<FeeShell> shell;
-    ScreenWindow window;
+    PageFixture f;
     ReceiveByStudentScreen* screen = nullptr;
     QHash<QString, int> delays;
 
-    void open() { screen = window.show(shell.get(), new ReceiveByStudentScreen); }
+    void open() { screen = f.open(new ReceiveByStudentScreen); }
 
     AppTextField* reg() const { return screen->findChild<AppTextField*>("registrationNo"); }
     AppTextField* amount() const { return screen->findChild<AppTextField*>("receivedAmount"); }
@@ -96,64 +94,57 @@ class ReceiveByStudentScreenTest : public QObject {
 
     void settle()
     {
-        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()));
-        AdminApi api = shell->api();
+        f.server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()));
+        AdminApi api = f.shell->api();
         QVERIFY(runTask(api.getMap("ping")).ok());
         QCoreApplication::processEvents();
     }
 
     void lookUp(const QString& number)
     {
-        const int cards = server->requestsTo("GET", "/api/admin/fees/student-card").size();
-        const int receivables = server->requestsTo("GET", kReceivablesPath).size();
-        retype(reg(), number);
+        const int cards = f.server->requestsTo("GET", "/api/admin/fees/student-card").size();
+        const int receivables = f.server->requestsTo("GET", kReceivablesPath).size();
+        type(reg(), number);
         enter(reg());
-        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/fees/student-card").size(), cards + 1);
+        QTRY_COMPARE(f.server->requestsTo("GET", "/api/admin/fees/student-card").size(), cards + 1);
         if (students().contains(number))
-            QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), receivables + 1);
+            QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), receivables + 1);
         settle();
     }
 
-    void typeAmount(const QString& text) { retype(amount(), text); }
+    void typeAmount(const QString& text) { type(amount(), text); }
 
 private slots:
     void initTestCase()
     {
-        quickSnacks();
         FieldClock::setToday([] { return QDate(2026, 12, 14); });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }
 
     void init()
     {
-        server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FeeShell>(server->baseUrl().toString());
+        f.start();
         delays.clear();
-        server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
+        f.server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
             const QString number = r.queryValue("regNo").value_or("");
             if (!students().contains(number))
                 return FakeReply::json(404, Json{{"error", "No student has that registration number."}});
             return FakeReply::json(200, Json{{"name", students()[number].first}, {"className", "Grade 4"}})
                 .withDelay(delays.value(number));
         });
-        server->onAdmin("GET", "fees/receivables", [](const RecordedRequest& r) {
+        f.server->onAdmin("GET", "fees/receivables", [](const RecordedRequest& r) {
             const QString number = r.queryValue("regNo").value_or("");
             if (!students().contains(number))
                 return FakeReply::json(404, Json{{"error", "No student has that registration number."}});
             return FakeReply::json(200, Json{{"items", students()[number].second}});
         });
-        server->onAdmin("POST", "fees/receive/student", FakeReply::json(200, Json{{"message", "Fee received."}}));
+        f.server->onAdmin("POST", "fees/receive/student", FakeReply::json(200, Json{{"message", "Fee received."}}));
     }
 
     void cleanup()
     {
-        zorvane::testing::awaitLastAnswers(server.get());
-        window.window.reset();
-        window.snacks.clear();
         screen = nullptr;
-        shell.reset();
-        zorvane::testing::finishCalls(server.get());
-        server.reset();
+        f.stop();
     }
 
     // ---- Spreading ---------------------------------------------------------------------
@@ -272,11 +263,11 @@ private slots:
         QCOMPARE(reg()->errorText(), std::optional<QString>("This student has no unpaid fee."));
 
         // Enter on an empty input only clears the message.
-        retype(reg(), "");
+        type(reg(), "");
         enter(reg());
         QCOMPARE(reg()->errorText(), std::nullopt);
         QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Nida Aslam"));
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QCOMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 1);
     }
 
     // What failed stands in the place of the student and the slips, with "Try again", which
@@ -292,10 +283,10 @@ private slots:
         QVERIFY(!screen->card());
         QVERIFY(screen->slips().isEmpty());
         QVERIFY(!saveButton()->isVisible());
-        const auto asked = server->requestsTo("GET", kCardPath).size();
+        const auto asked = f.server->requestsTo("GET", kCardPath).size();
         QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("GET", kCardPath).size(), asked + 1);
-        QCOMPARE(server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>("S-9"));
+        QTRY_COMPARE(f.server->requestsTo("GET", kCardPath).size(), asked + 1);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>("S-9"));
     }
 
     // A slip whose balance or late fee the client cannot hold to the cent makes the answer
@@ -310,7 +301,7 @@ private slots:
     void anAmountTheClientCannotHoldFailsTheLookup()
     {
         QFETCH(QByteArray, slip);
-        server->onAdmin("GET", "fees/receivables", FakeReply::json(200, "{\"items\":[" + slip + "]}"));
+        f.server->onAdmin("GET", "fees/receivables", FakeReply::json(200, "{\"items\":[" + slip + "]}"));
         open();
         lookUp("S-1");
         auto* sign = screen->findChild<SearchedRecord*>("studentSheet")->sign();
@@ -330,24 +321,24 @@ private slots:
         tickSlip(2);
         QCOMPARE(amount()->text(), QString("1750"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
-        QCOMPARE(QString::fromStdString(server->requestsTo("POST", kSavePath).at(0).json().dump()),
+        QTRY_COMPARE(f.server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(QString::fromStdString(f.server->requestsTo("POST", kSavePath).at(0).json().dump()),
                  QString(R"({"registrationNo":"S-3","receivedOn":"2026-12-14","sendMessage":false,"lines":[)"
                          R"({"slipId":31,"received":1000.0,"lateFee":0.0},{"slipId":33,"received":750.0,"lateFee":50.0}]})"));
         FeeReceiptDialog* receipt = nullptr;
-        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QTRY_VERIFY((receipt = f.window->findChild<FeeReceiptDialog*>()));
         QTest::mouseClick(receipt->copyButton(), Qt::LeftButton);
         QCOMPARE(clipboard->written, QStringList{"Fee Receipt\nStudent: S-3 Omar Farooq\nReceived on: 14/12/2026\n"
                                                  "October, 2026: 1,000\nDecember, 2026: 750\nTotal: 1,750"});
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
+        QCOMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
         typeAmount("5");  // the slips on screen are replaced after the receipt
         QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 3);
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-3"));
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 3);
+        QCOMPARE(f.server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-3"));
         settle();
         QCOMPARE(amount()->text(), QString("0"));
         QCOMPARE(booked(), (QList<double>{0, 0, 0}));
-        QCOMPARE(window.snacks, QStringList{"Information added to database successfully."});
+        QCOMPARE(f.snacks, QStringList{"Information added to database successfully."});
         Clipboard::install(nullptr);
     }
 
@@ -356,8 +347,8 @@ private slots:
         open();
         lookUp("S-1");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: No record selected"});
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+        QTRY_COMPARE(f.snacks, QStringList{"error: No record selected"});
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 0);
     }
 
     // Dues and payments are split in whole cents: a pair paid exactly leaves nothing, not a
@@ -424,7 +415,7 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QCOMPARE(lateFee(0), typed + ", Enter a number");
         QCoreApplication::processEvents();
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 0);
     }
 
     void unreadableNumbersAreRefused()
@@ -441,25 +432,25 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QCOMPARE(lateFee(1), QString("fifty, Enter a number"));
         QCoreApplication::processEvents();
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
-        QVERIFY(window.snacks.isEmpty());
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 0);
+        QVERIFY(f.snacks.isEmpty());
     }
 
     void failedSaveKeepsEverything()
     {
-        server->onAdmin("POST", "fees/receive/student", FakeReply::json(409, Json{{"error", "Slip is closed."}}));
+        f.server->onAdmin("POST", "fees/receive/student", FakeReply::json(409, Json{{"error", "Slip is closed."}}));
         open();
         lookUp("S-1");
         typeAmount("1800");
         typeLateFee(1, "20");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: Slip is closed."});
+        QTRY_COMPARE(f.snacks, QStringList{"error: Slip is closed."});
         QTRY_VERIFY(saveButton()->isEnabled());
         QCOMPARE(booked(), (QList<double>{1000, 800}));
         QCOMPARE(lateFee(1), QString("20"));
         QCOMPARE(amount()->text(), QString("1800"));
-        QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
+        QVERIFY(!f.window->findChild<FeeReceiptDialog*>());
+        QCOMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 2);  // looked up, and read again just before the save
     }
 
     // ---- Lookups overtaken ---------------------------------------------------------------
@@ -470,29 +461,29 @@ private slots:
     {
         open();
         lookUp("S-1");
-        retype(reg(), "S-3");
+        type(reg(), "S-3");
         tickSlip(0);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
-        QCOMPARE(server->requestsTo("POST", kSavePath).at(0).json()["registrationNo"], Json("S-1"));
+        QTRY_COMPARE(f.server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).at(0).json()["registrationNo"], Json("S-1"));
         FeeReceiptDialog* receipt = nullptr;
-        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QTRY_VERIFY((receipt = f.window->findChild<FeeReceiptDialog*>()));
         QCOMPARE(receipt->lines().first(), (std::pair<QString, QString>{"Student", "S-1 Hamza Ali"}));
         QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 3);
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-1"));
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 3);
+        QCOMPARE(f.server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-1"));
     }
 
     void onlyTheLatestLookupCounts()
     {
         delays["S-1"] = 400;
         open();
-        retype(reg(), "S-1");
+        type(reg(), "S-1");
         enter(reg());
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(f.server->waitForRequests(1));
         lookUp("S-3");
         QCOMPARE(screen->slips().size(), 3);
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 2);
         settle();
         QCOMPARE(screen->slips().size(), 3);
         QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Omar Farooq"));
@@ -503,7 +494,7 @@ private slots:
     {
         AdminTheme::instance().setBrightness(Brightness::Dark);
         const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
-        screen = window.show(shell.get(), new ReceiveByStudentScreen, 420);
+        screen = f.open(new ReceiveByStudentScreen, 420);
         lookUp("S-1");
         QTRY_VERIFY(table()->table()->isPhoneLayout());
         auto* cards = table()->table()->cardView();
@@ -518,8 +509,8 @@ private slots:
 
     void demoSchoolKeepsWhatWasReceived()
     {
-        demo::DemoSchool school(*server);
-        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        demo::DemoSchool school(*f.server);
+        AdminApi api(ApiClient::create(f.server->baseUrl().toString(), school.signIn()));
         FeeSetupApi fees = api.feeSetup();
         // Every third student owes a late month as well.
         QString number;

@@ -3,8 +3,8 @@
 #include "core/endpoints/fee_setup_api.h"
 #include "core/models/json_values.h"
 #include "fake_server/demo/demo_school.h"
+#include "support/page_fixture.h"
 #include "fake_server/demo/roster.h"
-#include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
@@ -71,15 +71,13 @@ FakeReply unknown() { return FakeReply::json(404, Json{{"error", "No student has
 class ReceiveFeeScreenTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<FeeShell> shell;
-    ScreenWindow window;
+    PageFixture f;
     ReceiveFeeScreen* screen = nullptr;
     QHash<QString, int> delays;  // registration number -> delay of its card, in ms
 
     ReceiveFeeScreen* open(std::optional<QString> reg = std::nullopt, int width = 1280)
     {
-        screen = window.show(shell.get(), new ReceiveFeeScreen(reg), width);
+        screen = f.open(new ReceiveFeeScreen(reg), width);
         return screen;
     }
 
@@ -94,21 +92,21 @@ class ReceiveFeeScreenTest : public QObject {
     // Looks a number up and waits for both answers.
     void lookUp(const QString& number)
     {
-        const int cards = server->requestsTo("GET", kCardPath).size();
-        const int receivables = server->requestsTo("GET", kReceivablesPath).size();
-        retype(reg(), number);
+        const int cards = f.server->requestsTo("GET", kCardPath).size();
+        const int receivables = f.server->requestsTo("GET", kReceivablesPath).size();
+        type(reg(), number);
         enter(reg());
-        QTRY_COMPARE(server->requestsTo("GET", kCardPath).size(), cards + 1);
+        QTRY_COMPARE(f.server->requestsTo("GET", kCardPath).size(), cards + 1);
         if (students().contains(number.trimmed()))
-            QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), receivables + 1);
+            QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), receivables + 1);
         settle();
     }
 
     // Every reply sent so far has been taken in.
     void settle()
     {
-        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()));
-        AdminApi api = shell->api();
+        f.server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()));
+        AdminApi api = f.shell->api();
         QVERIFY(runTask(api.getMap("ping")).ok());
         QCoreApplication::processEvents();
     }
@@ -121,17 +119,15 @@ class ReceiveFeeScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        quickSnacks();
         FieldClock::setToday([] { return QDate(2026, 12, 14); });
     }
     void cleanupTestCase() { FieldClock::setToday({}); }
 
     void init()
     {
-        server = std::make_unique<FakeServer>();
-        shell = std::make_unique<FeeShell>(server->baseUrl().toString());
+        f.start();
         delays.clear();
-        server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
+        f.server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
             const QString number = r.queryValue("regNo").value_or("");
             if (!students().contains(number))
                 return unknown();
@@ -140,25 +136,20 @@ private slots:
                                              {"campusName", "Main"}})
                 .withDelay(delays.value(number));
         });
-        server->onAdmin("GET", "fees/receivables", [](const RecordedRequest& r) {
+        f.server->onAdmin("GET", "fees/receivables", [](const RecordedRequest& r) {
             const QString number = r.queryValue("regNo").value_or("");
             if (!students().contains(number))
                 return unknown();
             const Student& s = students()[number];
             return FakeReply::json(200, Json{{"balance", s.balance}, {"lateFee", s.lateFee}});
         });
-        server->onAdmin("POST", "fees/receive/list", FakeReply::json(200, Json{{"message", "Fee received."}}));
+        f.server->onAdmin("POST", "fees/receive/list", FakeReply::json(200, Json{{"message", "Fee received."}}));
     }
 
     void cleanup()
     {
-        zorvane::testing::awaitLastAnswers(server.get());
-        window.window.reset();
-        window.snacks.clear();
         screen = nullptr;
-        shell.reset();
-        zorvane::testing::finishCalls(server.get());
-        server.reset();
+        f.stop();
     }
 
     // The student's card, the strip of figures and the list card stand apart, at the gap the
@@ -232,7 +223,7 @@ private slots:
 
         open();
         lookUp(" " + number + " ");
-        QCOMPARE(server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>(number));
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>(number));
         QCOMPARE(amount()->text(), offered);
         QCOMPARE(reg()->errorText().value_or(""), regError);
         const bool unpaid = regError.isEmpty();
@@ -243,7 +234,7 @@ private slots:
         QCOMPARE(card()->nameLabel()->text(), QString(students()[number].name));
 
         if (typed != "<keep>")
-            retype(amount(), typed);
+            type(amount(), typed);
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QCOMPARE(amount()->errorText().value_or(""), amountError);
         QCOMPARE(reg()->errorText().value_or(""), QString());
@@ -265,8 +256,8 @@ private slots:
         QVERIFY(!screen->card());
         QCOMPARE(label("amountBox"), QString("Amount  0"));
         // Said, as the line goes to a list the focus is not on.
-        QTRY_COMPARE(window.snacks, QStringList{number + " added to the list."});
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+        QTRY_COMPARE(f.snacks, QStringList{number + " added to the list."});
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 0);
     }
 
     void lookupShowsTheFigures()
@@ -280,13 +271,13 @@ private slots:
         QCOMPARE(card()->valueText("Class"), QString("Grade 5"));
 
         // Enter on an empty input clears the card without a word.
-        retype(reg(), "");
+        type(reg(), "");
         enter(reg());
         QVERIFY(!screen->card());
         QCOMPARE(amount()->text(), QString("0"));
         QVERIFY(!amount()->isEnabled());
         QCOMPARE(reg()->errorText(), std::nullopt);
-        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).size(), 1);
     }
 
     // A balance the client cannot hold to the cent is an unreadable answer: the lookup fails
@@ -302,7 +293,7 @@ private slots:
     void aBalanceTheClientCannotHoldIsRefused()
     {
         QFETCH(QByteArray, answer);
-        server->onAdmin("GET", "fees/receivables", FakeReply::json(200, answer));
+        f.server->onAdmin("GET", "fees/receivables", FakeReply::json(200, answer));
         open();
         lookUp("R-1");
         QCOMPARE(reg()->errorText(), std::optional<QString>("Something went wrong. Please try again."));
@@ -319,14 +310,14 @@ private slots:
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QCOMPARE(table()->rowCount(), 1);
 
-        retype(reg(), "  R-1 ");
+        type(reg(), "  R-1 ");
         enter(reg());
         QCOMPARE(reg()->errorText(), std::optional<QString>("Student already added."));
-        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).size(), 1);
         // Another number is looked up as usual.
         lookUp("R-3");
         QCOMPARE(reg()->errorText(), std::nullopt);
-        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 2);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).size(), 2);
     }
 
     void openedWithANumber_data()
@@ -343,12 +334,12 @@ private slots:
         QFETCH(int, lookups);
         open(reg);
         settle();
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), lookups);
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), lookups);
         settle();
         QCOMPARE(this->reg()->text(), reg.value_or(""));
         if (lookups)
             QCOMPARE(amount()->text(), QString("1000"));
-        QCOMPARE(server->requestsTo("GET", kCardPath).size(), lookups);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).size(), lookups);
     }
 
     void routeHandsOverTheNumber()
@@ -358,9 +349,9 @@ private slots:
         QVERIFY(match);
         auto* made = qobject_cast<ReceiveFeeScreen*>(match->screen.make());
         QVERIFY(made);
-        screen = window.show(shell.get(), made);
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
-        QCOMPARE(server->requestsTo("GET", kCardPath).at(0).queryValue("regNo"), std::optional<QString>("R-1"));
+        screen = f.open(made);
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).at(0).queryValue("regNo"), std::optional<QString>("R-1"));
         QCOMPARE(reg()->text(), QString("R-1"));
     }
 
@@ -395,22 +386,22 @@ private slots:
         };
         press();
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(prompt->titleLabel()->text(), QString("Are you sure to remove selected record?"));
         QCOMPARE(prompt->messageLabel()->text(), QString("Ali Raza"));
         QCOMPARE(prompt->confirmButton()->text(), QString("Yes"));
         QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window.window->findChild<ConfirmPrompt*>());
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
         QCoreApplication::processEvents();
         QCOMPARE(table()->rowCount(), 1);
 
         press();
-        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(table()->rowCount(), 0);
         QCOMPARE(label("totalStudents"), QString("Total Student   0"));
-        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+        QCOMPARE(f.server->requestsTo("GET", kCardPath).size(), 1);
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 0);
     }
 
     void saveSendsTheListAndShowsTheReceipt()
@@ -423,21 +414,21 @@ private slots:
         }
         toggle(screen->findChild<QCheckBox*>("sendMessage"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
-        QCOMPARE(QString::fromStdString(server->requestsTo("POST", kSavePath).at(0).json().dump()),
+        QTRY_COMPARE(f.server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(QString::fromStdString(f.server->requestsTo("POST", kSavePath).at(0).json().dump()),
                  QString(R"({"receivedOn":"2026-12-14","sendMessage":true,"items":[)"
                          R"({"registrationNo":"R-3","received":1000.0},{"registrationNo":"R-1","received":1500.0}]})"));
 
         FeeReceiptDialog* receipt = nullptr;
-        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QTRY_VERIFY((receipt = f.window->findChild<FeeReceiptDialog*>()));
         QCOMPARE(table()->rowCount(), 0);
-        QTRY_COMPARE(window.snacks, (QStringList{"R-1 added to the list.", "R-3 added to the list.",
+        QTRY_COMPARE(f.snacks, (QStringList{"R-1 added to the list.", "R-3 added to the list.",
                                                  "Information added to database successfully."}));
         QTest::mouseClick(receipt->copyButton(), Qt::LeftButton);
         QCOMPARE(clipboard->written, QStringList{"Fee Receipt\nReceived on: 14/12/2026\nR-3 Sara Khan: 1,000\n"
                                                  "R-1 Ali Raza: 1,500\nTotal: 2,500"});
         QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window.window->findChild<FeeReceiptDialog*>());
+        QTRY_VERIFY(!f.window->findChild<FeeReceiptDialog*>());
         // The flag stays for the next list.
         QVERIFY(screen->findChild<QCheckBox*>("sendMessage")->isChecked());
         Clipboard::install(nullptr);
@@ -447,44 +438,44 @@ private slots:
     // listed and counts as unsaved, and the next Save sends it alone.
     void aStudentAddedDuringTheBookingStaysUnsaved()
     {
-        server->onAdmin("POST", "fees/receive/list",
+        f.server->onAdmin("POST", "fees/receive/list",
                         FakeReply::json(200, Json{{"message", "Fee received."}}).withDelay(300));
         open();
         lookUp("R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QVERIFY(UnsavedEdits::in(screen));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QTRY_COMPARE(f.server->requestsTo("POST", kSavePath).size(), 1);
         lookUp("R-3");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         FeeReceiptDialog* receipt = nullptr;
-        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QTRY_VERIFY((receipt = f.window->findChild<FeeReceiptDialog*>()));
         QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
         QCOMPARE(table()->rowCount(), 1);
         QCOMPARE(cell(0, 0), QString("R-3"));
         QVERIFY(UnsavedEdits::in(screen));
         QTRY_VERIFY(saveButton()->isEnabled());
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 2);
-        const Json items = server->requestsTo("POST", kSavePath).at(1).json()["items"];
+        QTRY_COMPARE(f.server->requestsTo("POST", kSavePath).size(), 2);
+        const Json items = f.server->requestsTo("POST", kSavePath).at(1).json()["items"];
         QCOMPARE(items.size(), std::size_t(1));
         QCOMPARE(items[0]["registrationNo"], Json("R-3"));
         // Once that save is booked too, nothing is left unsaved.
-        QTRY_COMPARE(window.snacks.count("Information added to database successfully."), 2);
+        QTRY_COMPARE(f.snacks.count("Information added to database successfully."), 2);
         QVERIFY(!UnsavedEdits::in(screen));
     }
 
     void failedSaveKeepsTheRows()
     {
-        server->onAdmin("POST", "fees/receive/list", FakeReply::json(500, Json{{"error", "The ledger is locked."}}));
+        f.server->onAdmin("POST", "fees/receive/list", FakeReply::json(500, Json{{"error", "The ledger is locked."}}));
         open();
         lookUp("R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, (QStringList{"R-1 added to the list.", "error: The ledger is locked."}));
+        QTRY_COMPARE(f.snacks, (QStringList{"R-1 added to the list.", "error: The ledger is locked."}));
         QTRY_VERIFY(saveButton()->isEnabled());
         QCOMPARE(table()->rowCount(), 1);
-        QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
+        QVERIFY(!f.window->findChild<FeeReceiptDialog*>());
     }
 
     // A save whose outcome is unknown reaches the server once and says so once: a second copy
@@ -520,43 +511,43 @@ private slots:
         // machine takes to give it, and the request goes, however long it takes to send.
         std::optional<LimitAfterArrival> arrival;
         if (message.startsWith("The school server did not answer in time")) {
-            arrival.emplace(*server);
-            shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+            arrival.emplace(*f.server);
+            f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         }
-        server->enqueueAdmin("POST", "fees/receive/list", reply);
+        f.server->enqueueAdmin("POST", "fees/receive/list", reply);
         open();
         lookUp("R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, (QStringList{"R-1 added to the list.", "error: " + message}));
+        QTRY_COMPARE(f.snacks, (QStringList{"R-1 added to the list.", "error: " + message}));
         QPushButton* reload = heldSaveButton(screen);
         QVERIFY(reload);
         QVERIFY(reload->isVisible());
         QCOMPARE(reload->text(), QString("Reload and check"));
         QVERIFY(!saveButton()->isEnabled());
         QCOMPARE(table()->rowCount(), 1);
-        QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
+        QVERIFY(!f.window->findChild<FeeReceiptDialog*>());
 
         // The school booked it meanwhile: the balance read again shows it.
-        const int reads = server->requestsTo("GET", kReceivablesPath).size();
-        server->onAdmin("GET", "fees/receivables", FakeReply::json(200, Json{{"balance", 0}, {"lateFee", 0}}));
+        const int reads = f.server->requestsTo("GET", kReceivablesPath).size();
+        f.server->onAdmin("GET", "fees/receivables", FakeReply::json(200, Json{{"balance", 0}, {"lateFee", 0}}));
         // Booked: said, the row leaves the list and the receipt opens, as after an answer.
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!heldSaveButton(screen));
-        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), reads + 1);
+        QCOMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), reads + 1);
         QTRY_COMPARE(table()->rowCount(), 0);
-        QTRY_VERIFY(window.window->findChild<FeeReceiptDialog*>());
-        QVERIFY(window.snacks.contains("Information added to database successfully."));
+        QTRY_VERIFY(f.window->findChild<FeeReceiptDialog*>());
+        QVERIFY(f.snacks.contains("Information added to database successfully."));
         settle();
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 1);
     }
 
     void emptyListIsNotSent()
     {
         open();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: Add at least one student."});
-        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Add at least one student."});
+        QCOMPARE(f.server->requestsTo("POST", kSavePath).size(), 0);
     }
 
     // ---- Lookups overtaken and outlived -------------------------------------------------
@@ -566,14 +557,14 @@ private slots:
     {
         open();
         lookUp("R-1");
-        retype(reg(), "R-3");
+        type(reg(), "R-3");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QCOMPARE(table()->rowCount(), 1);
         QCOMPARE(cell(0, 0), QString("R-1"));
         QCOMPARE(cell(0, 1), QString("Ali Raza"));
         // And the duplicate check takes that number too.
         lookUp("R-3");
-        retype(reg(), "R-1");
+        type(reg(), "R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QCOMPARE(table()->rowCount(), 2);
         QCOMPARE(cell(0, 0), QString("R-3"));
@@ -583,13 +574,13 @@ private slots:
     {
         delays["R-1"] = 400;
         open();
-        retype(reg(), "R-1");
+        type(reg(), "R-1");
         enter(reg());
-        QVERIFY(server->waitForRequests(1));
+        QVERIFY(f.server->waitForRequests(1));
         lookUp("R-3");
         QCOMPARE(card()->nameLabel()->text(), QString("Sara Khan"));
         // The first lookup answers last and is dropped.
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 2);
         settle();
         QCOMPARE(card()->nameLabel()->text(), QString("Sara Khan"));
         QCOMPARE(amount()->text(), QString("1000"));
@@ -602,11 +593,11 @@ private slots:
     {
         delays["R-1"] = 200;
         open();
-        retype(reg(), "R-1");
+        type(reg(), "R-1");
         enter(reg());
-        QVERIFY(server->waitForRequests(1));
-        window.window.reset();
-        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QVERIFY(f.server->waitForRequests(1));
+        f.window.reset();
+        QTRY_COMPARE(f.server->requestsTo("GET", kReceivablesPath).size(), 1);
         settle();
     }
 
@@ -625,8 +616,8 @@ private slots:
 
     void demoSchoolKeepsWhatWasReceived()
     {
-        demo::DemoSchool school(*server);
-        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        demo::DemoSchool school(*f.server);
+        AdminApi api(ApiClient::create(f.server->baseUrl().toString(), school.signIn()));
         const QString number = QString::fromUtf8(demo::studentList().first().registrationNo);
         FeeSetupApi fees = api.feeSetup();
         const Json before = *runTask(fees.receivables(number)).value;

@@ -40,7 +40,6 @@ class TransportFeeScreenTest : public QObject {
     QList<RecordedRequest> fares() { return f.sent("PUT", "fees/transport"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {

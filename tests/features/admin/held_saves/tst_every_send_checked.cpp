@@ -36,6 +36,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/save_relay.h"
 #include "support/test_theme.h"
+#include "support/messages_said.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -1152,8 +1153,7 @@ private slots:
         bytes.open(QIODevice::WriteOnly);
         picture.save(&bytes, "PNG");
         files->anyOpenPicks = bytes.data();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase()
     {

@@ -65,6 +65,8 @@
 #include "features/admin/attendance/attendance_mark_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/limit_after_arrival.h"
+#include "support/messages_said.h"
+#include "features/admin/held_saves/demo_page_steps.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -91,8 +93,14 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 using namespace zorvane::testing;
+using namespace zorvane::held_test;
 
 namespace {
+
+// The steps' press, not the page fixture's of the same shape (any button of the text, at once).
+using held_test::press;
+// Beside this test's own pickFirst of a drop-down.
+using held_test::pickFirst;
 
 QByteArray adminPath(const QByteArray& endpoint) { return QByteArray(FakeServer::adminPrefix) + endpoint; }
 
@@ -121,14 +129,6 @@ struct HeldSave {
     // the work stays on the page, and nothing of it is replaced.
     bool refused = false;
 };
-
-QPushButton* shownButton(QWidget* within, const QString& text)
-{
-    for (QPushButton* button : within->window()->findChildren<QPushButton*>())
-        if (button->isVisible() && button->text() == text)
-            return button;
-    return nullptr;
-}
 
 QDialog* openDialog(QWidget* within)
 {
@@ -206,14 +206,6 @@ void typeInto(QWidget* page, const QString& key, const QString& text)
     QWidget* edit = nullptr;
     QTRY_VERIFY2((edit = find()) && edit->isVisible() && edit->isEnabled(), qPrintable(key));
     QTest::keyClicks(edit, text);
-}
-
-// Presses the page's shown button of this text, which must be enabled.
-void press(QWidget* page, const QString& label)
-{
-    QPushButton* button = nullptr;
-    QTRY_VERIFY((button = shownButton(page, label)) && button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // Presses the page's held button of this text again: it is disabled.
@@ -495,18 +487,6 @@ void pressMoveAgain(QWidget* page)
     QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 }
 
-// Sends a code on a scan attendance page with Enter, as a scanner does.
-void scanCode(QWidget* page)
-{
-    auto* screen = qobject_cast<ScanAttendanceScreen*>(page);
-    QVERIFY(screen);
-    QTRY_VERIFY(screen->picker() && screen->codeField()->isEnabled());
-    QLineEdit* code = screen->codeField()->lineEdit();
-    code->setFocus();
-    QTest::keyClicks(code, "1");
-    QTest::keyClick(code, Qt::Key_Return);
-}
-
 // Enter on the held code field, then Save: neither sends.
 void scanCodeAgain(QWidget* page)
 {
@@ -533,15 +513,6 @@ void pressNameSaveAgain(QWidget* page)
     auto* dialog = page->window()->findChild<FormDialog*>();
     QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-}
-
-void pickFirst(QWidget* page, const QString& name)
-{
-    auto* drop = page->findChild<PickDropdown*>(name);
-    QVERIFY(drop);
-    QTRY_VERIFY(drop->comboBox()->count() > 0);
-    drop->comboBox()->setCurrentIndex(0);
-    Q_EMIT drop->comboBox()->activated(0);
 }
 
 void saveTransportFare(QWidget* page)
@@ -667,15 +638,6 @@ void chargeExtraFee(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
-// The month's slips of the campus chosen for the user, once they are listed.
-void generateSlips(QWidget* page)
-{
-    auto* screen = qobject_cast<FeeSlipScreen*>(page);
-    QVERIFY(screen);
-    QTRY_VERIFY(screen->slips().has_value());
-    press(page, "Save");
-}
-
 // The first line of a fee group's structure, revised to a new amount.
 void reviseFirstLine(QWidget* page)
 {
@@ -691,23 +653,6 @@ void reviseFirstLine(QWidget* page)
     QVERIFY(amount);
     amount->lineEdit()->selectAll();
     QTest::keyClicks(amount->lineEdit(), "7000");
-    press(dialog, "Save");
-}
-
-// The first payment of the demo school's slip 149, raised in its dialog.
-void editFirstPayment(QWidget* page)
-{
-    GridTable* receipts = nullptr;
-    QTRY_VERIFY((receipts = page->findChild<GridTable*>("receipts")) && receipts->isVisible() && receipts->rowCount() > 0);
-    tables::CellTableView* view = receipts->table()->tableView();
-    QTRY_VERIFY(!view->actionRect(0, 3, 0).isNull());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 3, 0).center());
-    QDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("SlipEditDialog")) && dialog->isVisible());
-    auto* amount = dialog->findChild<AppTextField*>("amount");
-    QVERIFY(amount);
-    amount->lineEdit()->selectAll();
-    QTest::keyClicks(amount->lineEdit(), "2500");
     press(dialog, "Save");
 }
 
@@ -1385,8 +1330,7 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init()

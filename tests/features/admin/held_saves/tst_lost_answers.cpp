@@ -73,6 +73,8 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/limit_after_arrival.h"
+#include "support/messages_said.h"
+#include "features/admin/held_saves/demo_page_steps.h"
 
 #include <QComboBox>
 #include <QCalendarWidget>
@@ -100,18 +102,14 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 using namespace zorvane::testing;
+using namespace zorvane::held_test;
 
 namespace {
 
-QByteArray adminPath(const QByteArray& endpoint) { return QByteArray(FakeServer::adminPrefix) + endpoint; }
+// The steps' press, not the page fixture's of the same shape (any button of the text, at once).
+using held_test::press;
 
-QPushButton* shownButton(QWidget* within, const QString& text)
-{
-    for (QPushButton* button : within->window()->findChildren<QPushButton*>())
-        if (button->isVisible() && button->text() == text)
-            return button;
-    return nullptr;
-}
+QByteArray adminPath(const QByteArray& endpoint) { return QByteArray(FakeServer::adminPrefix) + endpoint; }
 
 // Chooses a settings tab by clicking its chip where it is painted, as a user does.
 void chooseSettingsTab(QWidget* page, const QString& id)
@@ -120,13 +118,6 @@ void chooseSettingsTab(QWidget* page, const QString& id)
     QTRY_VERIFY((tabs = page->findChild<ChipList*>()) && tabs->isVisible() && tabs->rowOf(id) >= 0
                 && !tabs->chipRect(tabs->rowOf(id)).isEmpty());
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, tabs->chipRect(tabs->rowOf(id)).center());
-}
-
-void press(QWidget* page, const QString& label)
-{
-    QPushButton* button = nullptr;
-    QTRY_VERIFY((button = shownButton(page, label)) && button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // The text input of a form key or a field's object name.
@@ -233,15 +224,6 @@ void pick(QWidget* page, const QString& name, const QString& text)
     Q_EMIT drop->comboBox()->activated(index);
 }
 
-void pickFirst(QWidget* page, const QString& name)
-{
-    auto* drop = page->findChild<PickDropdown*>(name);
-    QVERIFY(drop);
-    QTRY_VERIFY(drop->comboBox()->count() > 0);
-    drop->comboBox()->setCurrentIndex(0);
-    Q_EMIT drop->comboBox()->activated(0);
-}
-
 QString thisMonth() { return hrMonth(QDate::currentDate()); }
 
 // An exam fee of 250 charged to the first slip of the month listed.
@@ -318,14 +300,6 @@ bool listsTheGap(QWidget* page)
     return found == withoutSlips().size();
 }
 
-void generateSlips(QWidget* page)
-{
-    auto* screen = qobject_cast<FeeSlipScreen*>(page);
-    QVERIFY(screen);
-    QTRY_VERIFY(screen->slips().has_value());
-    press(page, "Save");
-}
-
 // A package of its own name, 1,200 on its first pay head.
 void saveNewPackage(QWidget* page)
 {
@@ -400,17 +374,6 @@ void setFare(QWidget* page)
     QTRY_VERIFY(screen->campus() && !screen->stops().isEmpty());
     typeInto(page, "fare", "1800");
     press(page, "Save");
-}
-
-void scanCode(QWidget* page)
-{
-    auto* screen = qobject_cast<ScanAttendanceScreen*>(page);
-    QVERIFY(screen);
-    QTRY_VERIFY(screen->picker() && screen->codeField()->isEnabled());
-    QLineEdit* code = screen->codeField()->lineEdit();
-    code->setFocus();
-    QTest::keyClicks(code, "1");
-    QTest::keyClick(code, Qt::Key_Return);
 }
 
 // An exam held of the first exam for this month, with the rules as they stand.
@@ -1592,23 +1555,6 @@ void bookTwoMonthsAhead(QWidget* page)
     press(page, "Save");
 }
 
-// The first payment of the slip shown made 2500 in its edit dialog.
-void editFirstPaymentTo2500(QWidget* page)
-{
-    GridTable* receipts = nullptr;
-    QTRY_VERIFY((receipts = page->findChild<GridTable*>("receipts")) && receipts->isVisible() && receipts->rowCount() > 0);
-    tables::CellTableView* view = receipts->table()->tableView();
-    QTRY_VERIFY(!view->actionRect(0, 3, 0).isNull());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 3, 0).center());
-    QDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("SlipEditDialog")) && dialog->isVisible());
-    auto* amount = dialog->findChild<AppTextField*>("amount");
-    QVERIFY(amount);
-    amount->lineEdit()->selectAll();
-    QTest::keyClicks(amount->lineEdit(), "2500");
-    press(dialog, "Save");
-}
-
 QString paymentAmountInDialog(QWidget* page)
 {
     QDialog* dialog = page->window()->findChild<QDialog*>("SlipEditDialog");
@@ -1847,7 +1793,7 @@ QList<std::pair<QString, LostSave>> declaredSaves()
           .notBooked = "The months were not booked. Save again when ready."}},
         // A payment of the slip edited in its dialog, read again: its amount as sent, or as before.
         {"a payment's amount on the slip",
-         {.location = "/fees/edit?slip=149", .method = "PUT", .endpoint = "fees/receipts/149", .send = editFirstPaymentTo2500,
+         {.location = "/fees/edit?slip=149", .method = "PUT", .endpoint = "fees/receipts/149", .send = editFirstPayment,
           .workStays = [](QWidget* page) { return paymentAmountInDialog(page) == "2500"; },
           .workLeft = [](QWidget* page) { return !page->window()->findChild<QDialog*>("SlipEditDialog")
                                                  || !page->window()->findChild<QDialog*>("SlipEditDialog")->isVisible(); },
@@ -2325,8 +2271,7 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init()

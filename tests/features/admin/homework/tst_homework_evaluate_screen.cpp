@@ -62,7 +62,6 @@ class HomeworkEvaluateScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

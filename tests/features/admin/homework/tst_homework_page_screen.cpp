@@ -106,7 +106,6 @@ class HomeworkPageScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         zorvane::testing::installTestTheme();  // controls take their real heights
     }
     void init()

@@ -92,7 +92,6 @@ class StudentLeavesScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         zorvane::testing::installTestTheme();  // the buttons take their fills from the style sheet
     }
     void init()

@@ -46,7 +46,6 @@ class TeacherLeaveScreenTest : public QObject {
     void type(const QString& text) { QTest::keyClicks(screen->description()->textEdit(), text); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         picker = testing::FakePicker::install();

@@ -60,7 +60,6 @@ class ContactMessageScreensTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

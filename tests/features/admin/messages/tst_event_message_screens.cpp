@@ -14,16 +14,6 @@
 
 using namespace zorvane;
 
-namespace {
-
-// Ticks or picks a box from the keyboard, as a user tabbing through the form does.
-void pressKey(QAbstractButton* button)
-{
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Space);
-}
-
-}  // namespace
 using namespace zorvane::attendance_test;
 
 namespace {
@@ -108,7 +98,6 @@ class EventMessageScreensTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();
@@ -209,7 +198,7 @@ private slots:
         view();
         tickAll(screen->table());
         tick(screen->table(), 1, false);
-        pressKey(screen->remarksBox());
+        toggle(screen->remarksBox());
         pressSend();
         QTRY_COMPARE(f.sent("POST", "messages/issued-fee").size(), 1);
         const Json sent = f.sent("POST", "messages/issued-fee").at(0).json();
@@ -342,11 +331,11 @@ private slots:
         QFETCH(QString, exclude);
         open(int(EventKind::DateSheet));
         chooseAll();
-        pressKey(screen->excludeBox());
+        toggle(screen->excludeBox());
         QVERIFY(screen->excludeField()->isVisible());
         QTest::keyClicks(screen->excludeField()->lineEdit(), " R-1, R-2 ");
         if (!excluding) {
-            pressKey(screen->excludeBox());
+            toggle(screen->excludeBox());
             QVERIFY(!screen->excludeField()->isVisible());
         }
         pressSend();

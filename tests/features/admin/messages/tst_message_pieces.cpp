@@ -18,7 +18,6 @@ class MessagePiecesTest : public QObject {
     Fixture f;
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup() { f.stop(); }
 

@@ -33,14 +33,6 @@ Json subscriptionItem(qint64 id, bool attendance, bool result, bool receiveFee, 
     return Json{{"studentId", id}, {"attendance", attendance}, {"result", result}, {"receiveFee", receiveFee}, {"issuedFee", issuedFee}};
 }
 
-// Ticks or unticks a box from the keyboard, as a user tabbing through the table does.
-void pressKey(QAbstractButton* button)
-{
-    QVERIFY(button);
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Space);
-}
-
 }  // namespace
 
 class MessageSubscriptionScreenTest : public QObject {
@@ -81,7 +73,7 @@ class MessageSubscriptionScreenTest : public QObject {
     {
         AdaptiveDataTable* table = screen->table()->table();
         if (table->isPhoneLayout()) {
-            pressKey(qobject_cast<QAbstractButton*>(
+            toggle(qobject_cast<QAbstractButton*>(
                 table->cardView()->cellWidget(row, MessageSubscriptionScreen::kindColumn(kind))));
             return;
         }
@@ -92,7 +84,6 @@ class MessageSubscriptionScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();
@@ -255,11 +246,11 @@ private slots:
         open();
         search();
         pressTick(1, "result");
-        pressKey(screen->selectAllBox("receiveFee"));
+        toggle(screen->selectAllBox("receiveFee"));
         QCOMPARE(boxes("receiveFee"), (QList<bool>{true, true, true}));
         QVERIFY(screen->selectAllBox("receiveFee")->isChecked());
         QCOMPARE(screen->changedRows(), (QList<int>{1, 0, 2}));
-        pressKey(screen->selectAllBox("receiveFee"));
+        toggle(screen->selectAllBox("receiveFee"));
         QCOMPARE(boxes("receiveFee"), (QList<bool>{false, false, false}));
         save();
         QTRY_COMPARE(f.snacks.last(), QString("Data saved successfully."));
@@ -382,7 +373,7 @@ private slots:
         QTRY_VERIFY(screen->table()->rowCount() > 0);
         QVERIFY(!cellText(screen->table(), 0, 2).isEmpty());
         QVERIFY(!screen->selectAllBox("issuedFee")->isChecked());
-        pressKey(screen->selectAllBox("issuedFee"));
+        toggle(screen->selectAllBox("issuedFee"));
         save();
         QTRY_VERIFY(!f.snacks.isEmpty() && f.snacks.last().startsWith("Subscriptions saved for"));
         search();

@@ -63,7 +63,6 @@ class ResultMessageScreenTest : public QObject {
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -16,16 +16,6 @@
 
 using namespace zorvane;
 
-namespace {
-
-// Ticks or picks a box from the keyboard, as a user tabbing through the form does.
-void pressKey(QAbstractButton* button)
-{
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Space);
-}
-
-}  // namespace
 using namespace zorvane::fees_test;
 
 namespace {
@@ -69,7 +59,6 @@ class SendByStudentScreenTest : public QObject {
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();
@@ -124,11 +113,11 @@ private slots:
         open();
         choose(screen->picker()->classDrop(), "Class 4");
         // Every mode's text is typed; only the chosen mode's goes out, trimmed.
-        pressKey(screen->modeButton("regno"));
+        toggle(screen->modeButton("regno"));
         QTest::keyClicks(screen->regNoField()->lineEdit(), " R-1 ");
-        pressKey(screen->modeButton("mobile"));
+        toggle(screen->modeButton("mobile"));
         QTest::keyClicks(screen->mobileField()->lineEdit(), "0300 ");
-        pressKey(screen->modeButton(mode));
+        toggle(screen->modeButton(mode));
         QCOMPARE(screen->mode(), mode);
         QCOMPARE(screen->mobileField()->isVisible(), mode == "mobile");
         QCOMPARE(screen->regNoField()->isVisible(), mode == "regno");
@@ -188,7 +177,7 @@ private slots:
         QCOMPARE(columnTexts(screen->sendTable(), 0), (QStringList{"R-2", "R-1"}));
 
         typeMessage("  Fees due  ");
-        pressKey(screen->rtlBox());
+        toggle(screen->rtlBox());
         pressSend();
         QTRY_COMPARE(f.sent("POST", "messages/by-student").size(), 1);
         const Json body = f.sent("POST", "messages/by-student").at(0).json();

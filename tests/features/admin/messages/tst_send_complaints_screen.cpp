@@ -38,13 +38,6 @@ class SendComplaintsScreenTest : public QObject {
     SendComplaintsScreen* screen = nullptr;
 
     void open() { screen = f.open(new SendComplaintsScreen); }
-    void type(AppTextField* field, const QString& text)
-    {
-        field->lineEdit()->setFocus();
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
     // Types both fields and presses "Add" from the keyboard; waits for the answer.
     void add(const QString& regNo, const QString& complaint)
     {
@@ -61,7 +54,6 @@ class SendComplaintsScreenTest : public QObject {
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -73,7 +73,6 @@ class SentHistoryScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         picker = testing::FakePicker::install();

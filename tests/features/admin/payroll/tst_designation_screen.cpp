@@ -45,7 +45,6 @@ class DesignationScreenTest : public QObject {
     FormDialog* dialog() { return f.window->findChild<FormDialog*>(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -53,7 +53,6 @@ class PayHeadScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();
@@ -81,7 +80,7 @@ private slots:
     {
         open();
         type(field(screen, "name"), "  House Rent ");
-        pick(typeBox(screen), "Deduction");
+        choose(typeBox(screen), "Deduction");
         type(field(screen, "narration"), " Per month  ");
         press(screen, "Save");
         QTRY_COMPARE(f.sent("POST", "payroll/payheads").size(), 1);
@@ -102,7 +101,7 @@ private slots:
                                                                      {"type", Json::array({"Choose a type."})}}}}));
         open();
         type(field(screen, "name"), "Basic Salary");
-        pick(typeBox(screen), "Deduction");
+        choose(typeBox(screen), "Deduction");
         press(screen, "Save");
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(field(screen, "name")->errorText(), std::optional<QString>("Name is taken."));
@@ -156,7 +155,7 @@ private slots:
         open();
         QDialog* d = openDialog(1);
         type(field(d, "name"), "Tx");
-        pick(typeBox(d), "Addition");
+        choose(typeBox(d), "Addition");
         press(d, "Save");
         QTRY_COMPARE(field(d, "name")->errorText(), std::optional<QString>("Too short."));
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});

@@ -75,7 +75,6 @@ class SalaryPackageScreensTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();
@@ -108,7 +107,7 @@ private slots:
         auto* screen = f.open(new SalaryPackageRegisterScreen);
         QTRY_VERIFY(screen->rows().has_value());
         auto* active = screen->findChild<AppDropdown*>("active");
-        pick(active, "No");
+        choose(active, "No");
         type(field("name"), "  Senior ");
         f.settle();
         QCOMPARE(f.sent("GET", "payroll/packages").size(), 1);
@@ -116,7 +115,7 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "payroll/packages").size(), 2);
         QCOMPARE(f.sent("GET", "payroll/packages").at(1).queryPairs(),
                  (QList<QPair<QString, QString>>{{"name", "Senior"}, {"active", "No"}}));
-        pick(active, "All");
+        choose(active, "All");
         f.settle();
         QCOMPARE(f.sent("GET", "payroll/packages").size(), 2);
     }

@@ -75,7 +75,6 @@ class SalarySettingScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -40,6 +40,7 @@
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
+#include "support/messages_said.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -381,8 +382,7 @@ private slots:
     void initTestCase()
     {
         installTestTheme();
-        using namespace std::chrono_literals;
-        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+        quickSnacks();
     }
     void cleanupTestCase() { session.reset(); }
     void init()

@@ -6,6 +6,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/messages_said.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -179,8 +180,7 @@ private slots:
         host = std::make_unique<QWidget>();
         host->show();
         QStringList shown;
-        QObject::connect(SnackHost::of(host.get()), &SnackHost::shown, host.get(),
-                         [&shown](const QString& message, bool error) { shown << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(host.get(), shown);
         runTask(saveReportFile(host.get(), QByteArray("PK\x03\x04"), "Fee_Card.xlsx"));
         QCOMPARE(dialogs->saves.size(), 1);
         QCOMPARE(dialogs->saves.first().suggestedName, QString("Fee_Card.xlsx"));

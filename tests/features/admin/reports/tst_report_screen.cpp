@@ -20,6 +20,7 @@
 #include "support/outside_texts.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/messages_said.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -174,8 +175,7 @@ class ReportScreenTest : public QObject {
         host->resize(1100, 900);
         context->provideTo(host.get());
         router->provideTo(host.get());
-        QObject::connect(SnackHost::of(host.get()), &SnackHost::shown, host.get(),
-                         [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(host.get(), snacks);
         auto* screen = new ReportScreen(key);
         auto* layout = new QVBoxLayout(host.get());
         layout->addWidget(screen);
@@ -744,8 +744,7 @@ private slots:
         QTRY_VERIFY((page = body->findChild<ReportPdfPage*>()) && page->isVisible());
         // The message stands on the document's page, over the report.
         QStringList onPage;
-        connect(SnackHost::of(page), &SnackHost::shown, page,
-                [&onPage](const QString& message, bool error) { onPage << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(page, onPage);
         printer->answer = outcome;
         page->pdfView()->printButton()->click();
         QCOMPARE(printer->printed.size(), 1);

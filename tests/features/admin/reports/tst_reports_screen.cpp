@@ -15,6 +15,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/messages_said.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -101,8 +102,7 @@ class ReportsScreenTest : public QObject {
         host->resize(1100, 800);
         context->provideTo(host.get());
         router->provideTo(host.get());
-        QObject::connect(SnackHost::of(host.get()), &SnackHost::shown, host.get(),
-                         [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        zorvane::testing::recordMessages(host.get(), snacks);
         new QVBoxLayout(host.get());
     }
 

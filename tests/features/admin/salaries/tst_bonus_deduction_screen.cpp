@@ -39,18 +39,13 @@ class BonusDeductionScreenTest : public QObject {
     }
     void retype(const char* name, const QString& text)
     {
-        QLineEdit* line = f.find<AppTextField>(name)->lineEdit();
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        if (!text.isEmpty())
-            QTest::keyClicks(line, text);
+        zorvane::testing::type(f.find<AppTextField>(name), text);
     }
     void pressSave() { QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton); }
     QList<RecordedRequest> lineLoads() const { return f.sent("GET", "payroll/bonus"); }
     static QString monthKey() { return QDate::currentDate().toString("yyyy-MM"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void theFirstEmployeesLinesThenANewLine()

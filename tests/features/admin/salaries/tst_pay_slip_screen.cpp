@@ -63,7 +63,6 @@ class PaySlipScreenTest : public QObject {
     Fixture f;
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup()
     {
         f.stop();

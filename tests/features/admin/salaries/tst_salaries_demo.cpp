@@ -27,13 +27,10 @@ class SalariesDemoTest : public QObject {
 
     void type(const char* name, const QString& text)
     {
-        QLineEdit* line = f.find<AppTextField>(name)->lineEdit();
-        line->selectAll();
-        QTest::keyClicks(line, text);
+        zorvane::testing::type(f.find<AppTextField>(name), text);
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void aPaymentReachesTheRegisters()

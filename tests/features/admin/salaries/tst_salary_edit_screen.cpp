@@ -70,7 +70,6 @@ class SalaryEditScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     // The salary first, then its code into the field, then the lookup with that code as it is.

@@ -78,11 +78,7 @@ class SalaryPaymentScreenTest : public QObject {
     AppTextField* field(const char* name) const { return f.find<AppTextField>(name); }
     void retype(const char* name, const QString& text)
     {
-        QLineEdit* line = field(name)->lineEdit();
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        if (!text.isEmpty())
-            QTest::keyClicks(line, text);
+        zorvane::testing::type(field(name), text);
     }
     void pressSave() { QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton); }
     // A part-payment of 12000 under "V-1" whose answer is lost: held, with "Reload and check".
@@ -105,7 +101,6 @@ class SalaryPaymentScreenTest : public QObject {
     QList<RecordedRequest> payables() const { return f.sent("GET", "payroll/payable"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void bodiesFollowTheLedger_data()

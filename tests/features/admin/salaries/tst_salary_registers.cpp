@@ -71,7 +71,6 @@ class SalaryRegistersTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void cleanup() { f.stop(); }
 
     void registerListsTheRowsOfTheFirstCampus()

@@ -90,7 +90,6 @@ class ApproveAppScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         AdminTheme::instance().install();  // the sizes of the look, where the chip is shorter than the buttons
     }
 

@@ -84,7 +84,6 @@ class CampusesScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
 
     void init()
     {

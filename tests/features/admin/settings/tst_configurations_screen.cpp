@@ -118,7 +118,6 @@ class ConfigurationsScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         files = std::make_shared<testing::FakeFileDialogs>();

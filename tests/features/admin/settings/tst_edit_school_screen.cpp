@@ -76,12 +76,7 @@ class EditSchoolScreenTest : public QObject {
 
     void type(const char* key, const QString& text)
     {
-        QLineEdit* line = field(key)->lineEdit();
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        if (!text.isEmpty())
-            QTest::keyClicks(line, text);
+        zorvane::testing::type(field(key), text);
     }
 
     QStringList countryTexts() const
@@ -100,7 +95,6 @@ class EditSchoolScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
 
     void init()
     {

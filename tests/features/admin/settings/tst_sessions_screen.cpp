@@ -72,11 +72,6 @@ class SessionsScreenTest : public QObject {
         QTest::keyClick(view, Qt::Key_Space);
     }
 
-    static void toggle(QCheckBox* box)
-    {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Space);
-    }
 
     void pickDate(const char* name, QDate date)
     {
@@ -86,7 +81,6 @@ class SessionsScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
 
     void init()
     {

@@ -121,7 +121,6 @@ private slots:
     {
         // The theme's sizes, so that the fields are as tall as on screen.
         zorvane::testing::installTestTheme();
-        fastSnacks();
     }
     void init()
     {

@@ -63,11 +63,6 @@ class UploadDataScreenTest : public QObject {
         QTRY_COMPARE(button((QByteArray(kind) + "File").constData())->text(), name);
     }
 
-    static void toggle(QCheckBox* check)
-    {
-        check->setFocus();
-        QTest::keyClick(check, Qt::Key_Space);
-    }
 
     static QStringList fieldNames(const RecordedRequest& request)
     {
@@ -78,7 +73,6 @@ class UploadDataScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
 
     void init()
     {

@@ -20,6 +20,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePicker;
 using zorvane::testing::runTask;
@@ -62,14 +64,6 @@ Json classLookups()
                 {"sessions", Json::array()}};
 }
 
-void choose(AppDropdown* drop, const QString& text)
-{
-    QVERIFY(drop);
-    const int index = drop->comboBox()->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    drop->comboBox()->setCurrentIndex(index);
-    Q_EMIT drop->comboBox()->activated(index);
-}
 
 // Shows the form's tabs one by one, as a user looks through them (each is built when first
 // shown), and comes back to the first.

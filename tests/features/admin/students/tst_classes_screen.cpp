@@ -19,6 +19,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::runTask;
 
 
@@ -78,14 +80,6 @@ QStringList labelTexts(const QWidget* widget)
     return texts;
 }
 
-void choose(AppDropdown* drop, const QString& text)
-{
-    QVERIFY(drop);
-    const int index = drop->comboBox()->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    drop->comboBox()->setCurrentIndex(index);
-    Q_EMIT drop->comboBox()->activated(index);
-}
 
 }  // namespace
 

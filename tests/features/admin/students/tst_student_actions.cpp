@@ -13,6 +13,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::runTask;
 
 
@@ -56,14 +58,6 @@ Json page(int first, int count, int total)
     return Json{{"items", items}, {"total", total}};
 }
 
-void pick(PickDropdown* dropdown, const QString& text)
-{
-    FieldComboBox* combo = dropdown->comboBox();
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable("no entry " + text));
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
-}
 
 QList<qint64> idsOf(const Json& list)
 {
@@ -76,14 +70,6 @@ QList<qint64> idsOf(const Json& list)
 QCheckBox* tickOf(QWidget* dialog, const QString& name)
 {
     return dialog->findChild<QCheckBox*>(name);
-}
-
-// Ticks or unticks a row from the keyboard.
-void toggle(QCheckBox* tick)
-{
-    QVERIFY(tick);
-    tick->setFocus();
-    QTest::keyClick(tick, Qt::Key_Space);
 }
 
 }  // namespace
@@ -138,7 +124,7 @@ private slots:
         server->onAdmin("POST", "students/change-section", FakeReply::empty(200));
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
-        pick(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         QCOMPARE(dialog->tickedIds(), (QList<qint64>{1, 2, 3}));  // all ticked, in the students' order
         QCOMPARE(listRequests().first().queryPairs(),
@@ -146,7 +132,7 @@ private slots:
 
         toggle(tickOf(dialog, "move-1"));
         toggle(tickOf(dialog, "move-1"));  // a re-tick goes last
-        pick(dialog->toPicker(), "Grade 7 - A");
+        choose(dialog->toPicker(), "Grade 7 - A");
         QVERIFY(dialog->moveButton()->isEnabled());
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 
@@ -170,8 +156,8 @@ private slots:
         });
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
-        pick(dialog->fromPicker(), "Grade 5 - A");
-        pick(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
         QTRY_COMPARE(listRequests().size(), 2);
         QTRY_COMPARE(dialog->ticks().size(), 3);
         // Wait until the earlier, slower answer has come in too.
@@ -180,7 +166,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(dialog->ticks().size(), 3);
         QCOMPARE(dialog->tickedIds(), (QList<qint64>{1, 2, 3}));
-        pick(dialog->toPicker(), "Grade 7 - A");
+        choose(dialog->toPicker(), "Grade 7 - A");
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
         QTRY_COMPARE(finished.size(), 1);
         const Json body = server->requestsTo("POST", "/api/admin/students/change-section").first().json();
@@ -191,11 +177,11 @@ private slots:
     void moveNeedsTwoDifferentSectionsAndATick()
     {
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
-        pick(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
-        pick(dialog->toPicker(), "Grade 5 - A");
+        choose(dialog->toPicker(), "Grade 5 - A");
         QVERIFY(!dialog->moveButton()->isEnabled());
-        pick(dialog->toPicker(), "Grade 5 - C");
+        choose(dialog->toPicker(), "Grade 5 - C");
         QVERIFY(dialog->moveButton()->isEnabled());
         for (QCheckBox* tick : dialog->ticks())
             toggle(tick);
@@ -210,7 +196,7 @@ private slots:
             return FakeReply::json(200, second ? page(501, 20, 520) : page(1, 500, 520));
         });
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
-        pick(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 520);
         QCOMPARE(dialog->tickedIds().size(), 520);
         QCOMPARE(listRequests().size(), 2);
@@ -221,10 +207,10 @@ private slots:
     {
         server->onAdmin("POST", "students/change-section", FakeReply::json(422, Json{{"error", "That section is full."}}));
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
-        pick(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         toggle(tickOf(dialog, "move-2"));
-        pick(dialog->toPicker(), "Grade 7 - A");
+        choose(dialog->toPicker(), "Grade 7 - A");
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->errorLabel()->text(), QString("That section is full."));
         QVERIFY(dialog->isVisible());
@@ -238,13 +224,13 @@ private slots:
     {
         server->enqueueAdmin("GET", "students", FakeReply::json(500, Json{{"error", "Down for upkeep."}}));
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
-        pick(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->fromPicker(), "Grade 5 - A");
         QLabel* failure = nullptr;
         QTRY_VERIFY((failure = dialog->findChild<ChoiceFailure*>()->messageLabel()) && failure->isVisible());
         QCOMPARE(failure->text(), QString("The students could not be loaded. Down for upkeep."));
         QVERIFY(dialog->ticks().isEmpty());
         QVERIFY(!dialog->loadingBar()->isVisible());
-        pick(dialog->toPicker(), "Grade 7 - A");
+        choose(dialog->toPicker(), "Grade 7 - A");
         QVERIFY(!dialog->moveButton()->isEnabled());
 
         QTest::mouseClick(dialog->findChild<ChoiceFailure*>()->retryButton(), Qt::LeftButton);
@@ -270,7 +256,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, enabled);
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
-        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        choose(dialog->classSectionPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         QVERIFY(dialog->tickedIds().isEmpty());  // nothing ticked after loading
         toggle(tickOf(dialog, "del-2"));
@@ -304,7 +290,7 @@ private slots:
         server->onAdmin("POST", "students/bulk-delete", FakeReply::json(200, answer));
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
-        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        choose(dialog->classSectionPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         QCOMPARE(listRequests().first().queryValue("pageSize"), QString("200"));
         toggle(tickOf(dialog, "del-3"));
@@ -338,7 +324,7 @@ private slots:
         server->onAdmin("POST", "students/bulk-delete", FakeReply::json(403, Json{{"error", "Not allowed."}}));
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
-        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        choose(dialog->classSectionPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         toggle(tickOf(dialog, "del-1"));
         QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
@@ -366,7 +352,7 @@ private slots:
     {
         server->onAdmin("POST", "students/bulk-delete", FakeReply::drop());
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
-        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        choose(dialog->classSectionPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         toggle(tickOf(dialog, "del-1"));
         QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
@@ -390,8 +376,8 @@ private slots:
             return FakeReply::json(200, page(40, 2, 2));
         });
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
-        pick(dialog->classSectionPicker(), "Grade 5 - A");
-        pick(dialog->classSectionPicker(), "Grade 7 - A");
+        choose(dialog->classSectionPicker(), "Grade 5 - A");
+        choose(dialog->classSectionPicker(), "Grade 7 - A");
         QTRY_COMPARE(dialog->ticks().size(), 2);
         server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(500));
         QVERIFY(runTask(api().getMap("ping")).ok());
@@ -419,7 +405,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QString("Re-admit Usman Tariq"));
         QCOMPARE(dialog->sessionPicker()->comboBox()->currentText(), QString("2024-2025"));
         QVERIFY(!dialog->readmitButton()->isEnabled());
-        pick(dialog->classSectionPicker(), "Grade 7 - A");
+        choose(dialog->classSectionPicker(), "Grade 7 - A");
         QTest::keyClicks(dialog->reasonField()->lineEdit(), typed);
         QTest::mouseClick(dialog->readmitButton(), Qt::LeftButton);
 
@@ -446,7 +432,7 @@ private slots:
         server->onAdmin("POST", "students/7/readmit", FakeReply::drop());
         auto* dialog = show(new ReadmitDialog(7, "Usman Tariq", api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
-        pick(dialog->classSectionPicker(), "Grade 7 - A");
+        choose(dialog->classSectionPicker(), "Grade 7 - A");
         QTest::keyClicks(dialog->reasonField()->lineEdit(), "Back from abroad");
         QTest::mouseClick(dialog->readmitButton(), Qt::LeftButton);
         QPushButton* reload = nullptr;
@@ -477,9 +463,9 @@ private slots:
         server->onAdmin("GET", "lookups/classes", FakeReply::json(200, lookups(false)));
         auto* dialog = show(new ReadmitDialog(7, "Usman Tariq", api(), host.get()));
         QCOMPARE(dialog->sessionPicker()->comboBox()->currentIndex(), -1);
-        pick(dialog->classSectionPicker(), "Grade 7 - A");
+        choose(dialog->classSectionPicker(), "Grade 7 - A");
         QVERIFY(!dialog->readmitButton()->isEnabled());
-        pick(dialog->sessionPicker(), "2023-2024");
+        choose(dialog->sessionPicker(), "2023-2024");
         QVERIFY(dialog->readmitButton()->isEnabled());
     }
 
@@ -487,7 +473,7 @@ private slots:
     {
         server->onAdmin("POST", "students/7/readmit", FakeReply::json(400, Json{{"error", "The class is full."}}));
         auto* dialog = show(new ReadmitDialog(7, "Usman Tariq", api(), host.get()));
-        pick(dialog->classSectionPicker(), "Grade 7 - A");
+        choose(dialog->classSectionPicker(), "Grade 7 - A");
         QTest::keyClicks(dialog->reasonField()->lineEdit(), "Back from abroad");
         QTest::mouseClick(dialog->readmitButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->errorLabel()->text(), QString("The class is full."));

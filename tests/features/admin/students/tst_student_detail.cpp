@@ -27,6 +27,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -43,6 +44,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::runTask;
 
 
@@ -193,14 +195,6 @@ class StudentDetailTest : public QObject {
         return found;
     }
 
-    // Replaces a field's text as a user does: all of it selected, then typed over.
-    static void retype(AppTextField* field, const QString& text)
-    {
-        QVERIFY(field);
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
 
     StudentSessionTab* sessionTab(StudentProfile* shown, int chip)
     {
@@ -947,7 +941,7 @@ private slots:
         AppTextField* cnic = link->fields()->textField("cnic");
         QVERIFY(cnic);
         QCOMPARE(cnic->text(), QString("35202-1111111-1"));
-        retype(cnic, typed);
+        type(cnic, typed);
         const int before = studentLoads();
         QTest::mouseClick(link->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/students/5/parent").size(), 1);
@@ -966,7 +960,7 @@ private slots:
         StudentProfile* shown = loaded(screen);
         QTest::mouseClick(buttonNamed(shown, "Link parent"), Qt::LeftButton);
         auto* link = dialog<FormDialog>();
-        retype(link->fields()->textField("cnic"), "42101-7");
+        type(link->fields()->textField("cnic"), "42101-7");
         QTest::mouseClick(link->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), QString("No such family."));
         QVERIFY(link->isVisible());
@@ -991,7 +985,7 @@ private slots:
         StudentProfile* shown = loaded(open());
         QTest::mouseClick(buttonNamed(shown, "Link parent"), Qt::LeftButton);
         auto* link = dialog<FormDialog>();
-        retype(link->fields()->textField("cnic"), "42101-7");
+        type(link->fields()->textField("cnic"), "42101-7");
         QTest::mouseClick(link->saveButton(), Qt::LeftButton);
         QPushButton* again = nullptr;
         QTRY_VERIFY((again = heldSaveButton(link)));

@@ -25,6 +25,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -45,6 +46,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePicker;
 using zorvane::testing::runTask;
@@ -137,22 +139,7 @@ Json richStudent(bool free)
     return record;
 }
 
-void choose(AppDropdown* drop, const QString& text)
-{
-    QVERIFY(drop);
-    const int index = drop->comboBox()->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    drop->comboBox()->setCurrentIndex(index);
-    Q_EMIT drop->comboBox()->activated(index);
-}
 
-void type(AppTextField* field, const QString& text)
-{
-    QVERIFY(field);
-    field->lineEdit()->selectAll();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(field->lineEdit(), text);
-}
 
 QString errorOf(AppTextField* field) { return field && field->errorText() ? *field->errorText() : QString(); }
 

@@ -14,6 +14,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -26,6 +27,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::runTask;
 
@@ -52,14 +54,6 @@ Json lookups(bool withCurrent = true)
                              })}};
 }
 
-void choose(AppDropdown* drop, const QString& text)
-{
-    QVERIFY(drop);
-    const int index = drop->comboBox()->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    drop->comboBox()->setCurrentIndex(index);
-    Q_EMIT drop->comboBox()->activated(index);
-}
 
 // The text fields in the order they were sent (the sheet travels beside them as "file").
 QStringList fieldNames(const RecordedRequest& request)

@@ -21,6 +21,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
+#include "support/fake_shell.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using namespace zorvane::testing;
 using zorvane::testing::runTask;
 
 
@@ -97,15 +99,6 @@ Json profile(Json campuses, Json campusIds = Json::array())
 
 Json oneCampus() { return Json::array({Json{{"id", 1}, {"name", "Main"}}}); }
 
-// Chooses the entry of a drop-down by its text, as a click in its list does.
-void pick(PickDropdown* dropdown, const QString& text)
-{
-    FieldComboBox* combo = dropdown->comboBox();
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable("no entry " + text));
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
-}
 
 QStringList entries(PickDropdown* dropdown)
 {
@@ -269,11 +262,11 @@ private slots:
             const QString what = step.section(':', 0, 0);
             const QString value = step.section(':', 1);
             if (what == "class")
-                pick(screen->classFilter(), value);
+                choose(screen->classFilter(), value);
             else if (what == "section")
-                pick(screen->sectionFilter(), value);
+                choose(screen->sectionFilter(), value);
             else if (what == "session")
-                pick(screen->sessionFilter(), value);
+                choose(screen->sessionFilter(), value);
             else if (what == "chip")
                 QTest::mouseClick(screen->expelledChip(), Qt::LeftButton);
             else if (what == "sort")
@@ -296,9 +289,9 @@ private slots:
     {
         signIn();
         StudentsScreen* screen = openLoaded();
-        pick(screen->classFilter(), "Grade 5");
-        pick(screen->sectionFilter(), "C");
-        pick(screen->sessionFilter(), "2024-2025");
+        choose(screen->classFilter(), "Grade 5");
+        choose(screen->sectionFilter(), "C");
+        choose(screen->sessionFilter(), "2024-2025");
         QTest::mouseClick(screen->expelledChip(), Qt::LeftButton);
         QTest::keyClicks(screen->filterBar()->searchField(), "hira");
         settle(screen);
@@ -324,11 +317,11 @@ private slots:
         QCOMPARE(screen->sessionFilter()->comboBox()->currentText(), QString("All sessions"));
         QVERIFY(screen->sectionFilter()->isHidden());
 
-        pick(screen->classFilter(), "Grade 5");
+        choose(screen->classFilter(), "Grade 5");
         QVERIFY(!screen->sectionFilter()->isHidden());
         // Section A of both campuses is one choice.
         QCOMPARE(entries(screen->sectionFilter()), (QStringList{"All sections", "A", "C"}));
-        pick(screen->classFilter(), "All classes");
+        choose(screen->classFilter(), "All classes");
         QVERIFY(screen->sectionFilter()->isHidden());
     }
 
@@ -357,12 +350,12 @@ private slots:
         });
         signIn();
         StudentsScreen* screen = openLoaded();
-        pick(screen->classFilter(), "Grade 5");
+        choose(screen->classFilter(), "Grade 5");
         settle(screen);
-        pick(screen->sectionFilter(), "C");
+        choose(screen->sectionFilter(), "C");
         settle(screen);
 
-        pick(screen->classFilter(), "Grade 7");
+        choose(screen->classFilter(), "Grade 7");
         settle(screen);
         QCOMPARE(listRequests().size(), 6);
         QCOMPARE(screen->table()->rowCount(), 1);
@@ -499,7 +492,7 @@ private slots:
         auto* dialog = host->findChild<BulkDeleteDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isFormShown());
-        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        choose(dialog->classSectionPicker(), "Grade 5 - A");
         QTRY_COMPARE(dialog->ticks().size(), 3);
         QCheckBox* tick = dialog->ticks().first();
         tick->setFocus();
@@ -576,10 +569,10 @@ private slots:
         QVERIFY(!dialog->campusPicker());  // one campus: no choice
         QCOMPARE(dialog->sessionPicker()->comboBox()->currentText(), QString("2024-2025"));
 
-        pick(dialog->fromPicker(), "Grade 5 - C");
+        choose(dialog->fromPicker(), "Grade 5 - C");
         QTRY_COMPARE(dialog->countLabel()->text(), QString("650 current student(s) will be promoted."));
         QVERIFY(!dialog->promoteButton()->isEnabled());
-        pick(dialog->classPicker(), "Grade 7");
+        choose(dialog->classPicker(), "Grade 7");
         QVERIFY(dialog->promoteButton()->isEnabled());
 
         const QList<RecordedRequest> loads = listRequests().mid(1);
@@ -618,9 +611,9 @@ private slots:
         PromoteDialog* dialog = promoteDialog();
         QVERIFY(dialog->campusPicker());
         QCOMPARE(dialog->campusPicker()->comboBox()->currentIndex(), -1);  // blank: the same campus
-        pick(dialog->fromPicker(), "Grade 5 - A");
-        pick(dialog->campusPicker(), "City");
-        pick(dialog->classPicker(), "Grade 7");
+        choose(dialog->fromPicker(), "Grade 5 - A");
+        choose(dialog->campusPicker(), "City");
+        choose(dialog->classPicker(), "Grade 7");
         QTRY_VERIFY(dialog->promoteButton()->isEnabled());
         QTest::mouseClick(dialog->promoteButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/promote").size(), 1);
@@ -649,9 +642,9 @@ private slots:
         PromoteDialog* dialog = promoteDialog();
         QCOMPARE(dialog->sessionPicker()->comboBox()->currentIndex(), -1);
 
-        pick(dialog->fromPicker(), "Grade 5 - C");
-        pick(dialog->classPicker(), "Grade 7");
-        pick(dialog->sessionPicker(), "2024-2025");
+        choose(dialog->fromPicker(), "Grade 5 - C");
+        choose(dialog->classPicker(), "Grade 7");
+        choose(dialog->sessionPicker(), "2024-2025");
         QTRY_COMPARE(dialog->countLabel()->text(), QString("0 current student(s) will be promoted."));
         QVERIFY(!dialog->promoteButton()->isEnabled());
     }
@@ -668,8 +661,8 @@ private slots:
         screen->promote();
         QTRY_VERIFY(promoteDialog() && promoteDialog()->isFormShown());
         PromoteDialog* dialog = promoteDialog();
-        pick(dialog->fromPicker(), "Grade 5 - C");
-        pick(dialog->fromPicker(), "Grade 7 - A");
+        choose(dialog->fromPicker(), "Grade 5 - C");
+        choose(dialog->fromPicker(), "Grade 7 - A");
         QTRY_COMPARE(dialog->countLabel()->text(), QString("2 current student(s) will be promoted."));
         settle(screen);
         QCOMPARE(dialog->countLabel()->text(), QString("2 current student(s) will be promoted."));
@@ -683,8 +676,8 @@ private slots:
         screen->promote();
         QTRY_VERIFY(promoteDialog() && promoteDialog()->isFormShown());
         PromoteDialog* dialog = promoteDialog();
-        pick(dialog->fromPicker(), "Grade 5 - C");
-        pick(dialog->classPicker(), "Grade 7");
+        choose(dialog->fromPicker(), "Grade 5 - C");
+        choose(dialog->classPicker(), "Grade 7");
         QTRY_VERIFY(dialog->promoteButton()->isEnabled());
         const int listLoads = listRequests().size();
         QTest::mouseClick(dialog->promoteButton(), Qt::LeftButton);
@@ -736,8 +729,8 @@ private slots:
         screen->promote();
         QTRY_VERIFY(promoteDialog() && promoteDialog()->isFormShown());
         PromoteDialog* dialog = promoteDialog();
-        pick(dialog->fromPicker(), "Grade 5 - C");
-        pick(dialog->classPicker(), "Grade 7");
+        choose(dialog->fromPicker(), "Grade 5 - C");
+        choose(dialog->classPicker(), "Grade 7");
         QTRY_VERIFY(dialog->promoteButton()->isEnabled());
         QCOMPARE(dialog->countLabel()->text(), QString("1 current student(s) will be promoted."));
         QTest::mouseClick(dialog->promoteButton(), Qt::LeftButton);

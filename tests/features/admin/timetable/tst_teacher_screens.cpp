@@ -70,7 +70,6 @@ class TeacherScreensTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -60,18 +60,6 @@ class TimetableAutoScreenTest : public QObject {
     }
     GridTable* othersTable() { return screen->findChild<GridTable*>("otherPeriods"); }
     GridTable* proposalTable() { return screen->findChild<GridTable*>("proposal"); }
-    void press(const QString& text)
-    {
-        QPushButton* button = buttonOf(screen, text);
-        QVERIFY2(button, qPrintable(text));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    void typeInto(AppTextField* field, const QString& text)
-    {
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
     // "Auto" from the keyboard.
     void toggleAuto()
     {
@@ -97,7 +85,6 @@ class TimetableAutoScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fastSnacks();
         zorvane::testing::installTestTheme();  // controls take their real heights
     }
     void init()
@@ -163,7 +150,7 @@ private slots:
         QVERIFY(!screen->perDayField()->isEnabled());
         QCOMPARE(othersTable()->rowCount(), 1);
         QCOMPARE(input("Describtion", 0)->text(), QString("Break"));
-        press("Save Configuration");
+        press(screen, "Save Configuration");
         QTRY_COMPARE(f.sent("PUT", "timetable/config").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "timetable/config").at(0)),
                  QString(R"({"campusId":1,"schoolStartTime":"07:05","durationOfPeriod":45,"perDayPeriod":6,)"
@@ -182,7 +169,7 @@ private slots:
         QCOMPARE(screen->startBox()->value(), QTime(7, 5));
         QTest::mouseClick(screen->startBox()->box(), Qt::LeftButton);
         picker->answerTime(QTime(13, 0));
-        press("Apply");
+        press(screen, "Apply");
         QTRY_COMPARE(previews().size(), 1);
         QCOMPARE(previews().at(0).json()["schoolStartTime"], Json("13:00"));
     }
@@ -203,8 +190,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         open();
-        typeInto(screen->durationField(), typed);
-        press("Apply");
+        type(screen->durationField(), typed);
+        press(screen, "Apply");
         if (accepted) {
             QTRY_COMPARE(previews().size(), 1);
             QCOMPARE(previews().at(0).json()["durationOfPeriod"], Json(typed.trimmed().toInt()));
@@ -231,8 +218,8 @@ private slots:
         QFETCH(int, sent);
         open();
         toggleAuto();
-        typeInto(screen->perDayField(), typed);
-        press("Apply");
+        type(screen->perDayField(), typed);
+        press(screen, "Apply");
         if (sent >= 0) {
             QTRY_COMPARE(previews().size(), 1);
             QCOMPARE(previews().at(0).json()["perDayPeriod"], Json(sent));
@@ -263,7 +250,7 @@ private slots:
         QFETCH(bool, accepted);
         open();
         QApplication::setActiveWindow(screen->window());
-        press("Add");
+        press(screen, "Add");
         QTRY_COMPARE(othersTable()->rowCount(), 2);
         // Said, so that the press is not met by silence, and the keyboard is on the new line.
         QTRY_COMPARE(f.snacks, QStringList{"Row 2 added."});
@@ -271,7 +258,7 @@ private slots:
         typeOther("Period", 1, period);
         typeOther("Describtion", 1, description);
         typeOther("Duration", 1, duration);
-        press("Save Configuration");
+        press(screen, "Save Configuration");
         if (accepted) {
             QTRY_COMPARE(f.sent("PUT", "timetable/config").size(), 1);
             QCOMPARE(QString::fromStdString(f.sent("PUT", "timetable/config").at(0).json()["otherPeriods"][1].dump()),
@@ -286,8 +273,8 @@ private slots:
     void removeTakesOutThatLine()
     {
         open();
-        press("Add");
-        press("Add");
+        press(screen, "Add");
+        press(screen, "Add");
         QTRY_COMPARE(othersTable()->rowCount(), 3);
         typeOther("Describtion", 1, "Second");
         typeOther("Describtion", 2, "Third");
@@ -302,13 +289,13 @@ private slots:
     {
         open();
         QVERIFY(!proposalTable()->isVisible());
-        press("Apply");
+        press(screen, "Apply");
         QTRY_VERIFY(screen->proposal().has_value());
         QVERIFY(proposalTable()->isVisible());
         QCOMPARE(columnTexts(proposalTable(), 3), (QStringList{"08:00 TO 08:45", "10:15 TO 10:35"}));
         QCOMPARE(columnTexts(proposalTable(), 4), (QStringList{"Maths [Ali Raza]", "Break"}));
         QVERIFY(f.sent("PUT", "timetable/config").isEmpty());
-        press("Save");
+        press(screen, "Save");
         QTRY_COMPARE(f.sent("POST", "timetable/auto-save").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "timetable/auto-save").at(0)),
                  QString(R"({"rows":[{"campusId":1,"classId":1,"sectionId":1,"subjectId":30,"staffId":7,"period":1,)"
@@ -323,7 +310,7 @@ private slots:
     {
         f.server->onAdmin("POST", "timetable/auto-preview", FakeReply::json(200, Json{{"items", Json::array()}}));
         open();
-        press("Apply");
+        press(screen, "Apply");
         QTRY_VERIFY(screen->proposal().has_value());
         QVERIFY(proposalTable()->showsEmptyText());
         QCOMPARE(proposalTable()->emptyLabel()->text(),
@@ -334,10 +321,10 @@ private slots:
     void aFailedApplyKeepsTheEarlierProposal()
     {
         open();
-        press("Apply");
+        press(screen, "Apply");
         QTRY_VERIFY(screen->proposal().has_value());
         f.server->enqueueAdmin("POST", "timetable/auto-preview", FakeReply::json(500, Json{{"error", "No teachers."}}));
-        press("Apply");
+        press(screen, "Apply");
         QTRY_COMPARE(f.snacks, QStringList{"error: No teachers."});
         QVERIFY(proposalTable()->isVisible());
         QCOMPARE(proposalTable()->rowCount(), 2);
@@ -350,7 +337,7 @@ private slots:
     {
         open();
         f.server->enqueueAdmin("POST", "timetable/auto-preview", FakeReply::json(500, Json{{"error", "No teachers."}}));
-        press("Apply");
+        press(screen, "Apply");
         LoadSign* sign = screen->proposalEditor()->sign();
         QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
         QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No teachers."));
@@ -366,7 +353,7 @@ private slots:
     void eachCampusChosenIsAskedOnce()
     {
         open();
-        press("Apply");
+        press(screen, "Apply");
         QTRY_VERIFY(screen->proposal().has_value());
         f.server->onAdmin("GET", "timetable/config", FakeReply::json(200, Json{{"schoolStartTime", "09:30"}}));
         choose(screen->picker()->campusDrop(), "City");
@@ -398,7 +385,7 @@ private slots:
         QVERIFY(!screen->durationField()->isVisible());
         QVERIFY(!othersTable()->isVisible());
         QVERIFY(!buttonOf(screen, "Save Configuration")->isEnabled());
-        press("Apply");
+        press(screen, "Apply");
         choose(screen->picker()->campusDrop(), "Main");
         f.settle();
         QCOMPARE(f.sent("GET", "timetable/config").size(), 1);
@@ -415,7 +402,7 @@ private slots:
     void anotherUsersChangeIsKept()
     {
         open();
-        press("Add");
+        press(screen, "Add");
         QTRY_COMPARE(othersTable()->rowCount(), 2);
         typeOther("Period", 1, "2");
         typeOther("Describtion", 1, "Assembly");
@@ -424,7 +411,7 @@ private slots:
         Json theirs = autoConfig("7:5");
         theirs["durationOfPeriod"] = 50;
         f.server->onAdmin("GET", "timetable/config", FakeReply::json(200, theirs));
-        press("Save Configuration");
+        press(screen, "Save Configuration");
         QTRY_COMPARE(f.sent("PUT", "timetable/config").size(), 1);
         const Json sent = f.sent("PUT", "timetable/config").at(0).json();
         QCOMPARE(sent["durationOfPeriod"], Json(50));
@@ -456,12 +443,12 @@ private slots:
         screen = f.open(new TimetableAutoScreen);
         QTRY_VERIFY(screen->durationField()->isVisible());
         QCOMPARE(screen->durationField()->text(), QString("40"));
-        typeInto(screen->durationField(), "35");
+        type(screen->durationField(), "35");
         testing::NextLoad reload(screen);  // the configuration's, the first of the page
-        press("Save Configuration");
+        press(screen, "Save Configuration");
         QTRY_VERIFY2(f.snacks.contains("success"), qPrintable(f.snacks.join(" | ")));
         QTRY_VERIFY(reload.ended());
-        press("Apply");
+        press(screen, "Apply");
         QTRY_VERIFY(screen->proposal().has_value() && !screen->proposal()->empty());
         QCOMPARE(columnTexts(proposalTable(), 3).at(0), QString("08:00 TO 08:35"));
         f.window.reset();

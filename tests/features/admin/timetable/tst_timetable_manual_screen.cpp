@@ -78,7 +78,6 @@ class TimetableManualScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init()
     {
         f.start();

@@ -71,7 +71,6 @@ private slots:
     {
         // The shipped fonts and the theme's sizes, so that what fits here fits on screen.
         zorvane::testing::installTestTheme();
-        fastSnacks();
     }
     void init()
     {

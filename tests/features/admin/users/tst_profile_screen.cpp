@@ -31,16 +31,11 @@ class ProfileScreenTest : public QObject {
     AppTextField* field(const QString& name) { return screen->findChild<AppTextField*>(name); }
     void type(const QString& name, const QString& text)
     {
-        AppTextField* input = field(name);
-        QVERIFY2(input, qPrintable(name));
-        input->lineEdit()->setFocus();
-        input->lineEdit()->selectAll();
-        QTest::keyClicks(input->lineEdit(), text);
+        zorvane::testing::type(field(name), text);
     }
     QString line(const QString& name) { return screen->findChild<QLabel*>(name)->text(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {

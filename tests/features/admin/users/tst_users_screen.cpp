@@ -65,11 +65,7 @@ class UsersScreenTest : public QObject {
     AppTextField* field(const QString& name) { return screen->findChild<AppTextField*>(name); }
     void type(const QString& name, const QString& text)
     {
-        AppTextField* input = field(name);
-        QVERIFY2(input, qPrintable(name));
-        input->lineEdit()->setFocus();
-        input->lineEdit()->selectAll();
-        QTest::keyClicks(input->lineEdit(), text);
+        zorvane::testing::type(field(name), text);
     }
     void chooseRole(const QString& role)
     {
@@ -116,7 +112,6 @@ class UsersScreenTest : public QObject {
     GridTable* table() { return screen->list()->table(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup()
     {
