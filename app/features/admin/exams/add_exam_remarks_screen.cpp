@@ -14,6 +14,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -44,18 +45,6 @@ QString remarksCurrent(const RemarkEdits& edits, const Json& row, const char* ke
     if (remark.is_object())
         return asText(member(remark, key));
     return QString();
-}
-
-QWidget* remarksTextCell(const RemarkField& field, const QString& current, std::function<void(const QString&)> record)
-{
-    auto* edit = new FieldLineEdit;
-    edit->setObjectName(field.label);
-    edit->setAccessibleName(field.label);
-    edit->setValidator(new LengthValidator(kRemarksMaxLength, edit));
-    edit->setText(current);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(record));
-    const bool wide = QString::fromLatin1(field.key) == QStringLiteral("remarks");
-    return new FieldBox(wide ? kRemarksTextWidth : kRemarksAttendanceWidth, edit);
 }
 
 std::string cellKey(qint64 admissionId, const QString& key) { return (QString::number(admissionId) + '/' + key).toStdString(); }
@@ -253,6 +242,7 @@ QCoro::Task<void> AddExamRemarksScreen::loadPresets()
         if (!self)
             return;
         self->presets_ = texts;
+        self->offered_ = remarkChoices(texts, QString());
         // The choice cells offer the presets: drawn again once, when they arrive.
         if (self->rows_ && !self->rows_->empty())
             self->showSheet();
@@ -264,29 +254,58 @@ void AddExamRemarksScreen::showSheet()
     if (!rows_)
         return;
     save_->setVisible(!rows_->empty());
-    const std::shared_ptr<RemarkEdits> edits = edits_;
-    const QStringList presets = presets_;
     std::vector<GridTable::Row> cells;
     cells.reserve(rows_->size());
-    for (const Json& row : *rows_) {
+    const int fields = int(remarkFields().size());
+    for (int index = 0; index < int(rows_->size()); ++index) {
+        const Json& row = (*rows_)[std::size_t(index)];
         GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "name"))};
-        const qint64 admissionId = asInt(member(row, "admissionId"));
-        for (const RemarkField& field : remarkFields()) {
-            const QString key = QString::fromLatin1(field.key);
-            std::function<void(const QString&)> record = [edits, admissionId, key](const QString& text) {
-                edits->set(admissionId, key, text);
-            };
-            const bool choice = field.choice;
-            line.push_back(TableCell::control([edits, row, field, presets, record, choice]() -> QWidget* {
-                const QString current = remarksCurrent(*edits, row, field.key);
-                if (choice)
-                    return remarkChoiceBox(field.label, false, kRemarksChoiceWidth, presets, current, record);
-                return remarksTextCell(field, current, record);
-            }));
-        }
+        line.reserve(std::size_t(2 + fields));
+        for (int field = 0; field < fields; ++field)
+            line.push_back(remarkCell(index, field));
         cells.push_back(std::move(line));
     }
     table_->setRows(std::move(cells));
+}
+
+// One remark of a student, drawn in its cell: a preset chosen, or a text typed. What the user
+// gives goes into the edits and the cell shows it again.
+TableCell AddExamRemarksScreen::remarkCell(int index, int fieldIndex) const
+{
+    const Json& row = (*rows_)[std::size_t(index)];
+    const RemarkField& field = remarkFields()[std::size_t(fieldIndex)];
+    const qint64 admissionId = asInt(member(row, "admissionId"));
+    const QString key = QString::fromLatin1(field.key);
+    const QString current = remarksCurrent(*edits_, row, field.key);
+    const QString name = field.label + QStringLiteral(", ") + asText(member(row, "name"));
+    const QPointer<AddExamRemarksScreen> self(const_cast<AddExamRemarksScreen*>(this));
+    const std::shared_ptr<RemarkEdits> edits = edits_;
+    const int column = 2 + fieldIndex;
+    // Kept in the edits, then shown in the cell while the sheet of the row is still on screen.
+    const auto keep = [self, edits, admissionId, key, index, fieldIndex, column](const QString& text) {
+        edits->set(admissionId, key, text);
+        if (self && self->rows_ && index < int(self->rows_->size())
+            && asInt(member((*self->rows_)[std::size_t(index)], "admissionId")) == admissionId)
+            self->table_->setCell(index, column, self->remarkCell(index, fieldIndex));
+    };
+    if (field.choice)
+        return choiceCell({.text = current,
+                           .choices = current.isEmpty() || offered_.contains(current) ? offered_
+                                                                                      : remarkChoices(presets_, current),
+                           .name = name,
+                           .width = int(kRemarksChoiceWidth),
+                           .objectName = field.label,
+                           .onChosen = keep});
+    const bool wide = key == QStringLiteral("remarks");
+    return typedTextCell({.text = current,
+                          .name = name,
+                          .width = int(wide ? kRemarksTextWidth : kRemarksAttendanceWidth),
+                          .objectName = field.label,
+                          .maxLength = kRemarksMaxLength,
+                          .onTyped = [keep](const QString& text) -> std::optional<QString> {
+                              keep(text);
+                              return std::nullopt;
+                          }});
 }
 
 void AddExamRemarksScreen::search()
