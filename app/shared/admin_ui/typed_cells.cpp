@@ -33,7 +33,7 @@ TableCell typedCell(TypedText typed, KeyboardKind keyboard)
             field->setMaxLength(typed.maxLength);
         if (!typed.hint.isEmpty())
             field->setPlaceholderText(typed.hint);
-        field->setInputName(typed.name);
+        field->setInputName(typed.record.isEmpty() ? typed.name : typed.name + QStringLiteral(", ") + typed.record);
         field->setFocusProxy(field->lineEdit());
         field->setText(typed.text);
         field->setErrorText(typed.error);
@@ -82,7 +82,8 @@ TableCell choiceCell(TypedChoice choice)
             auto* drop = new FieldComboBox(QString(), parent);
             if (!choice.objectName.isEmpty())
                 drop->setObjectName(choice.objectName);
-            drop->setAccessibleName(choice.name);
+            drop->setAccessibleName(choice.record.isEmpty() ? choice.name
+                                                            : choice.name + QStringLiteral(", ") + choice.record);
             drop->addItems(choice.choices);
             drop->setCurrentIndex(choice.text.isEmpty() ? -1 : int(choice.choices.indexOf(choice.text)));
             const auto onChosen = choice.onChosen;
@@ -112,10 +113,11 @@ TableCell dayCell(ChosenDay day)
                                                });
             return nullptr;
         }
-        auto* box = new DateBox(day.name, day.width, parent);
+        const QString name = day.record.isEmpty() ? day.name : day.name + QStringLiteral(", ") + day.record;
+        auto* box = new DateBox(name, day.width, parent);
         if (!day.objectName.isEmpty())
             box->setObjectName(day.objectName);
-        box->box()->setAccessibleName(day.name);
+        box->box()->setAccessibleName(name);
         box->setValue(day.day);
         QObject::connect(box, &DateBox::changed, box, [onPicked](QDate picked) {
             if (onPicked)
@@ -129,12 +131,10 @@ TableCell lineCell(GridTable* table, int row, int column, LineText how, std::fun
                    std::function<void(const QString&)> write)
 {
     const QPointer<GridTable> shown(table);
-    TypedText typed{.text = read(),
-                    .name = how.record.isEmpty() ? how.label : how.label + QStringLiteral(", ") + how.record,
-                    .width = int(how.width),
-                    .objectName = how.label,
-                    .hint = how.hint};
-    typed.onTyped = [shown, row, column, how, read, write](const QString& text) -> std::optional<QString> {
+    TypedText typed{.text = read(), .name = how.label, .width = int(how.width), .objectName = how.label, .hint = how.hint};
+    typed.record = how.record;
+    typed.onTyped = [shown, row, column, how, read = std::move(read), write = std::move(write)](const QString& text)
+        -> std::optional<QString> {
         if (write)
             write(text);
         if (shown && row < shown->rowCount())

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace zorvane {
 
@@ -55,6 +56,9 @@ struct TypedText {
     int maxLength = 0;
     std::function<std::optional<QString>(const QString& text)> onTyped{};
     std::function<void(AppTextField* field)> made{};
+    // The row's own name, when given: the field is read "<name>, <record>" (put together only
+    // when the field is made, not for every row of a long table).
+    QString record{};
 };
 
 TableCell typedTextCell(TypedText text);
@@ -73,6 +77,8 @@ struct TypedChoice {
     QString objectName{};
     // Each text chosen: the page keeps it and shows the cell again (GridTable::setCell).
     std::function<void(const QString& chosen)> onChosen{};
+    // As a typed text's.
+    QString record{};
 };
 
 TableCell choiceCell(TypedChoice choice);
@@ -87,6 +93,8 @@ struct ChosenDay {
     int width = 0;
     QString objectName{};
     std::function<void(QDate picked)> onPicked{};
+    // As a typed text's.
+    QString record{};
 };
 
 TableCell dayCell(ChosenDay day);
@@ -104,6 +112,17 @@ struct LineText {
 
 TableCell lineCell(GridTable* table, int row, int column, LineText how, std::function<QString()> read,
                    std::function<void(const QString&)> write);
+
+// A row of cells moved into place: a braced list of cells would copy each, with its calls, and
+// a table of thousands of typed rows would pay for every copy.
+template <typename... Cells>
+std::vector<TableCell> movedRow(Cells&&... cells)
+{
+    std::vector<TableCell> row;
+    row.reserve(sizeof...(cells));
+    (row.emplace_back(std::forward<Cells>(cells)), ...);
+    return row;
+}
 
 template <class Line>
 TableCell lineCell(GridTable* table, int row, int column, LineText how, QString Line::*field,

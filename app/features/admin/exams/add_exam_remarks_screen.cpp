@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace zorvane {
 
@@ -47,11 +50,22 @@ QString remarksCurrent(const RemarkEdits& edits, const Json& row, const char* ke
     return QString();
 }
 
+// The remark keys as texts, made once rather than for every cell of a long sheet.
+const QStringList& remarkKeys()
+{
+    static const QStringList keys = [] {
+        QStringList texts;
+        for (const RemarkField& field : remarkFields())
+            texts << QString::fromLatin1(field.key);
+        return texts;
+    }();
+    return keys;
+}
+
 std::string cellKey(qint64 admissionId, const QString& key) { return (QString::number(admissionId) + '/' + key).toStdString(); }
 
 Json sheetBody(const JsonRows& rows, const RemarkEdits& edits)
 {
-    Json body = Json::object();
     Json edited = Json::array();
     for (const Json& entry : edits.entries()) {
         const qint64 admissionId = asInt(member(entry, "admissionId"));
@@ -59,13 +73,66 @@ Json sheetBody(const JsonRows& rows, const RemarkEdits& edits)
             if (key != "admissionId")
                 edited.push_back(cellKey(admissionId, QString::fromStdString(key)));
     }
-    body["edited"] = std::move(edited);
+    // The cells are laid down in a row, not looked up key by key: an object finds a key by
+    // walking its members, and a sheet of thousands of students holds tens of thousands. A
+    // student listed twice keeps the first place with the last texts, as setting by key did.
+    const std::vector<RemarkField>& fields = remarkFields();
+    Json::object_t cells;
+    Json::object_t::Container& laid = cells;
+    laid.reserve(1 + rows.size() * fields.size());
+    laid.emplace_back("edited", std::move(edited));
+    std::unordered_map<qint64, std::size_t> placed;
+    placed.reserve(rows.size());
+    const bool anyEdits = !edits.isEmpty();
     for (const Json& row : rows) {
         const qint64 admissionId = asInt(member(row, "admissionId"));
-        for (const RemarkField& field : remarkFields())
-            body[cellKey(admissionId, QString::fromLatin1(field.key))] = remarksCurrent(edits, row, field.key).toStdString();
+        const auto [first, fresh] = placed.emplace(admissionId, laid.size());
+        const Json& remark = member(row, "remark");
+        const std::string id = std::to_string(admissionId) + '/';
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const char* key = fields[f].key;
+            Json text;
+            if (anyEdits)
+                text = remarksCurrent(edits, row, key).toStdString();
+            else if (!remark.is_object())
+                text = std::string();
+            else if (const Json& stored = member(remark, key); stored.is_string())
+                text = stored;
+            else
+                text = asText(stored).toStdString();
+            if (fresh)
+                laid.emplace_back(id + key, std::move(text));
+            else
+                laid[first->second + f].second = std::move(text);
+        }
     }
-    return body;
+    return Json(std::move(cells));
+}
+
+// The edited cells whose text is not the one the sheet loaded, by cell: what counts as unsaved
+// work. The sheet's tens of thousands of cells are not compared for it.
+Json changedCells(const JsonRows& rows, const RemarkEdits& edits)
+{
+    Json changed = Json::object();
+    if (edits.isEmpty())
+        return changed;
+    std::unordered_map<qint64, const Json*> byId;
+    byId.reserve(rows.size());
+    for (const Json& row : rows)
+        byId.emplace(asInt(member(row, "admissionId")), &row);
+    const RemarkEdits none;
+    for (const Json& entry : edits.entries()) {
+        const qint64 admissionId = asInt(member(entry, "admissionId"));
+        const auto row = byId.find(admissionId);
+        for (const auto& [key, text] : entry.items()) {
+            if (key == "admissionId")
+                continue;
+            const QString typed = asText(text);
+            if (row == byId.end() || remarksCurrent(none, *row->second, key.c_str()) != typed)
+                changed[cellKey(admissionId, QString::fromStdString(key))] = typed.toStdString();
+        }
+    }
+    return changed;
 }
 
 // The entries a save sends: one per edited student, in the order of the edits, with the
@@ -189,6 +256,7 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
         co_return QString();
     };
     sheet.editing.body = [this] { return body(); };
+    sheet.editing.unsaved = [this] { return rows_ ? changedCells(*rows_, *edits_) : Json::object(); };
     sheet.editing.check = [this] {
         return edits_->isEmpty() ? FieldErrors{{QStringLiteral("entries"), QStringLiteral("Nothing was changed.")}}
                                  : FieldErrors{};
@@ -275,9 +343,9 @@ TableCell AddExamRemarksScreen::remarkCell(int index, int fieldIndex) const
     const Json& row = (*rows_)[std::size_t(index)];
     const RemarkField& field = remarkFields()[std::size_t(fieldIndex)];
     const qint64 admissionId = asInt(member(row, "admissionId"));
-    const QString key = QString::fromLatin1(field.key);
+    const QString& key = remarkKeys()[fieldIndex];
     const QString current = remarksCurrent(*edits_, row, field.key);
-    const QString name = field.label + QStringLiteral(", ") + asText(member(row, "name"));
+    const QString student = asText(member(row, "name"));
     const QPointer<AddExamRemarksScreen> self(const_cast<AddExamRemarksScreen*>(this));
     const std::shared_ptr<RemarkEdits> edits = edits_;
     const int column = 2 + fieldIndex;
@@ -292,20 +360,22 @@ TableCell AddExamRemarksScreen::remarkCell(int index, int fieldIndex) const
         return choiceCell({.text = current,
                            .choices = current.isEmpty() || offered_.contains(current) ? offered_
                                                                                       : remarkChoices(presets_, current),
-                           .name = name,
+                           .name = field.label,
                            .width = int(kRemarksChoiceWidth),
                            .objectName = field.label,
-                           .onChosen = keep});
+                           .onChosen = keep,
+                           .record = student});
     const bool wide = key == QStringLiteral("remarks");
     return typedTextCell({.text = current,
-                          .name = name,
+                          .name = field.label,
                           .width = int(wide ? kRemarksTextWidth : kRemarksAttendanceWidth),
                           .objectName = field.label,
                           .maxLength = kRemarksMaxLength,
                           .onTyped = [keep](const QString& text) -> std::optional<QString> {
                               keep(text);
                               return std::nullopt;
-                          }});
+                          },
+                          .record = student});
 }
 
 void AddExamRemarksScreen::search()
@@ -318,7 +388,7 @@ void AddExamRemarksScreen::search()
     searched_->search(Json{{"examHeldId", *chosen.examHeldId}, {"classSectionId", *chosen.classSectionId}});
 }
 
-Json AddExamRemarksScreen::body() const { return sheetBody(rows_.value_or(JsonRows()), *edits_); }
+Json AddExamRemarksScreen::body() const { return rows_ ? sheetBody(*rows_, *edits_) : sheetBody(JsonRows(), *edits_); }
 
 void AddExamRemarksScreen::keepTyped(const Json& typed)
 {

@@ -198,7 +198,7 @@ void BulkResultEntryScreen::showSheet()
                                                           if (self)
                                                               self->deleteRow(row);
                                                       }}});
-        cells.push_back({row->registrationNo, row->name, row->fatherName, marksCell(index), std::move(action)});
+        cells.push_back(movedRow(row->registrationNo, row->name, row->fatherName, marksCell(index), std::move(action)));
     }
     table_->setRows(std::move(cells));
 }
@@ -212,7 +212,7 @@ TableCell BulkResultEntryScreen::marksCell(int index) const
         error = fieldErrors_.value(row->admissionId);
     const QPointer<BulkResultEntryScreen> self(const_cast<BulkResultEntryScreen*>(this));
     return typedTextCell({.text = row->marks,
-                          .name = QStringLiteral("Obt. Marks, ") + row->name,
+                          .name = QStringLiteral("Obt. Marks"),
                           .width = int(kBulkMarksWidth),
                           .error = error,
                           .objectName = QStringLiteral("Obt. Marks"),
@@ -225,7 +225,8 @@ TableCell BulkResultEntryScreen::marksCell(int index) const
                               self->table_->setCell(index, kBulkMarksColumn, self->marksCell(index));
                               const auto error = self->fieldErrors_.constFind(row->admissionId);
                               return error == self->fieldErrors_.constEnd() ? std::nullopt : std::optional<QString>(*error);
-                          }});
+                          },
+                          .record = row->name});
 }
 
 Json BulkResultEntryScreen::body() const { return sheetBody(rows_.value_or(MarkRows())); }

@@ -199,7 +199,7 @@ void DateSheetScreen::showList()
                                 if (self)
                                     self->deleteLine(line);
                             }}});
-        rows.push_back({line->subject, dateCell(row), std::move(from), std::move(to), std::move(total), std::move(action)});
+        rows.push_back(movedRow(line->subject, dateCell(row), std::move(from), std::move(to), std::move(total), std::move(action)));
     }
     table_->setRows(std::move(rows));
 }
@@ -210,14 +210,15 @@ TableCell DateSheetScreen::dateCell(int row) const
     const std::shared_ptr<DateSheetLine> line = (*lines_)[std::size_t(row)];
     const QPointer<DateSheetScreen> self(const_cast<DateSheetScreen*>(this));
     return dayCell({.day = line->date,
-                    .name = QStringLiteral("Date, ") + line->subject,
+                    .name = QStringLiteral("Date"),
                     .width = int(kSheetDateWidth),
                     .objectName = QStringLiteral("Date"),
                     .onPicked = [self, line, row](QDate day) {
                         line->date = day;
                         if (self && self->lines_ && row < int(self->lines_->size()) && (*self->lines_)[std::size_t(row)] == line)
                             self->table_->setCell(row, 1, self->dateCell(row));
-                    }});
+                    },
+                    .record = line->subject});
 }
 
 Json DateSheetScreen::body() const { return sheetBody(lines_.value_or(SheetLines())); }

@@ -257,8 +257,8 @@ void EditStudentResultsScreen::showMarks()
     for (std::size_t i = 0; i < results.size() && i < marks_.size(); ++i) {
         const Json& row = results[i];
         const Json& total = member(row, "totalMarks");
-        rows.push_back({asText(member(row, "subject")), marksCell(int(i), asText(member(row, "subject"))),
-                        total.is_null() ? QString() : markText(asNum(total))});
+        const QString subject = asText(member(row, "subject"));
+        rows.push_back(movedRow(subject, marksCell(int(i), subject), total.is_null() ? QString() : markText(asNum(total))));
     }
     table_->setRows(std::move(rows));
 }
@@ -269,7 +269,7 @@ TableCell EditStudentResultsScreen::marksCell(int index, const QString& subject)
     const std::shared_ptr<MarksLine> line = marks_[std::size_t(index)];
     const QPointer<EditStudentResultsScreen> self(const_cast<EditStudentResultsScreen*>(this));
     return typedTextCell({.text = line->text,
-                          .name = QStringLiteral("Marks, ") + subject,
+                          .name = QStringLiteral("Marks"),
                           .width = int(kStudentMarksWidth),
                           .error = line->error,
                           .objectName = QStringLiteral("Marks"),
@@ -279,7 +279,8 @@ TableCell EditStudentResultsScreen::marksCell(int index, const QString& subject)
                               if (self && index < int(self->marks_.size()) && self->marks_[std::size_t(index)] == line)
                                   self->table_->setCell(index, kStudentMarksColumn, self->marksCell(index, subject));
                               return line->error;
-                          }});
+                          },
+                          .record = subject});
 }
 
 void EditStudentResultsScreen::showRemarkFields()

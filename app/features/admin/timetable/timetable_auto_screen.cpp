@@ -358,7 +358,7 @@ void TimetableAutoScreen::showOthers()
                             std::erase(self->others_, line);
                             self->showOthers();
                         }}});
-        rows.push_back({std::move(period), std::move(description), std::move(duration), std::move(remove)});
+        rows.push_back(movedRow(std::move(period), std::move(description), std::move(duration), std::move(remove)));
     }
     othersTable_->setRows(std::move(rows));
 }

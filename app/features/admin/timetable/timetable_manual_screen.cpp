@@ -244,7 +244,7 @@ void TimetableManualScreen::showLines()
                                 if (self)
                                     self->deleteLine(line);
                             }}});
-        rows.push_back({std::move(pno), line->subjectName, std::move(from), std::move(to), std::move(action)});
+        rows.push_back(movedRow(std::move(pno), line->subjectName, std::move(from), std::move(to), std::move(action)));
     }
     table_->setRows(std::move(rows));
 }
