@@ -16,6 +16,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -191,6 +192,24 @@ private slots:
         QCOMPARE(f.sent("GET", "results/remarks").at(1).queryValue("classSectionId"), std::optional<QString>("100"));
         QCOMPARE(f.sent("GET", "results/remarks").at(2).queryValue("classSectionId"), std::optional<QString>("100"));
         QTRY_VERIFY(screen->edits().isEmpty());
+    }
+
+    // A cell typed, then typed back to what the sheet loaded, or a choice made and then the
+    // stored one chosen again, is no unsaved work; a cell left changed is.
+    void onlyCellsLeftChangedAreUnsaved()
+    {
+        open();
+        loadSheet();
+        QVERIFY(!UnsavedEdits::in(screen));
+        type(0, "Remarks", "Works harder");
+        pick(0, "Manners", "Fair");
+        QVERIFY(UnsavedEdits::in(screen));
+        type(0, "Remarks", "Works hard");
+        QVERIFY(UnsavedEdits::in(screen));
+        pick(0, "Manners", "Good");
+        QVERIFY(!UnsavedEdits::in(screen));
+        type(2, "Attendance", "30/42");
+        QVERIFY(UnsavedEdits::in(screen));
     }
 
     void aFailedSaveKeepsTheEdits()
