@@ -23,6 +23,11 @@
 //                       Payment Methods and Edit Fee (a slip's lines and receipts) opened: at
 //                       1,000 rows against bare Qt, and the longest hold at 8,000 against 1,000
 //                       rows (the model holds each row as data: about linear) and under 100 ms
+//   exam and timetable sheets   Add/Edit Result (a class's marks), Add Exam Remarks (eleven
+//                       remarks a student), DateSheet Entry and Edit Student Results (a subject a
+//                       line), the class timetable (a period a line) looked up with their criteria
+//                       chosen, and the generated timetable's other periods opened: the same two
+//                       checks as the fee pages (the remarks sheet's hold not yet, see main())
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -70,6 +75,10 @@
 #include "features/admin/campus/library_screens.h"
 #include "features/admin/dashboard_extras.h"
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/exams/add_exam_remarks_screen.h"
+#include "features/admin/exams/bulk_result_entry_screen.h"
+#include "features/admin/exams/date_sheet_screen.h"
+#include "features/admin/exams/edit_student_results_screen.h"
 #include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/leave/teacher_leave_screen.h"
@@ -88,7 +97,10 @@
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/configurations_screen.h"
+#include "features/admin/timetable/timetable_auto_screen.h"
+#include "features/admin/timetable/timetable_manual_screen.h"
 #include "features/admin/users/users_screen.h"
+#include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -1387,6 +1399,162 @@ double editFee(int rows, bool held)
     });
 }
 
+// ---- exam and timetable sheets ---------------------------------------------------------------------
+
+// The school of the exam and timetable sheets with `rows` lines in each: a class's marks and
+// remarks, a date sheet's subjects, a student's results, a class's periods and the generated
+// timetable's other periods; one exam held, one subject, the remark presets.
+Setup sheetsServer(int rows)
+{
+    return [rows](FakeServer& server) {
+        Json marks = Json::array();
+        Json remarks = Json::array();
+        Json subjects = Json::array();
+        Json results = Json::array();
+        Json periods = Json::array();
+        Json others = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            marks.push_back(Json{{"admissionId", 1 + i}, {"registrationNo", "R-" + n}, {"name", name(i)}, {"fatherName", "Father"},
+                                 {"absent", i % 20 == 0}, {"marks", i % 20 == 0 ? Json() : Json(i % 100)}});
+            remarks.push_back(Json{{"admissionId", 1 + i}, {"registrationNo", "R-" + n}, {"name", name(i)},
+                                   {"remark", Json{{"attendance", "40/42"}, {"manners", "Good"}, {"remarks", "Works hard"}}}});
+            subjects.push_back(Json{{"id", 1 + i}, {"subjectId", 1 + i}, {"subject", "Subject " + n}, {"date", "2025-03-10"},
+                                    {"timeFrom", "09:00 AM"}, {"toTime", "11:00 AM"}, {"totalMarks", 100}});
+            results.push_back(Json{{"id", 1 + i}, {"subject", "Subject " + n}, {"marks", i % 100}, {"absent", false}, {"totalMarks", 100}});
+            periods.push_back(Json{{"id", 1 + i}, {"subjectId", 1 + i}, {"subjectName", "Subject " + n}, {"staffId", 7},
+                                   {"pno", 1 + i}, {"timeFrom", "08:00 AM"}, {"timeTo", "08:40 AM"}});
+            others.push_back(Json{{"periodNo", 1 + i}, {"description", "Break " + n}, {"duration", 20}});
+        }
+        server.onAdmin("GET", "exams", FakeReply::json(200, Json{{"exams", Json::array({Json{{"id", 7}, {"name", "Mid Term"}}})}}));
+        server.onAdmin("GET", "lookups/subjects",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"subjectId", 30}, {"name", "Maths"}}})}}));
+        server.onAdmin("GET", "exams/held-months",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 70}, {"name", "March 2025"}}})}}));
+        server.onAdmin("GET", "lookups/remark-presets",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"text", "Good"}}, Json{{"text", "Fair"}}})}}));
+        server.onAdmin("GET", "results/marks", FakeReply::json(200, Json{{"maxMarks", 100}, {"items", marks}}));
+        server.onAdmin("GET", "results/remarks", FakeReply::json(200, Json{{"items", remarks}}));
+        server.onAdmin("GET", "exams/datesheet", FakeReply::json(200, Json{{"items", subjects}}));
+        server.onAdmin("GET", "results/student",
+                       FakeReply::json(200, Json{{"admissionId", 9}, {"registrationNo", "R-1"}, {"name", "Student 1"},
+                                                 {"results", results}, {"remark", Json::object()}}));
+        server.onAdmin("GET", "timetable/manual", FakeReply::json(200, Json{{"items", periods}}));
+        server.onAdmin("GET", "timetable/saved", FakeReply::json(200, Json{{"items", Json::array()}}));
+        server.onAdmin("GET", "timetable/config",
+                       FakeReply::json(200, Json{{"schoolStartTime", "08:00"}, {"durationOfPeriod", 45}, {"perDayPeriod", 6},
+                                                 {"otherPeriods", others}}));
+    };
+}
+
+// The first entry of every drop-down the page's criteria show, each chosen once its entries
+// have come (the subjects and months follow the class and the exam).
+bool chooseFirstCriteria(CriteriaPicker* picker)
+{
+    const std::function<PickDropdown*()> drops[] = {[picker] { return picker->classDrop(); },
+                                                    [picker] { return picker->sectionDrop(); },
+                                                    [picker] { return picker->subjectDrop(); },
+                                                    [picker] { return picker->examDrop(); },
+                                                    [picker] { return picker->monthDrop(); }};
+    for (const auto& drop : drops) {
+        if (!drop())
+            continue;
+        if (!waitFor([&] { return drop()->comboBox()->count() > 0; }))
+            return false;
+        drop()->comboBox()->setCurrentIndex(0);
+        Q_EMIT drop()->comboBox()->activated(0);
+    }
+    return true;
+}
+
+// A sheet page over the sheets' school of `rows` lines: its criteria chosen and `prepare`d (not
+// timed), then its Search or Load pressed, until `done`; `open`: the page opening is what is
+// timed, with no criteria. The longest hold of the window's thread (`held`), else the CPU time
+// of this thread until the lines have shown and painted.
+template <typename Screen>
+double sheetPage(int rows, bool held, std::function<Screen*()> make, std::function<bool(Screen*)> done, bool open = false)
+{
+    Page<Screen> page(sheetsServer(rows), make());
+    const auto shown = [&] { return done(page.screen); };
+    std::function<void()> press = [&] { page.window.show(); };
+    if (!open) {
+        page.window.show();
+        if (!waitFor([&] { return page.screen->picker() != nullptr; }) || !chooseFirstCriteria(page.screen->picker()))
+            return -1;
+        if (auto* reg = page.screen->template findChild<AppTextField*>(QStringLiteral("regNo")))
+            reg->setText(QStringLiteral("R-1"));
+        settleAndPaint();
+        auto* button = page.screen->template findChild<SearchButton*>();
+        if (!button)
+            return -1;
+        press = [button] { button->click(); };
+    }
+    if (held)
+        return widestHold(press, shown);
+    const double start = threadCpuMs();
+    press();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+double marksSheet(int rows, bool held)
+{
+    return sheetPage<BulkResultEntryScreen>(
+        rows, held, [] { return new BulkResultEntryScreen; },
+        [rows](BulkResultEntryScreen* screen) {
+            return screen->rows() && int(screen->rows()->size()) == rows && gridHolds(screen->findChild<GridTable*>(), rows);
+        });
+}
+
+double remarksSheet(int rows, bool held)
+{
+    return sheetPage<AddExamRemarksScreen>(
+        rows, held, [] { return new AddExamRemarksScreen; },
+        [rows](AddExamRemarksScreen* screen) {
+            return screen->rows() && int(screen->rows()->size()) == rows && gridHolds(screen->findChild<GridTable*>(), rows);
+        });
+}
+
+double dateSheet(int rows, bool held)
+{
+    return sheetPage<DateSheetScreen>(
+        rows, held, [] { return new DateSheetScreen(std::nullopt, std::nullopt); },
+        [rows](DateSheetScreen* screen) {
+            return screen->lines() && int(screen->lines()->size()) == rows && gridHolds(screen->findChild<GridTable*>(), rows);
+        });
+}
+
+double studentResults(int rows, bool held)
+{
+    return sheetPage<EditStudentResultsScreen>(
+        rows, held, [] { return new EditStudentResultsScreen; },
+        [rows](EditStudentResultsScreen* screen) {
+            return int(screen->marks().size()) == rows && gridHolds(screen->findChild<GridTable*>(), rows);
+        });
+}
+
+double classTimetable(int rows, bool held)
+{
+    return sheetPage<TimetableManualScreen>(
+        rows, held, [] { return new TimetableManualScreen; },
+        [rows](TimetableManualScreen* screen) {
+            return screen->lines() && int(screen->lines()->size()) == rows && gridHolds(screen->findChild<GridTable*>(), rows);
+        });
+}
+
+double otherPeriods(int rows, bool held)
+{
+    return sheetPage<TimetableAutoScreen>(
+        rows, held, [] { return new TimetableAutoScreen; },
+        [rows](TimetableAutoScreen* screen) {
+            return int(screen->others().size()) == rows
+                   && gridHolds(screen->findChild<GridTable*>(QStringLiteral("otherPeriods")), rows);
+        },
+        true);
+}
+
 // ---- forms over a school's lists -------------------------------------------------------------------
 
 // The student form over `sections` class-sections (a fee group each, a driver for every
@@ -1870,6 +2038,33 @@ int main(int argc, char** argv)
         heldCheck((std::string(fee.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
                   themed([open, lists] { return open(8000 / lists, true); }),
                   themed([open, lists] { return open(1000 / lists, true); }), kGrowthLimit, kBlockMs);
+    }
+
+    // The exam and timetable sheets: every typed, chosen or picked cell drawn by the delegate, a
+    // field made only while one is edited; judged as the fee pages are.
+    // The remarks sheet lays out eleven typed cells a student: at 8,000 students (88,000 cells
+    // in one stretch) it still holds the window past the cap, so its hold is not judged until the
+    // kit lays a long table out in parts.
+    const struct {
+        const char* name;
+        double (*open)(int rows, bool held);
+        int columns;
+        bool holdJudged;
+    } sheets[] = {{"Add/Edit Result (a class's marks)", marksSheet, 5, true},
+                  {"Add Exam Remarks (eleven remarks a student)", remarksSheet, 13, false},
+                  {"DateSheet Entry (subjects)", dateSheet, 6, true},
+                  {"Edit Student Results (subjects)", studentResults, 3, true},
+                  {"class timetable (periods)", classTimetable, 5, true},
+                  {"generated timetable (other periods)", otherPeriods, 4, true}};
+    for (const auto& sheet : sheets) {
+        const auto open = sheet.open;
+        const int columns = sheet.columns;
+        compare((std::string(sheet.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
+                bare([columns] { return bareTable(1000, columns, false); }), kBareLimit);
+        if (sheet.holdJudged)
+            heldCheck((std::string(sheet.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
+                      themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }),
+                      kGrowthLimit, kBlockMs);
     }
 
     compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),

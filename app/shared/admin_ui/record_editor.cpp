@@ -331,7 +331,12 @@ void RecordEditor::showLoaded(const std::function<void()>& show)
     if (show)
         show();
     loadedBody_ = options_.body ? options_.body() : Json::object();
-    edits_->settle();
+    // The form as loaded is that body where nothing else of it counts: made once, not twice,
+    // for a record of thousands of lines.
+    if (options_.unsaved || options_.typed)
+        edits_->settle();
+    else
+        edits_->settle(loadedBody_);
     showState();
 }
 

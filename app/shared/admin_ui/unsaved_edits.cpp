@@ -31,6 +31,12 @@ void UnsavedEdits::settle()
         settled_ = form_();
 }
 
+void UnsavedEdits::settle(Json form)
+{
+    if (form_)
+        settled_ = std::move(form);
+}
+
 void UnsavedEdits::adjustSettled(const std::function<Json(const Json& settled)>& adjust)
 {
     if (settled_)

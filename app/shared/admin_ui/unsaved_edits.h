@@ -38,6 +38,8 @@ public:
     static UnsavedEdits* comparing(QObject* reader, std::function<Json()> form);
     // The form as it stands now is what was loaded or saved.
     void settle();
+    // The same, for a caller that has made the form as it stands now already.
+    void settle(Json form);
     // What was loaded is seen anew (a list the form shows came after it): the settled form
     // becomes `adjust` of it, so that edits made meanwhile stay pending and the list's arrival
     // is none. Nothing before the first settle().

@@ -46,6 +46,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
+#include "support/table_keys.h"
 #include "support/demo_session.h"
 #include "support/save_relay.h"
 #include "support/test_theme.h"
@@ -116,7 +117,12 @@ QLineEdit* recordField(QWidget* page, const QString& key)
         return field->findChild<QLineEdit*>();
     auto* fields = page->findChild<RecordFields*>();
     AppTextField* text = fields ? fields->textField(key) : nullptr;
-    return text ? text->lineEdit() : nullptr;
+    if (text)
+        return text->lineEdit();
+    // A page that keeps its lines in a table: the first line's cell of that column, its field
+    // opened by Return on the cell.
+    AppTextField* cell = testing::openFieldIn(page, key);
+    return cell ? cell->lineEdit() : nullptr;
 }
 
 // A page, and what replaces what it shows (its editor, form, list or card) while the user stays.
@@ -513,6 +519,7 @@ void saveAStudentResult(testing::DemoSession& session, QWidget* page)
     QTRY_VERIFY(session.server->requestsTo("GET", adminPath("results/student")).size() > reads);
     QTRY_VERIFY(!marks);
     QTRY_VERIFY(recordField(page, "Marks") && save->isEnabled());
+    QCOMPARE(recordField(page, "Marks")->text(), QString("41"));
 }
 
 // A report: its criteria chosen, Search, then Search again; its output (a table, or the

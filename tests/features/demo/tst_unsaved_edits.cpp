@@ -37,6 +37,7 @@
 #include "support/test_theme.h"
 #include "support/next_load.h"
 #include "support/messages_said.h"
+#include "support/table_keys.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -372,7 +373,12 @@ class UnsavedEditsTest : public QObject {
         // A form of the record kit names its fields by their keys.
         auto* fields = page ? page->findChild<RecordFields*>() : nullptr;
         AppTextField* text = fields ? fields->textField(name) : nullptr;
-        return text ? text->lineEdit() : nullptr;
+        if (text)
+            return text->lineEdit();
+        // A page that keeps its lines in a table: the first line's cell of that column, its
+        // field opened by Return on the cell (and closed again as the keyboard leaves it).
+        AppTextField* cell = testing::openFieldIn(page, name);
+        return cell ? cell->lineEdit() : nullptr;
     }
 
     // The input a user types into: a one-line field as fieldOn finds it, else the lines of the
@@ -540,6 +546,10 @@ private slots:
         edit->setFocus();
         QTest::keyClicks(edit, " typed");
         const QString typed = textIn(edit);
+        // A table cell's field goes as the keyboard leaves it: read again where the page shows it.
+        const QPointer<QWidget> typedIn(edit);
+        const QString field = kEditingPages[entry].field;
+        const auto shownNow = [&]() -> QString { return typedIn ? textIn(typedIn) : textIn(inputOn(page, field)); };
         QVERIFY(UnsavedEdits::in(page));
 
         // "Cancel": the page stays with everything typed.
@@ -552,7 +562,7 @@ private slots:
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt() && !root()->router()->isAsking());
         QCOMPARE(screen(), page.data());
-        QCOMPARE(textIn(edit), typed);
+        QCOMPARE(shownNow(), typed);
         QVERIFY(root()->isVisible());
         QVERIFY(!mainWindow || mainWindow->isVisible());
         QVERIFY(root()->session()->token().has_value());

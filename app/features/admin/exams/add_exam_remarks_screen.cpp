@@ -14,6 +14,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,9 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace zorvane {
 
@@ -46,23 +50,22 @@ QString remarksCurrent(const RemarkEdits& edits, const Json& row, const char* ke
     return QString();
 }
 
-QWidget* remarksTextCell(const RemarkField& field, const QString& current, std::function<void(const QString&)> record)
+// The remark keys as texts, made once rather than for every cell of a long sheet.
+const QStringList& remarkKeys()
 {
-    auto* edit = new FieldLineEdit;
-    edit->setObjectName(field.label);
-    edit->setAccessibleName(field.label);
-    edit->setValidator(new LengthValidator(kRemarksMaxLength, edit));
-    edit->setText(current);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(record));
-    const bool wide = QString::fromLatin1(field.key) == QStringLiteral("remarks");
-    return new FieldBox(wide ? kRemarksTextWidth : kRemarksAttendanceWidth, edit);
+    static const QStringList keys = [] {
+        QStringList texts;
+        for (const RemarkField& field : remarkFields())
+            texts << QString::fromLatin1(field.key);
+        return texts;
+    }();
+    return keys;
 }
 
 std::string cellKey(qint64 admissionId, const QString& key) { return (QString::number(admissionId) + '/' + key).toStdString(); }
 
 Json sheetBody(const JsonRows& rows, const RemarkEdits& edits)
 {
-    Json body = Json::object();
     Json edited = Json::array();
     for (const Json& entry : edits.entries()) {
         const qint64 admissionId = asInt(member(entry, "admissionId"));
@@ -70,13 +73,66 @@ Json sheetBody(const JsonRows& rows, const RemarkEdits& edits)
             if (key != "admissionId")
                 edited.push_back(cellKey(admissionId, QString::fromStdString(key)));
     }
-    body["edited"] = std::move(edited);
+    // The cells are laid down in a row, not looked up key by key: an object finds a key by
+    // walking its members, and a sheet of thousands of students holds tens of thousands. A
+    // student listed twice keeps the first place with the last texts, as setting by key did.
+    const std::vector<RemarkField>& fields = remarkFields();
+    Json::object_t cells;
+    Json::object_t::Container& laid = cells;
+    laid.reserve(1 + rows.size() * fields.size());
+    laid.emplace_back("edited", std::move(edited));
+    std::unordered_map<qint64, std::size_t> placed;
+    placed.reserve(rows.size());
+    const bool anyEdits = !edits.isEmpty();
     for (const Json& row : rows) {
         const qint64 admissionId = asInt(member(row, "admissionId"));
-        for (const RemarkField& field : remarkFields())
-            body[cellKey(admissionId, QString::fromLatin1(field.key))] = remarksCurrent(edits, row, field.key).toStdString();
+        const auto [first, fresh] = placed.emplace(admissionId, laid.size());
+        const Json& remark = member(row, "remark");
+        const std::string id = std::to_string(admissionId) + '/';
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const char* key = fields[f].key;
+            Json text;
+            if (anyEdits)
+                text = remarksCurrent(edits, row, key).toStdString();
+            else if (!remark.is_object())
+                text = std::string();
+            else if (const Json& stored = member(remark, key); stored.is_string())
+                text = stored;
+            else
+                text = asText(stored).toStdString();
+            if (fresh)
+                laid.emplace_back(id + key, std::move(text));
+            else
+                laid[first->second + f].second = std::move(text);
+        }
     }
-    return body;
+    return Json(std::move(cells));
+}
+
+// The edited cells whose text is not the one the sheet loaded, by cell: what counts as unsaved
+// work. The sheet's tens of thousands of cells are not compared for it.
+Json changedCells(const JsonRows& rows, const RemarkEdits& edits)
+{
+    Json changed = Json::object();
+    if (edits.isEmpty())
+        return changed;
+    std::unordered_map<qint64, const Json*> byId;
+    byId.reserve(rows.size());
+    for (const Json& row : rows)
+        byId.emplace(asInt(member(row, "admissionId")), &row);
+    const RemarkEdits none;
+    for (const Json& entry : edits.entries()) {
+        const qint64 admissionId = asInt(member(entry, "admissionId"));
+        const auto row = byId.find(admissionId);
+        for (const auto& [key, text] : entry.items()) {
+            if (key == "admissionId")
+                continue;
+            const QString typed = asText(text);
+            if (row == byId.end() || remarksCurrent(none, *row->second, key.c_str()) != typed)
+                changed[cellKey(admissionId, QString::fromStdString(key))] = typed.toStdString();
+        }
+    }
+    return changed;
 }
 
 // The entries a save sends: one per edited student, in the order of the edits, with the
@@ -200,6 +256,7 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
         co_return QString();
     };
     sheet.editing.body = [this] { return body(); };
+    sheet.editing.unsaved = [this] { return rows_ ? changedCells(*rows_, *edits_) : Json::object(); };
     sheet.editing.check = [this] {
         return edits_->isEmpty() ? FieldErrors{{QStringLiteral("entries"), QStringLiteral("Nothing was changed.")}}
                                  : FieldErrors{};
@@ -253,6 +310,7 @@ QCoro::Task<void> AddExamRemarksScreen::loadPresets()
         if (!self)
             return;
         self->presets_ = texts;
+        self->offered_ = remarkChoices(texts, QString());
         // The choice cells offer the presets: drawn again once, when they arrive.
         if (self->rows_ && !self->rows_->empty())
             self->showSheet();
@@ -264,29 +322,60 @@ void AddExamRemarksScreen::showSheet()
     if (!rows_)
         return;
     save_->setVisible(!rows_->empty());
-    const std::shared_ptr<RemarkEdits> edits = edits_;
-    const QStringList presets = presets_;
     std::vector<GridTable::Row> cells;
     cells.reserve(rows_->size());
-    for (const Json& row : *rows_) {
+    const int fields = int(remarkFields().size());
+    for (int index = 0; index < int(rows_->size()); ++index) {
+        const Json& row = (*rows_)[std::size_t(index)];
         GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "name"))};
-        const qint64 admissionId = asInt(member(row, "admissionId"));
-        for (const RemarkField& field : remarkFields()) {
-            const QString key = QString::fromLatin1(field.key);
-            std::function<void(const QString&)> record = [edits, admissionId, key](const QString& text) {
-                edits->set(admissionId, key, text);
-            };
-            const bool choice = field.choice;
-            line.push_back(TableCell::control([edits, row, field, presets, record, choice]() -> QWidget* {
-                const QString current = remarksCurrent(*edits, row, field.key);
-                if (choice)
-                    return remarkChoiceBox(field.label, false, kRemarksChoiceWidth, presets, current, record);
-                return remarksTextCell(field, current, record);
-            }));
-        }
+        line.reserve(std::size_t(2 + fields));
+        for (int field = 0; field < fields; ++field)
+            line.push_back(remarkCell(index, field));
         cells.push_back(std::move(line));
     }
     table_->setRows(std::move(cells));
+}
+
+// One remark of a student, drawn in its cell: a preset chosen, or a text typed. What the user
+// gives goes into the edits and the cell shows it again.
+TableCell AddExamRemarksScreen::remarkCell(int index, int fieldIndex) const
+{
+    const Json& row = (*rows_)[std::size_t(index)];
+    const RemarkField& field = remarkFields()[std::size_t(fieldIndex)];
+    const qint64 admissionId = asInt(member(row, "admissionId"));
+    const QString& key = remarkKeys()[fieldIndex];
+    const QString current = remarksCurrent(*edits_, row, field.key);
+    const QString student = asText(member(row, "name"));
+    const QPointer<AddExamRemarksScreen> self(const_cast<AddExamRemarksScreen*>(this));
+    const std::shared_ptr<RemarkEdits> edits = edits_;
+    const int column = 2 + fieldIndex;
+    // Kept in the edits, then shown in the cell while the sheet of the row is still on screen.
+    const auto keep = [self, edits, admissionId, key, index, fieldIndex, column](const QString& text) {
+        edits->set(admissionId, key, text);
+        if (self && self->rows_ && index < int(self->rows_->size())
+            && asInt(member((*self->rows_)[std::size_t(index)], "admissionId")) == admissionId)
+            self->table_->setCell(index, column, self->remarkCell(index, fieldIndex));
+    };
+    if (field.choice)
+        return choiceCell({.text = current,
+                           .choices = current.isEmpty() || offered_.contains(current) ? offered_
+                                                                                      : remarkChoices(presets_, current),
+                           .name = field.label,
+                           .width = int(kRemarksChoiceWidth),
+                           .objectName = field.label,
+                           .onChosen = keep,
+                           .record = student});
+    const bool wide = key == QStringLiteral("remarks");
+    return typedTextCell({.text = current,
+                          .name = field.label,
+                          .width = int(wide ? kRemarksTextWidth : kRemarksAttendanceWidth),
+                          .objectName = field.label,
+                          .maxLength = kRemarksMaxLength,
+                          .onTyped = [keep](const QString& text) -> std::optional<QString> {
+                              keep(text);
+                              return std::nullopt;
+                          },
+                          .record = student});
 }
 
 void AddExamRemarksScreen::search()
@@ -299,7 +388,7 @@ void AddExamRemarksScreen::search()
     searched_->search(Json{{"examHeldId", *chosen.examHeldId}, {"classSectionId", *chosen.classSectionId}});
 }
 
-Json AddExamRemarksScreen::body() const { return sheetBody(rows_.value_or(JsonRows()), *edits_); }
+Json AddExamRemarksScreen::body() const { return rows_ ? sheetBody(*rows_, *edits_) : sheetBody(JsonRows(), *edits_); }
 
 void AddExamRemarksScreen::keepTyped(const Json& typed)
 {

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -67,6 +68,7 @@ private:
     QCoro::Task<void> loadPresets();
     void search();
     void showSheet();
+    TableCell remarkCell(int index, int fieldIndex) const;
     // Every cell as the sheet shows it ("<admission id>/<key>", so that two users who change
     // different cells keep both), and under "edited" the cells edited, in the order of the
     // edits: those are what a save sends.
@@ -76,6 +78,8 @@ private:
     PageApi api_;
     Criteria criteria_;
     QStringList presets_;
+    // The presets as a choice cell offers them (once each, none empty).
+    QStringList offered_;
     std::optional<JsonRows> rows_;
     // Shared with the cells, which write into it without rebuilding the table.
     std::shared_ptr<RemarkEdits> edits_ = std::make_shared<RemarkEdits>();

@@ -6,7 +6,6 @@
 #include "shared/admin_ui/record_delete.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/confirm_dialog.h"
-#include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
@@ -15,18 +14,21 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <utility>
 
 namespace zorvane {
 
 namespace {
 
 constexpr double kBulkMarksWidth = 120;
+constexpr int kBulkMarksColumn = 3;
 
 const QString kBulkBeforeSearch = QStringLiteral("Choose the criteria and press search.");
 const QString kBulkNone = QStringLiteral("No student found.");
@@ -34,31 +36,6 @@ const QString kBulkNotANumber = QStringLiteral("Enter a valid Number.");
 const QString kBulkNothing = QStringLiteral("No record modified.");
 
 using MarkRows = std::vector<std::shared_ptr<MarkRow>>;
-
-// The marks field of a row with the row's message under it.
-QWidget* bulkMarksCell(const std::shared_ptr<MarkRow>& row, const std::optional<QString>& error)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* edit = new FieldLineEdit;
-    edit->setObjectName(QStringLiteral("Obt. Marks"));
-    edit->setAccessibleName(QStringLiteral("Obt. Marks"));
-    edit->setPlaceholderText(QStringLiteral("A = absent"));
-    edit->setText(row->marks);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [row](const QString& text) { row->marks = text; });
-    column->addWidget(new FieldBox(kBulkMarksWidth, edit));
-    if (error) {
-        auto* message = new QLabel(*error);
-        message->setObjectName(QStringLiteral("marksError"));
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        setTextColor(message, ColorRole::DangerFg);
-        column->addWidget(message);
-    }
-    return cell;
-}
 
 // The entries a save files.
 JsonRows filedEntries(const Json& body)
@@ -211,11 +188,8 @@ void BulkResultEntryScreen::showSheet()
     const QPointer<BulkResultEntryScreen> self(this);
     std::vector<GridTable::Row> cells;
     cells.reserve(rows_->size());
-    for (const std::shared_ptr<MarkRow>& row : *rows_) {
-        std::optional<QString> error;
-        if (fieldErrors_.contains(row->admissionId))
-            error = fieldErrors_.value(row->admissionId);
-        TableCell marks = TableCell::control([row, error] { return bulkMarksCell(row, error); });
+    for (int index = 0; index < int(rows_->size()); ++index) {
+        const std::shared_ptr<MarkRow>& row = (*rows_)[std::size_t(index)];
         TableCell action;
         if (row->stored)
             action = TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
@@ -224,9 +198,35 @@ void BulkResultEntryScreen::showSheet()
                                                           if (self)
                                                               self->deleteRow(row);
                                                       }}});
-        cells.push_back({row->registrationNo, row->name, row->fatherName, marks, action});
+        cells.push_back(movedRow(row->registrationNo, row->name, row->fatherName, marksCell(index), std::move(action)));
     }
     table_->setRows(std::move(cells));
+}
+
+// The marks field of a row, drawn in its cell, with the row's message under it.
+TableCell BulkResultEntryScreen::marksCell(int index) const
+{
+    const std::shared_ptr<MarkRow> row = (*rows_)[std::size_t(index)];
+    std::optional<QString> error;
+    if (fieldErrors_.contains(row->admissionId))
+        error = fieldErrors_.value(row->admissionId);
+    const QPointer<BulkResultEntryScreen> self(const_cast<BulkResultEntryScreen*>(this));
+    return typedTextCell({.text = row->marks,
+                          .name = QStringLiteral("Obt. Marks"),
+                          .width = int(kBulkMarksWidth),
+                          .error = error,
+                          .objectName = QStringLiteral("Obt. Marks"),
+                          .hint = QStringLiteral("A = absent"),
+                          .onTyped = [self, row, index](const QString& text) -> std::optional<QString> {
+                              row->marks = text;
+                              if (!self || !self->rows_ || index >= int(self->rows_->size())
+                                  || (*self->rows_)[std::size_t(index)] != row)
+                                  return std::nullopt;
+                              self->table_->setCell(index, kBulkMarksColumn, self->marksCell(index));
+                              const auto error = self->fieldErrors_.constFind(row->admissionId);
+                              return error == self->fieldErrors_.constEnd() ? std::nullopt : std::optional<QString>(*error);
+                          },
+                          .record = row->name});
 }
 
 Json BulkResultEntryScreen::body() const { return sheetBody(rows_.value_or(MarkRows())); }
@@ -276,8 +276,15 @@ void BulkResultEntryScreen::showErrors(const FieldErrors& errors)
     }
     if (shown == fieldErrors_)
         return;
-    fieldErrors_ = std::move(shown);
-    showSheet();
+    const QMap<qint64, QString> before = std::exchange(fieldErrors_, std::move(shown));
+    if (!rows_ || int(rows_->size()) != table_->rowCount())
+        return;
+    // Only the rows whose message changed are drawn again.
+    for (int index = 0; index < int(rows_->size()); ++index) {
+        const qint64 admissionId = (*rows_)[std::size_t(index)]->admissionId;
+        if (before.value(admissionId) != fieldErrors_.value(admissionId))
+            table_->setCell(index, kBulkMarksColumn, marksCell(index));
+    }
 }
 
 void BulkResultEntryScreen::keepTyped(const Json& typed, const Json& loadedBefore)

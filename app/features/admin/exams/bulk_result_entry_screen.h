@@ -7,6 +7,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QMap>
 #include <QWidget>
@@ -66,6 +67,7 @@ private:
     void search();
     void deleteRow(std::shared_ptr<MarkRow> row);
     void showSheet();
+    TableCell marksCell(int index) const;
     // Every student's mark as the sheet would file it; a row left empty as its id alone.
     Json body() const;
     // The page's own refusal: a mark that is no number, negative or above the maximum under

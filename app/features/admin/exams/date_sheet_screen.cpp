@@ -16,6 +16,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -182,23 +183,14 @@ void DateSheetScreen::showList()
     save_->setVisible(!lines_->empty());
     const QPointer<DateSheetScreen> self(this);
     std::vector<GridTable::Row> rows;
-    for (const std::shared_ptr<DateSheetLine>& line : *lines_) {
-        TableCell date = TableCell::control([line] {
-            auto* box = new DateBox(QStringLiteral("Date"), kSheetDateWidth);
-            box->setValue(line->date);
-            QObject::connect(box, &DateBox::changed, box, [line, box](QDate day) {
-                line->date = day;
-                box->setValue(day);
-            });
-            return box;
-        });
-        TableCell from = TableCell::control(
-            [line] { return lineInput(QStringLiteral("From"), QStringLiteral("08:00 AM"), kSheetTimeWidth, &DateSheetLine::timeFrom, line); });
-        TableCell to = TableCell::control(
-            [line] { return lineInput(QStringLiteral("To"), QStringLiteral("10:00 AM"), kSheetTimeWidth, &DateSheetLine::toTime, line); });
-        TableCell total = TableCell::control([line] {
-            return lineInput(QStringLiteral("T. Marks"), QString(), kSheetMarksWidth, &DateSheetLine::totalMarks, line, true);
-        });
+    for (int row = 0; row < int(lines_->size()); ++row) {
+        const std::shared_ptr<DateSheetLine>& line = (*lines_)[std::size_t(row)];
+        TableCell from = lineCell(table_, row, 2, {QStringLiteral("From"), line->subject, QStringLiteral("08:00 AM"), kSheetTimeWidth},
+                                  &DateSheetLine::timeFrom, line);
+        TableCell to = lineCell(table_, row, 3, {QStringLiteral("To"), line->subject, QStringLiteral("10:00 AM"), kSheetTimeWidth},
+                                &DateSheetLine::toTime, line);
+        TableCell total = lineCell(table_, row, 4, {QStringLiteral("T. Marks"), line->subject, QString(), kSheetMarksWidth, true},
+                                   &DateSheetLine::totalMarks, line);
         TableCell action;
         if (line->id >= 1)
             action = TableCell::actionsOf(
@@ -207,9 +199,26 @@ void DateSheetScreen::showList()
                                 if (self)
                                     self->deleteLine(line);
                             }}});
-        rows.push_back({line->subject, date, from, to, total, action});
+        rows.push_back(movedRow(line->subject, dateCell(row), std::move(from), std::move(to), std::move(total), std::move(action)));
     }
     table_->setRows(std::move(rows));
+}
+
+// A subject's day: picked in its cell, kept in the line and shown again.
+TableCell DateSheetScreen::dateCell(int row) const
+{
+    const std::shared_ptr<DateSheetLine> line = (*lines_)[std::size_t(row)];
+    const QPointer<DateSheetScreen> self(const_cast<DateSheetScreen*>(this));
+    return dayCell({.day = line->date,
+                    .name = QStringLiteral("Date"),
+                    .width = int(kSheetDateWidth),
+                    .objectName = QStringLiteral("Date"),
+                    .onPicked = [self, line, row](QDate day) {
+                        line->date = day;
+                        if (self && self->lines_ && row < int(self->lines_->size()) && (*self->lines_)[std::size_t(row)] == line)
+                            self->table_->setCell(row, 1, self->dateCell(row));
+                    },
+                    .record = line->subject});
 }
 
 Json DateSheetScreen::body() const { return sheetBody(lines_.value_or(SheetLines())); }

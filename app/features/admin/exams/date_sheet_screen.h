@@ -7,6 +7,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QDate>
 #include <QWidget>
@@ -56,6 +57,7 @@ private:
     void deleteLine(std::shared_ptr<DateSheetLine> line);
     void criteriaChanged();
     void showList();
+    TableCell dateCell(int row) const;
     // The lines as a save sends them: the total marks as numbers where they read as one.
     Json body() const;
 

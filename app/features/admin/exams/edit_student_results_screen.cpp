@@ -17,6 +17,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,35 +32,12 @@ namespace zorvane {
 namespace {
 
 constexpr double kStudentMarksWidth = 100;
+constexpr int kStudentMarksColumn = 1;
 constexpr double kStudentRemarkWidth = 200;
 constexpr double kStudentRemarksWideWidth = 320;
 
 const QString kStudentNoResults = QStringLiteral("No result entered for this exam.");
 const QString kStudentNotANumber = QStringLiteral("Enter a valid Number.");
-
-QWidget* studentMarksCell(const std::shared_ptr<EditStudentResultsScreen::MarksLine>& line)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* edit = new FieldLineEdit;
-    edit->setObjectName(QStringLiteral("Marks"));
-    edit->setAccessibleName(QStringLiteral("Marks"));
-    edit->setPlaceholderText(QStringLiteral("A = absent"));
-    edit->setText(line->text);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [line](const QString& text) { line->text = text; });
-    column->addWidget(new FieldBox(kStudentMarksWidth, edit));
-    if (line->error) {
-        auto* message = new QLabel(*line->error);
-        message->setObjectName(QStringLiteral("marksError"));
-        message->setTextFormat(Qt::PlainText);
-        setTextColor(message, ColorRole::DangerFg);
-        column->addWidget(message);
-    }
-    return cell;
-}
-
 
 QCoro::Task<Json> readResult(PageApi api, Json asked)
 {
@@ -279,11 +257,30 @@ void EditStudentResultsScreen::showMarks()
     for (std::size_t i = 0; i < results.size() && i < marks_.size(); ++i) {
         const Json& row = results[i];
         const Json& total = member(row, "totalMarks");
-        const std::shared_ptr<MarksLine> line = marks_[i];
-        rows.push_back({asText(member(row, "subject")), TableCell::control([line] { return studentMarksCell(line); }),
-                        total.is_null() ? QString() : markText(asNum(total))});
+        const QString subject = asText(member(row, "subject"));
+        rows.push_back(movedRow(subject, marksCell(int(i), subject), total.is_null() ? QString() : markText(asNum(total))));
     }
     table_->setRows(std::move(rows));
+}
+
+// A subject's marks field, drawn in its cell, with its message under it.
+TableCell EditStudentResultsScreen::marksCell(int index, const QString& subject) const
+{
+    const std::shared_ptr<MarksLine> line = marks_[std::size_t(index)];
+    const QPointer<EditStudentResultsScreen> self(const_cast<EditStudentResultsScreen*>(this));
+    return typedTextCell({.text = line->text,
+                          .name = QStringLiteral("Marks"),
+                          .width = int(kStudentMarksWidth),
+                          .error = line->error,
+                          .objectName = QStringLiteral("Marks"),
+                          .hint = QStringLiteral("A = absent"),
+                          .onTyped = [self, line, index, subject](const QString& text) -> std::optional<QString> {
+                              line->text = text;
+                              if (self && index < int(self->marks_.size()) && self->marks_[std::size_t(index)] == line)
+                                  self->table_->setCell(index, kStudentMarksColumn, self->marksCell(index, subject));
+                              return line->error;
+                          },
+                          .record = subject});
 }
 
 void EditStudentResultsScreen::showRemarkFields()
@@ -345,19 +342,22 @@ FieldErrors EditStudentResultsScreen::check() const
 
 void EditStudentResultsScreen::showErrors(const FieldErrors& errors)
 {
-    bool changed = false;
-    for (const std::shared_ptr<MarksLine>& line : marks_) {
+    const JsonRows results = result_ ? rowsOf(*result_, "results") : JsonRows();
+    for (std::size_t i = 0; i < marks_.size(); ++i) {
+        const std::shared_ptr<MarksLine>& line = marks_[i];
         std::optional<QString> error;
         for (const auto& [key, message] : errors)
             if (key == QString::number(line->resultId)) {
                 error = message;
                 break;
             }
-        changed = changed || error != line->error;
+        if (error == line->error)
+            continue;
         line->error = error;
+        // Only the lines whose message changed are drawn again.
+        if (i < results.size() && int(i) < table_->rowCount())
+            table_->setCell(int(i), kStudentMarksColumn, marksCell(int(i), asText(member(results[i], "subject"))));
     }
-    if (changed && result_)
-        showMarks();
 }
 
 void EditStudentResultsScreen::keepTyped(const Json& typed, const Json& loadedBefore)

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/table_cells.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -60,6 +61,7 @@ private:
     void search();
     void showResult();
     void showMarks();
+    TableCell marksCell(int index, const QString& subject) const;
     void showRemarkFields();
     // The result as the page would save it: each subject's marks as an entry (subject by
     // subject), the tick and each remark as a field of its own.

@@ -19,6 +19,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -339,16 +340,16 @@ void TimetableAutoScreen::showOthers()
 {
     const QPointer<TimetableAutoScreen> self(this);
     std::vector<GridTable::Row> rows;
-    for (const std::shared_ptr<OtherPeriodLine>& line : others_) {
-        TableCell period = TableCell::control([line] {
-            return lineInput(QStringLiteral("Period"), QString(), kAutoPeriodNoWidth, &OtherPeriodLine::periodNo, line, true);
-        });
-        TableCell description = TableCell::control([line] {
-            return lineInput(QStringLiteral("Describtion"), QString(), kAutoDescriptionWidth, &OtherPeriodLine::description, line, false);
-        });
-        TableCell duration = TableCell::control([line] {
-            return lineInput(QStringLiteral("Duration"), QString(), kAutoOtherDurationWidth, &OtherPeriodLine::duration, line, true);
-        });
+    for (int row = 0; row < int(others_.size()); ++row) {
+        const std::shared_ptr<OtherPeriodLine>& line = others_[std::size_t(row)];
+        TableCell period = lineCell(othersTable_, row, 0, {QStringLiteral("Period"), QString(), QString(), kAutoPeriodNoWidth, true},
+                                    &OtherPeriodLine::periodNo, line);
+        TableCell description = lineCell(othersTable_, row, 1,
+                                         {QStringLiteral("Describtion"), QString(), QString(), kAutoDescriptionWidth},
+                                         &OtherPeriodLine::description, line);
+        TableCell duration = lineCell(othersTable_, row, 2,
+                                      {QStringLiteral("Duration"), QString(), QString(), kAutoOtherDurationWidth, true},
+                                      &OtherPeriodLine::duration, line);
         TableCell remove = TableCell::actionsOf(
             {CellAction{.icon = QStringLiteral("remove_circle_outline"), .tooltip = QStringLiteral("Remove"),
                         .onTriggered = [self, line] {
@@ -357,7 +358,7 @@ void TimetableAutoScreen::showOthers()
                             std::erase(self->others_, line);
                             self->showOthers();
                         }}});
-        rows.push_back({period, description, duration, remove});
+        rows.push_back(movedRow(std::move(period), std::move(description), std::move(duration), std::move(remove)));
     }
     othersTable_->setRows(std::move(rows));
 }

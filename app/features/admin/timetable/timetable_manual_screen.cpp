@@ -16,6 +16,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/typed_cells.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -225,15 +226,16 @@ void TimetableManualScreen::showLines()
     save_->setVisible(!lines_->empty());
     const QPointer<TimetableManualScreen> self(this);
     std::vector<GridTable::Row> rows;
-    for (const std::shared_ptr<PeriodLine>& line : *lines_) {
-        TableCell pno = TableCell::control(
-            [line] { return lineInput(QStringLiteral("P.No"), QString(), kManualPnoWidth, &PeriodLine::pno, line, true); });
-        TableCell from = TableCell::control([line] {
-            return lineInput(QStringLiteral("From"), QStringLiteral("08:00 AM"), kManualTimeWidth, &PeriodLine::timeFrom, line);
-        });
-        TableCell to = TableCell::control([line] {
-            return lineInput(QStringLiteral("To"), QStringLiteral("08:40 AM"), kManualTimeWidth, &PeriodLine::timeTo, line);
-        });
+    for (int row = 0; row < int(lines_->size()); ++row) {
+        const std::shared_ptr<PeriodLine>& line = (*lines_)[std::size_t(row)];
+        TableCell pno = lineCell(table_, row, 0, {QStringLiteral("P.No"), line->subjectName, QString(), kManualPnoWidth, true},
+                                 &PeriodLine::pno, line);
+        TableCell from = lineCell(table_, row, 2,
+                                  {QStringLiteral("From"), line->subjectName, QStringLiteral("08:00 AM"), kManualTimeWidth},
+                                  &PeriodLine::timeFrom, line);
+        TableCell to = lineCell(table_, row, 3,
+                                {QStringLiteral("To"), line->subjectName, QStringLiteral("08:40 AM"), kManualTimeWidth},
+                                &PeriodLine::timeTo, line);
         TableCell action;
         if (line->id >= 1)
             action = TableCell::actionsOf(
@@ -242,7 +244,7 @@ void TimetableManualScreen::showLines()
                                 if (self)
                                     self->deleteLine(line);
                             }}});
-        rows.push_back({pno, line->subjectName, from, to, action});
+        rows.push_back(movedRow(std::move(pno), line->subjectName, std::move(from), std::move(to), std::move(action)));
     }
     table_->setRows(std::move(rows));
 }

@@ -3,8 +3,10 @@
 // order of the first edit and exactly as typed, for the sheet's own ids; cells another user
 // changed meanwhile kept; nothing changed, a new search asking before it drops edits, typing
 // that never rebuilds the table, a 60-student sheet, and the demo school keeping saved remarks.
+// Every cell is typed or chosen by keys: Return opens it, Return puts the value in.
 #include "results_fixture.h"
 #include "support/next_load.h"
+#include "support/table_keys.h"
 
 #include "features/admin/exams/add_exam_remarks_screen.h"
 #include "features/admin/exams/result_fields.h"
@@ -14,9 +16,9 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -70,38 +72,25 @@ class AddExamRemarksScreenTest : public QObject {
         QTRY_VERIFY(screen->rows().has_value());
         f.forgetFound();
     }
-    // The control of a remark column ("Attendance" is the third column) in a row.
-    template <typename T>
-    T* cell(int row, const QString& label)
+    // The table's column of a remark ("Attendance" is the third column).
+    int column(const QString& label) { return int(table()->headers().indexOf(label)); }
+    // What a typed cell's field opens with.
+    QString typed(int row, const QString& label)
     {
-        QStringList headers = table()->headers();
-        QWidget* widget = table()->table()->tableView()->cellWidget(row, int(headers.indexOf(label)));
-        return widget ? widget->findChild<T*>(label) : nullptr;
+        AppTextField* field = testing::openField(table(), row, column(label));
+        return field ? field->text() : QStringLiteral("-");
     }
-    QStringList options(int row, const QString& label)
-    {
-        auto* combo = cell<QComboBox>(row, label);
-        QStringList texts;
-        for (int i = 0; combo && i < combo->count(); ++i)
-            texts << combo->itemText(i);
-        return texts;
-    }
+    // What a cell shows, as a screen reader reads it.
+    QString shown(int row, const QString& label) { return testing::cellReading(table(), row, column(label)); }
+    QComboBox* drop(int row, const QString& label) { return testing::openChoice(table(), row, column(label)); }
+    QStringList options(int row, const QString& label) { return testing::choicesIn(table(), row, column(label)); }
     void pick(int row, const QString& label, const QString& text)
     {
-        auto* combo = cell<QComboBox>(row, label);
-        QVERIFY(combo);
-        const int index = combo->findText(text);
-        QVERIFY(index >= 0);
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
+        QVERIFY(testing::chooseInCell(table(), row, column(label), text));
     }
     void type(int row, const QString& label, const QString& text)
     {
-        auto* edit = cell<FieldLineEdit>(row, label);
-        QVERIFY(edit);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        QVERIFY(testing::typeIntoCell(table(), row, column(label), text));
     }
 
 private slots:
@@ -144,18 +133,23 @@ private slots:
                               "Neatness", "Oral Expression", "Physical Fitness", "Punctuality", "Social Behaviour",
                               "Remarks"}));
         QCOMPARE(columnTexts(table(), 1), (QStringList{"Ayesha", "Bilal", "Chand"}));
-        QCOMPARE(cell<FieldLineEdit>(0, "Attendance")->text(), QString("40/42"));
-        QCOMPARE(cell<FieldLineEdit>(0, "Remarks")->text(), QString("Works hard"));
-        QCOMPARE(cell<QComboBox>(0, "Manners")->currentText(), QString("Good"));
+        QCOMPARE(typed(0, "Attendance"), QString("40/42"));
+        QCOMPARE(typed(0, "Remarks"), QString("Works hard"));
+        QCOMPARE(shown(0, "Remarks"), QString("Works hard"));
+        QCOMPARE(drop(0, "Manners")->currentText(), QString("Good"));
+        QCOMPARE(shown(0, "Manners"), QString("Good"));
         // A stored text outside the presets is the last option; the presets come once each,
         // with no empty option.
         QCOMPARE(options(0, "Confidance"), (QStringList{"Excellent", "Good", "Fair", "Outstanding"}));
-        QCOMPARE(cell<QComboBox>(0, "Confidance")->currentText(), QString("Outstanding"));
+        QCOMPARE(drop(0, "Confidance")->currentText(), QString("Outstanding"));
         QCOMPARE(options(1, "Confidance"), (QStringList{"Excellent", "Good", "Fair"}));
-        QCOMPARE(cell<QComboBox>(1, "Confidance")->currentIndex(), -1);
+        QCOMPARE(drop(1, "Confidance")->currentIndex(), -1);
         // A "remark" that is not an object stores nothing.
-        QCOMPARE(cell<FieldLineEdit>(2, "Remarks")->text(), QString());
-        QCOMPARE(cell<QComboBox>(0, "Confidance")->accessibleName(), QString("Confidance, Ayesha"));  // with its student
+        QCOMPARE(typed(2, "Remarks"), QString());
+        QCOMPARE(drop(0, "Confidance")->accessibleName(), QString("Confidance, Ayesha"));  // with its student
+        // Each cell is drawn: the only control is the one cell's open for editing.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(table()->findChildren<QComboBox*>().size() + table()->findChildren<AppTextField*>().size(), 1);
     }
 
     void pressingSaveWithoutAChange()
@@ -199,6 +193,24 @@ private slots:
         QTRY_VERIFY(screen->edits().isEmpty());
     }
 
+    // A cell typed, then typed back to what the sheet loaded, or a choice made and then the
+    // stored one chosen again, is no unsaved work; a cell left changed is.
+    void onlyCellsLeftChangedAreUnsaved()
+    {
+        open();
+        loadSheet();
+        QVERIFY(!UnsavedEdits::in(screen));
+        type(0, "Remarks", "Works harder");
+        pick(0, "Manners", "Fair");
+        QVERIFY(UnsavedEdits::in(screen));
+        type(0, "Remarks", "Works hard");
+        QVERIFY(UnsavedEdits::in(screen));
+        pick(0, "Manners", "Good");
+        QVERIFY(!UnsavedEdits::in(screen));
+        type(2, "Attendance", "30/42");
+        QVERIFY(UnsavedEdits::in(screen));
+    }
+
     void aFailedSaveKeepsTheEdits()
     {
         f.server->onAdmin("PUT", "results/remarks", FakeReply::json(500, Json{{"error", "Remarks are locked."}}));
@@ -224,8 +236,7 @@ private slots:
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
         QTRY_VERIFY(screen->edits().isEmpty());
-        QTRY_COMPARE(cell<FieldLineEdit>(2, "Remarks") ? cell<FieldLineEdit>(2, "Remarks")->text() : QString("-"),
-                     QString());
+        QTRY_COMPARE(shown(2, "Remarks"), QString());
     }
 
     // Another user changed Bilal's manners meanwhile; this user edits Ayesha's remark: only
@@ -279,29 +290,24 @@ private slots:
         QTRY_COMPARE(options(1, "Confidance"), (QStringList{"Excellent", "Good", "Fair"}));
     }
 
-    // Sixty students: every cell is a live control, and a keystroke writes into the edits
-    // without making the table again, so the field keeps the focus.
+    // Sixty students: a keystroke writes into the edits and shows in its cell without making
+    // the table again, so the open field keeps the focus.
     void aSixtyStudentSheetTypesWithoutARebuild()
     {
         f.server->onAdmin("GET", "results/remarks", FakeReply::json(200, sheetReply(60)));
         open();
         chooseSheet(screen->picker(), "Class 1");
-        QElapsedTimer shown;
-        shown.start();
         pressSearch();
         QTRY_COMPARE(table()->rowCount(), 60);
-        QTRY_VERIFY(cell<FieldLineEdit>(59, "Remarks"));
-        qInfo("60 students shown %lld ms after Search", qint64(shown.elapsed()));
-        FieldLineEdit* edit = cell<FieldLineEdit>(59, "Remarks");
-        QCOMPARE(edit->text(), QString("Fine"));
-        edit->setFocus();
-        QElapsedTimer typing;
-        typing.start();
-        QTest::keyClicks(edit, " and quick");
-        qInfo("10 keystrokes took %lld ms", qint64(typing.elapsed()));
-        QCOMPARE(cell<FieldLineEdit>(59, "Remarks"), edit);
-        QVERIFY(edit->hasFocus());
+        AppTextField* field = testing::openField(table(), 59, column("Remarks"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), QString("Fine"));
+        field->lineEdit()->end(false);
+        QTest::keyClicks(field->lineEdit(), " and quick");
+        QCOMPARE(testing::wideViewOf(table())->indexWidget(testing::cellIndex(table(), 59, column("Remarks"))), field);
+        QVERIFY(field->lineEdit()->hasFocus());
         QCOMPARE(screen->edits().value(60, "remarks"), std::optional<QString>("Fine and quick"));
+        QCOMPARE(shown(59, "Remarks"), QString("Fine and quick"));
     }
 
     void theDemoSchoolKeepsSavedRemarks()
@@ -328,9 +334,8 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 3);
         QTRY_VERIFY(reload.ended());
         QVERIFY(screen->edits().isEmpty());
-        QCOMPARE(cell<FieldLineEdit>(0, "Remarks") ? cell<FieldLineEdit>(0, "Remarks")->text() : QString(),
-                 QString("Kept by the demo"));
-        QCOMPARE(cell<QComboBox>(0, "Neatness")->currentText(), QString("Excellent"));
+        QCOMPARE(shown(0, "Remarks"), QString("Kept by the demo"));
+        QCOMPARE(shown(0, "Neatness"), QString("Excellent"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
 #include "support/next_load.h"
+#include "support/table_keys.h"
 #include "theme/keyboard.h"
 
 #include <QLabel>
@@ -61,24 +62,19 @@ class BulkResultEntryScreenTest : public QObject {
         QTRY_VERIFY(screen->rows().has_value());
         f.forgetFound();
     }
-    FieldLineEdit* marks(int row)
+    // A student's marks field, opened by Return on its cell.
+    AppTextField* marks(int row) { return testing::openField(table(), row, 3); }
+    QString marksText(int row)
     {
-        QWidget* cell = table()->table()->tableView()->cellWidget(row, 3);
-        return cell ? cell->findChild<FieldLineEdit*>("Obt. Marks") : nullptr;
+        AppTextField* field = marks(row);
+        return field ? field->text() : QStringLiteral("-");
     }
     QString errorUnder(int row)
     {
-        QWidget* cell = table()->table()->tableView()->cellWidget(row, 3);
-        auto* label = cell ? cell->findChild<QLabel*>("marksError") : nullptr;
-        return label ? label->text() : QString();
+        AppTextField* field = marks(row);
+        return field ? field->errorText().value_or(QString()) : QStringLiteral("-");
     }
-    void type(int row, const QString& text)
-    {
-        QTRY_VERIFY(marks(row));
-        marks(row)->selectAll();
-        QTest::keyClick(marks(row), Qt::Key_Backspace);
-        QTest::keyClicks(marks(row), text);
-    }
+    void type(int row, const QString& text) { QVERIFY(testing::typeIntoCell(table(), row, 3, text)); }
 
 private slots:
     void init()
@@ -118,10 +114,12 @@ private slots:
         QCOMPARE(request.queryValue("subjectId"), std::optional<QString>("30"));
         QCOMPARE(columnTexts(table(), 1), (QStringList{"Ayesha", "Bilal", "Chand"}));
         QCOMPARE(columnTexts(table(), 2), (QStringList{"Khalid", "Tariq", ""}));
-        QCOMPARE(marks(0)->text(), QString("45"));
-        QCOMPARE(marks(1)->text(), QString("A"));
-        QCOMPARE(marks(2)->text(), QString(""));
-        QCOMPARE(marks(0)->placeholderText(), QString("A = absent"));
+        QCOMPARE(marksText(0), QString("45"));
+        QCOMPARE(marksText(1), QString("A"));
+        QCOMPARE(marksText(2), QString(""));
+        QCOMPARE(marks(0)->lineEdit()->placeholderText(), QString("A = absent"));
+        // An empty field's cell shows the hint.
+        QCOMPARE(testing::cellReading(table(), 2, 3), QString("A = absent"));
         // Delete only where a result was stored at load; typing adds none.
         type(2, "30");
         QCOMPARE(actionTips(table(), 0, 4), QStringList{"Delete"});
@@ -129,8 +127,9 @@ private slots:
         QCOMPARE(actionTips(table(), 2, 4), QStringList{});
     }
 
-    // By keys: each student's field is read with the student, Tab reaches a row's marks before
-    // its Delete, and Return in a field reached through the list presses the sheet's Save.
+    // By keys: each student's field is read with the student; Return on a row's cell opens
+    // its field, Return puts the marks in and leaves the keyboard in the list; Tab leaves the
+    // list at once, and the sheet's Save sends them.
     void theSheetIsWalkedAndSavedByKeys()
     {
         open();
@@ -138,23 +137,29 @@ private slots:
         // The keyboard's rules, as the application's style installs them.
         QObject* keyboard = keys::createKeyboardFlow(screen);
         qApp->installEventFilter(keyboard);
-        QCOMPARE(marks(0)->accessibleName(), QString("Obt. Marks, Ayesha"));
-        QCOMPARE(marks(1)->accessibleName(), QString("Obt. Marks, Bilal"));
-        QCOMPARE(marks(2)->accessibleName(), QString("Obt. Marks, Chand"));
+        QCOMPARE(marks(0)->lineEdit()->accessibleName(), QString("Obt. Marks, Ayesha"));
+        QCOMPARE(marks(1)->lineEdit()->accessibleName(), QString("Obt. Marks, Bilal"));
+        QCOMPARE(marks(2)->lineEdit()->accessibleName(), QString("Obt. Marks, Chand"));
         QWidget* window = screen->window();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        marks(0)->setFocus(Qt::TabFocusReason);
-        QStringList reached;
-        for (int press = 0; press < 4; ++press) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            reached << QApplication::focusWidget()->accessibleName();
+        QVERIFY(testing::typeIntoCell(table(), 2, 3, "30"));
+        QTableView* list = testing::wideViewOf(table());
+        QCOMPARE(QApplication::focusWidget(), list);
+        f.settle();
+        QVERIFY(f.sent("PUT", "results/marks").isEmpty());
+        QTest::keyClick(list, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != list && !list->isAncestorOf(QApplication::focusWidget()));
+        QPushButton* save = buttonOf(screen, "Save");
+        if (QApplication::focusWidget() != save) {
+            // Save stands before the list: reached back with Shift+Tab.
+            for (int press = 0; press < 10 && QApplication::focusWidget() != save; ++press)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         }
-        QCOMPARE(reached, (QStringList{"Delete, Ayesha", "Obt. Marks, Bilal", "Delete, Bilal", "Obt. Marks, Chand"}));
-        QCOMPARE(QApplication::focusWidget(), marks(2));
-        QTest::keyClicks(marks(2), "30");
-        QTest::keyClick(marks(2), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QTest::keyClick(save, Qt::Key_Space);
         QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
+        QVERIFY(bodyText(f.sent("PUT", "results/marks").at(0)).endsWith(R"({"admissionId":3,"marks":30.0}]})"));
         qApp->removeEventFilter(keyboard);
     }
 
@@ -225,7 +230,7 @@ private slots:
             QTRY_COMPARE(errorUnder(2), error);
             QCOMPARE(errorUnder(0), QString());
             // What was typed stays.
-            QCOMPARE(marks(2)->text(), text);
+            QCOMPARE(marksText(2), text);
             return;
         }
         QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
@@ -249,7 +254,7 @@ private slots:
         QCOMPARE(errorUnder(0), QString());
         f.settle();
         QVERIFY(f.sent("PUT", "results/marks").isEmpty());
-        QCOMPARE(marks(0)->text(), QString("40"));
+        QCOMPARE(marksText(0), QString("40"));
     }
 
     // After the picker moved on, Save and Delete still go for the sheet on display, and the
@@ -344,8 +349,8 @@ private slots:
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "results/marks").size(), 2);
-        QTRY_COMPARE(marks(1) ? marks(1)->text() : QString("-"), QString());
-        QCOMPARE(marks(2)->text(), QString("30"));
+        QTRY_COMPARE(marksText(1), QString());
+        QCOMPARE(marksText(2), QString("30"));
         QVERIFY(UnsavedEdits::in(screen));
     }
 
@@ -360,10 +365,13 @@ private slots:
         tables::CardListView* cards = nullptr;
         QTRY_VERIFY((cards = table()->table()->cardView()) && cards->isVisible());
         QTRY_VERIFY(cards->cellWidget(2, 3));
-        auto* edit = cards->cellWidget(2, 3)->findChild<FieldLineEdit*>("Obt. Marks");
-        QCOMPARE(edit->text(), QString("30"));
-        edit->selectAll();
-        QTest::keyClicks(edit, "31");
+        auto* field = qobject_cast<AppTextField*>(cards->cellWidget(2, 3));
+        if (!field)
+            field = cards->cellWidget(2, 3)->findChild<AppTextField*>("Obt. Marks");
+        QVERIFY(field);
+        QCOMPARE(field->text(), QString("30"));
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "31");
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
         QVERIFY(bodyText(f.sent("PUT", "results/marks").at(0)).endsWith(R"({"admissionId":3,"marks":31.0}]})"));
@@ -378,7 +386,7 @@ private slots:
         pressSave();
         QTRY_VERIFY(f.snacks.contains("error: The exam is locked."));
         QVERIFY(buttonOf(screen, "Save")->isEnabled());
-        QCOMPARE(marks(2)->text(), QString("33"));
+        QCOMPARE(marksText(2), QString("33"));
         QVERIFY(UnsavedEdits::in(screen));
         f.settle();
         // Read again before the save only.
@@ -402,7 +410,7 @@ private slots:
         QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>() || !f.window->findChild<ConfirmPrompt*>()->isVisible());
         f.settle();
         QCOMPARE(f.sent("GET", "results/marks").size(), 1);
-        QCOMPARE(marks(2)->text(), QString("33"));
+        QCOMPARE(marksText(2), QString("33"));
 
         pressSearch();
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
@@ -424,7 +432,7 @@ private slots:
         pressSave();
         QTRY_VERIFY(f.snacks.contains("Result record saved successfully."));
         QTRY_VERIFY(f.snacks.contains("error: Marks are down."));
-        QCOMPARE(marks(2)->text(), QString("33"));
+        QCOMPARE(marksText(2), QString("33"));
         QVERIFY(!UnsavedEdits::in(screen));
     }
 
@@ -474,14 +482,14 @@ private slots:
         // Read again before the save and after it.
         QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
         QTRY_VERIFY(reload.ended());
-        QCOMPARE(marks(0) ? marks(0)->text() : QString(), QString("12.5"));
+        QCOMPARE(marksText(0), QString("12.5"));
         // A deleted result comes back empty, without its delete button.
         pressAction(table(), 0, 4, 0);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "results/marks").size(), 4);
-        QTRY_COMPARE(marks(0) ? marks(0)->text() : QString("-"), QString());
+        QTRY_COMPARE(marksText(0), QString());
         QCOMPARE(actionTips(table(), 0, 4), QStringList{});
     }
 };

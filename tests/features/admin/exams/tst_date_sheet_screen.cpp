@@ -4,6 +4,8 @@
 // empty answer, deleting, and the demo school keeping a saved sheet.
 #include "../fees/fee_setup_fixture.h"
 #include "support/next_load.h"
+#include "support/table_keys.h"
+#include "shared/admin_ui/fake_picker.h"
 
 #include "features/admin/exams/date_sheet_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -16,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -66,11 +69,13 @@ class DateSheetScreenTest : public QObject {
         QTRY_VERIFY(screen->lines().has_value());
         f.forgetFound();
     }
-    // The input of a column in a line, as the table shows it.
-    FieldLineEdit* input(const QString& column, int line)
+    int column(const QString& label) { return int(table()->headers().indexOf(label)); }
+    // The field of a column in a line, opened by Return on its cell.
+    AppTextField* input(const QString& label, int line) { return testing::openField(table(), line, column(label)); }
+    // Types over a line's text in its cell and puts it in with Return.
+    void typeIn(const QString& label, int line, const QString& text)
     {
-        const QList<FieldLineEdit*> inputs = table()->findChildren<FieldLineEdit*>(column);
-        return line < inputs.size() ? inputs.at(line) : nullptr;
+        QVERIFY(testing::typeIntoCell(table(), line, column(label), text));
     }
 
 private slots:
@@ -87,6 +92,7 @@ private slots:
     {
         f.stop();
         screen = nullptr;
+        DateTimePicker::install(nullptr);
     }
 
     void theLinkPreselects_data()
@@ -175,19 +181,16 @@ private slots:
         QCOMPARE(input("T. Marks", 1)->text(), QString("75.5"));
         QCOMPARE(screen->lines()->at(1)->date, QDate::currentDate());
 
-        input("T. Marks", 0)->clear();
-        QTest::keyClicks(input("T. Marks", 0), "x");
-        input("T. Marks", 1)->clear();
+        typeIn("T. Marks", 0, "x");
+        typeIn("T. Marks", 1, "");
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Enter the total marks of Maths."});
         f.settle();
         QVERIFY(f.sent("PUT", "exams/datesheet").isEmpty());
 
-        input("T. Marks", 0)->clear();
-        QTest::keyClicks(input("T. Marks", 0), " 100 ");
-        QTest::keyClicks(input("T. Marks", 1), "50");
-        input("From", 1)->clear();
-        QTest::keyClicks(input("From", 1), "  10:00 AM ");
+        typeIn("T. Marks", 0, " 100 ");
+        typeIn("T. Marks", 1, "50");
+        typeIn("From", 1, "  10:00 AM ");
         // The criteria change after the load; the save still goes for the loaded choice.
         choose(screen->picker()->classDrop(), "Class 4");
         pressSave();
@@ -215,7 +218,7 @@ private slots:
         theirs["items"][0]["date"] = "2025-03-12";
         theirs["items"][0]["timeFrom"] = "10:00 AM";
         f.server->enqueueAdmin("GET", "exams/datesheet", FakeReply::json(200, theirs));
-        QTest::keyClicks(input("To", 1), "12:00 PM");
+        typeIn("To", 1, "12:00 PM");
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "exams/datesheet").size(), 1);
         const Json entries = f.sent("PUT", "exams/datesheet").at(0).json()["entries"];
@@ -248,23 +251,48 @@ private slots:
                                                                                  {"totalMarks", 100}}})}}));
         open();
         loadLines("");
-        QTRY_VERIFY(table()->findChild<DateBox*>());
-        QCOMPARE(table()->findChild<DateBox*>()->box()->text(), QString("10/03/2025"));
+        QCOMPARE(testing::cellReading(table(), 0, column("Date")), QString("10/03/2025"));
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "exams/datesheet").size(), 1);
         QVERIFY2(bodyText(f.sent("PUT", "exams/datesheet").at(0)).contains(R"("date":"2025-03-10")"),
                  qPrintable(bodyText(f.sent("PUT", "exams/datesheet").at(0))));
     }
 
-    // Typing and a rebuild of the table keep what was typed.
+    // Typing and the phone's cards keep what was typed: the card's field shows it.
     void typedValuesSurviveARebuild()
     {
         open();
         loadLines("");
-        QTest::keyClicks(input("To", 1), "12:00 PM");
+        typeIn("To", 1, "12:00 PM");
         f.window->resize(500, 900);
-        QTRY_COMPARE(input("To", 1) ? input("To", 1)->text() : QString(), QString("12:00 PM"));
+        const auto cardField = [this]() -> QString {
+            const QList<AppTextField*> fields = table()->findChildren<AppTextField*>("To");
+            return fields.size() > 1 ? fields.at(1)->text() : QString("-");
+        };
+        QTRY_COMPARE(cardField(), QString("12:00 PM"));
         QCOMPARE(screen->lines()->at(1)->toTime, QString("12:00 PM"));
+    }
+
+    // Return on a line's day opens the date picker at that day; the day picked shows in the
+    // cell and goes out with the save, the other line's day as it was.
+    void aDayIsPickedByKeysAndSaved()
+    {
+        const auto picker = testing::FakePicker::install();
+        open();
+        loadLines("");
+        QTableView* view = testing::wideViewOf(table());
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(testing::cellIndex(table(), 0, column("Date")));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        QCOMPARE(picker->initial, QDate(2025, 3, 10));
+        picker->answerDate(QDate(2025, 3, 14));
+        QCOMPARE(testing::cellReading(table(), 0, column("Date")), QString("14/03/2025"));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "exams/datesheet").size(), 1);
+        const Json entries = f.sent("PUT", "exams/datesheet").at(0).json()["entries"];
+        QCOMPARE(entries[0]["date"], Json("2025-03-14"));
+        QCOMPARE(entries[1]["date"], Json(QDate::currentDate().toString(Qt::ISODate).toStdString()));
     }
 
     void anEmptyAnswerHidesSave()
@@ -325,8 +353,7 @@ private slots:
         choose(screen->picker()->monthDrop(), screen->picker()->monthDrop()->comboBox()->itemText(0));
         pressLoad();
         QTRY_VERIFY(screen->lines().has_value() && !screen->lines()->empty());
-        input("To", 0)->clear();
-        QTest::keyClicks(input("To", 0), "01:30 PM");
+        typeIn("To", 0, "01:30 PM");
         testing::NextLoad reload(screen->sheet()->editor());
         pressSave();
         // Read again before the save and after it: the lines as the school now has them.

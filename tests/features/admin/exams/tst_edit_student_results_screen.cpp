@@ -4,6 +4,7 @@
 // unreadable mark stopping the save, the save going for the loaded exam held, a failed
 // search, and the demo school's stored remarks.
 #include "results_fixture.h"
+#include "support/table_keys.h"
 
 #include "fake_server/demo/roster.h"
 #include "features/admin/exams/edit_student_results_screen.h"
@@ -70,18 +71,9 @@ class EditStudentResultsScreenTest : public QObject {
         QTRY_VERIFY(screen->result().has_value());
         f.forgetFound();
     }
-    FieldLineEdit* marks(int row)
-    {
-        QWidget* cell = table()->table()->tableView()->cellWidget(row, 1);
-        return cell ? cell->findChild<FieldLineEdit*>("Marks") : nullptr;
-    }
-    void type(int row, const QString& text)
-    {
-        QTRY_VERIFY(marks(row));
-        marks(row)->selectAll();
-        QTest::keyClick(marks(row), Qt::Key_Backspace);
-        QTest::keyClicks(marks(row), text);
-    }
+    // A subject's marks field, opened by Return on its cell.
+    AppTextField* marks(int row) { return testing::openField(table(), row, 1); }
+    void type(int row, const QString& text) { QVERIFY(testing::typeIntoCell(table(), row, 1, text)); }
     QWidget* remarkField(const QString& label) { return screen->findChild<QWidget*>("remarkFields")->findChild<QWidget*>(label); }
 
 private slots:
@@ -126,6 +118,7 @@ private slots:
         QCOMPARE(columnTexts(table(), 0), (QStringList{"Maths", "English", "Art"}));
         QCOMPARE(columnTexts(table(), 2), (QStringList{"100", "12.5", ""}));
         QCOMPARE(marks(0)->text(), QString("45"));
+        QCOMPARE(marks(0)->lineEdit()->accessibleName(), QString("Marks, Maths"));
         QCOMPARE(marks(1)->text(), QString("A"));
         QCOMPARE(marks(2)->text(), QString(""));
         QVERIFY(!addRemarks()->isChecked());
@@ -227,7 +220,8 @@ private slots:
         type(2, "7x");
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Enter a valid Number."});
-        QTRY_VERIFY(table()->table()->tableView()->cellWidget(2, 1)->findChild<QLabel*>("marksError"));
+        QTRY_COMPARE(marks(2)->errorText(), std::optional<QString>("Enter a valid Number."));
+        QCOMPARE(marks(0)->errorText(), std::nullopt);
         f.settle();
         QVERIFY(f.sent("PUT", "results/student").isEmpty());
         QCOMPARE(marks(2)->text(), QString("7x"));

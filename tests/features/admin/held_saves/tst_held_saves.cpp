@@ -24,6 +24,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
+#include "support/table_keys.h"
 #include "support/demo_session.h"
 #include "support/privilege_ticks.h"
 #include "support/test_theme.h"
@@ -732,21 +733,21 @@ void saveDateSheet(QWidget* page)
 void saveManualTimetable(QWidget* page)
 {
     searchFirstCriteria(page, "Search");
-    auto* pno = page->findChild<FieldLineEdit*>("P.No");
-    QVERIFY(pno);
+    AppTextField* pno = nullptr;
+    QTRY_VERIFY((pno = testing::openFieldIn(page, "P.No")));
     if (pno->text().trimmed().isEmpty())
-        QTest::keyClicks(pno, "1");
+        QTest::keyClicks(pno->lineEdit(), "1");
     press(page, "Save");
 }
 
-// Replaces the text of the first shown input of this name.
+// Replaces the text of the first line's cell in the column of this name, its field opened by
+// Return on the cell.
 void retypeFirst(QWidget* page, const QString& name, const QString& text)
 {
-    FieldLineEdit* input = nullptr;
-    QTRY_VERIFY((input = page->findChild<FieldLineEdit*>(name)) && input->isVisible());
-    input->setFocus();
-    input->selectAll();
-    QTest::keyClicks(input, text);
+    AppTextField* input = nullptr;
+    QTRY_VERIFY((input = testing::openFieldIn(page, name)));
+    input->lineEdit()->selectAll();
+    QTest::keyClicks(input->lineEdit(), text);
 }
 
 // The marks sheet of the first criteria: the first student's marks, then Save.

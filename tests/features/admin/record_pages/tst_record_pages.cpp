@@ -38,6 +38,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
+#include "support/table_keys.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "support/messages_said.h"
@@ -148,6 +149,11 @@ QWidget* fieldOn(QWidget* page, const QString& name)
             if (AppTextField* text = fields->textField(name); text && text->isVisible())
                 return text->lineEdit();
     }
+    // A page that keeps its lines in a table: the first line's cell of that column, its field
+    // opened by Return on the cell.
+    for (QWidget* holder : holdersOf(page))
+        if (AppTextField* text = testing::openFieldIn(holder, name))
+            return text->lineEdit();
     return nullptr;
 }
 

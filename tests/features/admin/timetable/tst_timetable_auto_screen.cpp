@@ -7,6 +7,7 @@
 
 #include "features/admin/timetable/timetable_auto_screen.h"
 #include "shared/admin_ui/fake_picker.h"
+#include "support/table_keys.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
@@ -66,19 +67,13 @@ class TimetableAutoScreenTest : public QObject {
         screen->autoBox()->setFocus();
         QTest::keyClick(screen->autoBox(), Qt::Key_Space);
     }
-    FieldLineEdit* input(const QString& column, int line)
-    {
-        // Inputs of a table that was drawn again go at the next turn of the loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<FieldLineEdit*> inputs = othersTable()->findChildren<FieldLineEdit*>(column);
-        return line < inputs.size() ? inputs.at(line) : nullptr;
-    }
+    int otherColumn(const QString& column) { return int(othersTable()->headers().indexOf(column)); }
+    // The field of a column in an other period's line, opened by Return on its cell.
+    AppTextField* input(const QString& column, int line) { return testing::openField(othersTable(), line, otherColumn(column)); }
+    // Types over the cell's text and puts it in with Return.
     void typeOther(const QString& column, int line, const QString& text)
     {
-        QVERIFY(input(column, line));
-        input(column, line)->selectAll();
-        QTest::keyClick(input(column, line), Qt::Key_Backspace);
-        QTest::keyClicks(input(column, line), text);
+        QVERIFY(testing::typeIntoCell(othersTable(), line, otherColumn(column), text));
     }
     QList<RecordedRequest> previews() const { return f.sent("POST", "timetable/auto-preview"); }
 
@@ -254,7 +249,9 @@ private slots:
         QTRY_COMPARE(othersTable()->rowCount(), 2);
         // Said, so that the press is not met by silence, and the keyboard is on the new line.
         QTRY_COMPARE(f.snacks, QStringList{"Row 2 added."});
-        QTRY_COMPARE(QApplication::focusWidget(), input("Period", 1));
+        QTableView* others = testing::wideViewOf(othersTable());
+        QTRY_COMPARE(QApplication::focusWidget(), others);
+        QCOMPARE(others->currentIndex(), testing::cellIndex(othersTable(), 1, otherColumn("Period")));
         typeOther("Period", 1, period);
         typeOther("Describtion", 1, description);
         typeOther("Duration", 1, duration);

@@ -3,6 +3,7 @@
 // the two lists loaded again after a save or delete, failures keeping what was typed, the
 // saved periods, the way to the designer, and the demo school keeping a saved period.
 #include "../fees/fee_setup_fixture.h"
+#include "support/table_keys.h"
 
 #include "features/admin/timetable/timetable_manual_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -62,19 +63,15 @@ class TimetableManualScreenTest : public QObject {
         QTRY_VERIFY(screen->lines().has_value());
         f.forgetFound();
     }
-    FieldLineEdit* input(const QString& column, int line)
+    // The field of a column in a line, opened by Return on its cell.
+    AppTextField* input(const QString& column, int line)
     {
-        // Inputs of a table that was drawn again go at the next turn of the loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<FieldLineEdit*> inputs = table()->findChildren<FieldLineEdit*>(column);
-        return line < inputs.size() ? inputs.at(line) : nullptr;
+        return testing::openField(table(), line, int(table()->headers().indexOf(column)));
     }
+    // Types over the cell's text and puts it in with Return.
     void type(const QString& column, int line, const QString& text)
     {
-        QVERIFY(input(column, line));
-        input(column, line)->selectAll();
-        QTest::keyClick(input(column, line), Qt::Key_Backspace);
-        QTest::keyClicks(input(column, line), text);
+        QVERIFY(testing::typeIntoCell(table(), line, int(table()->headers().indexOf(column)), text));
     }
 
 private slots:
@@ -135,8 +132,8 @@ private slots:
         QCOMPARE(columnTexts(table(), 1), (QStringList{"Maths [Ali Raza]", "English"}));
         QCOMPARE(input("P.No", 0)->text(), QString("1"));
         QCOMPARE(input("P.No", 1)->text(), QString());
-        QCOMPARE(input("From", 1)->placeholderText(), QString("08:00 AM"));
-        QCOMPARE(input("To", 1)->placeholderText(), QString("08:40 AM"));
+        QCOMPARE(input("From", 1)->lineEdit()->placeholderText(), QString("08:00 AM"));
+        QCOMPARE(input("To", 1)->lineEdit()->placeholderText(), QString("08:40 AM"));
         // Only a saved period can be deleted.
         QCOMPARE(actionTips(table(), 0, 4), QStringList{"Delete"});
         QCOMPARE(actionTips(table(), 1, 4), QStringList{});
@@ -304,7 +301,11 @@ private slots:
         searchClass1();
         type("P.No", 1, "4");
         f.window->resize(500, 900);
-        QTRY_COMPARE(input("P.No", 1) ? input("P.No", 1)->text() : QString(), QString("4"));
+        const auto cardField = [this]() -> QString {
+            const QList<AppTextField*> fields = table()->findChildren<AppTextField*>("P.No");
+            return fields.size() > 1 ? fields.at(1)->text() : QString("-");
+        };
+        QTRY_COMPARE(cardField(), QString("4"));
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "timetable/manual").size(), 1);
         QCOMPARE(f.sent("PUT", "timetable/manual").at(0).json()["rows"][1]["pno"], Json(4));
