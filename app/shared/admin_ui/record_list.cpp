@@ -556,12 +556,16 @@ void RecordList::showState(bool withRows)
             table_->setSelectedRows({});
         if (hadTicks)
             Q_EMIT ticksChanged();
-        std::vector<GridTable::Row> cells;
-        cells.reserve(paging_->rows().size());
-        int index = 0;
-        for (const Json& row : paging_->rows())
-            cells.push_back(options_.rowBuilder ? options_.rowBuilder(row, index++) : GridTable::Row{});
-        table_->setRows(std::move(cells));
+        // A row's cells are made from the record the list keeps when the row is shown or
+        // asked for: thousands of records cost the window the rows in sight.
+        const int version = shownVersion_;
+        table_->setRowSource(int(paging_->rows().size()), [self = QPointer<RecordList>(this), version](int index) {
+            if (!self || !self->options_.rowBuilder || self->paging_->rowsVersion() != version
+                || index >= int(self->paging_->rows().size()))
+                return GridTable::Row{};
+            const auto build = self->options_.rowBuilder;
+            return build(self->paging_->rows()[std::size_t(index)], index);
+        });
     }
     // The pager counts from the page whose rows are on screen: a page that failed to load leaves
     // the rows and the pager as they were, and Next asks for the failed page again.
