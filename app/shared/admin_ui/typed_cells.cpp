@@ -12,11 +12,14 @@ TableCell typedFigureCell(TypedFigure figure)
     const QString text = figure.text;
     const int width = figure.width;
     const std::optional<QString> error = figure.error;
+    const QString placeholder = figure.placeholder;
     TableCell cell = TableCell::input(text, width, [figure = std::move(figure)](QWidget* parent) -> QWidget* {
         auto* field = new AppTextField(QString(), 1, parent);
         if (!figure.objectName.isEmpty())
             field->setObjectName(figure.objectName);
-        field->setKeyboardKind(KeyboardKind::Number);
+        field->setKeyboardKind(figure.keyboard);
+        if (!figure.placeholder.isEmpty())
+            field->lineEdit()->setPlaceholderText(figure.placeholder);
         field->setInputName(figure.name);
         field->setFocusProxy(field->lineEdit());
         field->setText(figure.text);
@@ -30,6 +33,7 @@ TableCell typedFigureCell(TypedFigure figure)
             figure.made(field);
         return field;
     });
+    cell.placeholder = placeholder;
     if (error) {
         cell.invalid = true;
         cell.note = *error;
