@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QToolButton>
 #include <QPointer>
 #include <QProgressBar>
@@ -248,7 +249,9 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
 
 bool SettingsFormTab::isLoaded() const
 {
-    return editor_->isLoaded() && data_.has_value();
+    // Loaded once the criteria rows read show too.
+    return editor_->isLoaded() && data_.has_value()
+           && (!criteriaGrid_ || criteriaGrid_->rowCount() == int(criteria_.size()));
 }
 
 std::optional<QString> SettingsFormTab::loadError() const
@@ -415,7 +418,20 @@ void SettingsFormTab::showPage()
         });
         column->addWidget(founder_, 0, Qt::AlignLeft);
     }
-    bindCriteria();
+    // The criteria rows are laid out in the turn after the form, so that a tariff of thousands
+    // never holds the window for the form and its rows at once.
+    if (criteriaGrid_) {
+        const QPointer<SettingsFormTab> self(this);
+        const QPointer<GridTable> grid(criteriaGrid_);
+        QMetaObject::invokeMethod(
+            this,
+            [self, grid] {
+                if (self && grid && grid == self->criteriaGrid_)
+                    self->bindCriteria();
+            },
+            Qt::QueuedConnection);
+    }
+    refresh();
     showFieldErrors();
 }
 
