@@ -181,7 +181,7 @@ void TickList::focusInEvent(QFocusEvent* event)
 void TickList::fit()
 {
     // As tall as the lines of entries at this width (none: no room).
-    const int height = count() == 0 ? 0 : contentsSize().height();
+    const int height = count() == 0 ? 0 : std::max(0, contentsSize().height());
     if (height != maximumHeight() || height != minimumHeight())
         setFixedHeight(height);
 }
