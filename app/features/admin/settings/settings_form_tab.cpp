@@ -631,7 +631,8 @@ QWidget* SettingsFormTab::makeCriteriaTable()
 std::vector<TableCell> SettingsFormTab::criterionRow(int index)
 {
     const QPointer<SettingsFormTab> self(this);
-    CellAction remove{.tooltip = QStringLiteral("Delete"),
+    // Read with its row, as no cell of the row (both typed) names it.
+    CellAction remove{.tooltip = QStringLiteral("Delete %1").arg(index + 1),
                       .onTriggered = [self, index] {
                           if (self)
                               self->removeCriterion(index);

@@ -400,8 +400,8 @@ private slots:
         QTRY_COMPARE(rows->rowCount(), 2);
         QCOMPARE(cellReading(rows, 0, 0), QString("80 - 90 "));
         QCOMPARE(cellReading(rows, 0, 1), QString(" 10 "));
-        QTRY_VERIFY(QApplication::focusWidget()
-                    && QApplication::focusWidget()->accessibleName().startsWith(QString("Delete")));
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
+                     QString("Delete 1"));
         QCOMPARE(wideViewOf(rows)->currentIndex().row(), 0);
         tab->saveButton()->click();
         QTRY_COMPARE(puts().size(), 1);
