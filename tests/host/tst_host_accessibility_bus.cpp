@@ -885,6 +885,36 @@ private slots:
         window.Close();
     }
 
+    // A new employee's subjects by keys: the ticks are one stop, whose arrows move from subject
+    // to subject, each heard by its name; Space ticks the one the keyboard is on, which the
+    // reader is told is checked.
+    void aSubjectIsTickedByKeys()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Payroll", "New Employee"});
+        QAbstractItemView* subjects = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((subjects = shownObject<QAbstractItemView>(&window, "subjects")) != nullptr
+                                     && subjects->model()->rowCount() > 1,
+                                 20000);
+        QAbstractItemModel* model = subjects->model();
+        const QString second = model->index(1, 0).data(Qt::DisplayRole).toString();
+        subjects->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), subjects, 20000);
+        reader.forget();
+        press(Qt::Key_Right);
+        const BusObject tick = heardFocus(second);
+        QVERIFY2(tick.isValid(), qPrintable(second + " is not heard"));
+        constexpr int checked = 4;  // ATSPI_STATE_CHECKED
+        QVERIFY(!reader.hasState(tick, checked));
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(model->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.hasState(tick, checked), 20000);
+        window.Close();
+    }
+
     // A student with a sister, opened from the list by keys: the page's first stop is the
     // student's own first action, heard as such, also once the sister's card has come.
     void aStudentsPageStartsOnTheStudentNotTheSibling()
