@@ -55,9 +55,11 @@ private:
     void chooseRole(const QString& roleId);
     void setFlag(qint64 id, bool allow);
     void refresh();
+    void clearSections();
     void showRows();
+    // The tick of a privilege's row showing `on`; a press sets the flag and shows it on that row alone.
     static TableCell allowCell(QPointer<AuthenticationsScreen> self, QPointer<GridTable> table, int row, qint64 id,
-                               QString text);
+                               QString text, bool on);
 
     PageApi api_;
     std::optional<JsonRows> roles_;  // none until the roles have come
