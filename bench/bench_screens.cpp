@@ -25,7 +25,8 @@
 //                       rows (the model holds each row as data: about linear) and under 100 ms
 //   Configurations, fee tariff   its discount criteria (a typed percentage and discount, a Delete
 //                       each), the employee form's subjects (a tick each) and the accounts landing
-//                       page's accounts (a painted line each), a report group's tiles: at 1,000 rows
+//                       page's accounts (a painted line each), a report group's tiles and a role's
+//                       privileges (a tick each, under eight controllers): at 1,000 rows
 //                       against bare Qt, and the longest hold at 8,000 against 1,000 rows, as the fee pages
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
@@ -95,6 +96,7 @@
 #include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/configurations_screen.h"
 #include "features/admin/settings/settings_form_tab.h"
+#include "features/admin/users/authentications_screen.h"
 #include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
@@ -1496,6 +1498,29 @@ double reportTiles(int rows, bool held)
                                          });
 }
 
+// Privileges opened on a role of `rows` privileges, under eight controllers (the sections of
+// the page: a heading and a table each).
+double rolePrivileges(int rows, bool held)
+{
+    const Setup privileges = [rows](FakeServer& server) {
+        Json items = Json::array();
+        for (int i = 0; i < rows; ++i)
+            items.push_back(Json{{"id", 1 + i}, {"controller", "Controller " + std::to_string(i * 8 / std::max(1, rows))},
+                                 {"displayText", "Privilege " + std::to_string(i)}, {"allow", i % 2 == 0}});
+        server.onAdmin("GET", "privileges/roles",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "t"}, {"name", "Teacher"}}})}}));
+        server.onAdmin("GET", "privileges", FakeReply::json(200, Json{{"items", items}}));
+    };
+    return pageOpened<AuthenticationsScreen>(privileges, new AuthenticationsScreen, held, [rows](AuthenticationsScreen* screen) {
+        if (!screen->hasRows())
+            return false;
+        int shown = 0;
+        for (const GridTable* table : screen->findChildren<GridTable*>())
+            shown += table->rowCount();
+        return shown == rows;
+    });
+}
+
 // ---- forms over a school's lists -------------------------------------------------------------------
 
 // The student form over `sections` class-sections (a fee group each, a driver for every
@@ -1994,7 +2019,8 @@ int main(int argc, char** argv)
     } listPages[] = {{"Configurations, fee tariff (discount criteria)", tariffCriteria, 3, false, false},
                      {"employee form (subjects)", employeeSubjects, 1, true, true},
                      {"Accounts (cash and bank accounts)", accountsListed, 3, false, false},
-                     {"report group (report tiles)", reportTiles, 1, false, false}};
+                     {"report group (report tiles)", reportTiles, 1, false, false},
+                     {"Privileges (a role's privileges under eight controllers)", rolePrivileges, 2, true, false}};
     for (const auto& listed : listPages) {
         const auto open = listed.open;
         const int columns = listed.columns;
