@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ namespace zorvane {
 namespace {
 
 constexpr double kPrivilegeRoleWidth = 300;
+constexpr std::size_t kPrivilegeRowsATurn = 1000;
 constexpr int kPrivilegeHeadingInset = 8;  // around a heading bar's text, and under its table
 
 // The full-width bar that heads one controller's privileges, on the outline-variant colour
@@ -289,6 +291,8 @@ TableCell AuthenticationsScreen::allowCell(QPointer<AuthenticationsScreen> self,
 
 void AuthenticationsScreen::clearSections()
 {
+    // A section still to come belongs to the rows shown before.
+    ++sectionsShown_;
     while (QLayoutItem* item = sectionsColumn_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -302,34 +306,57 @@ void AuthenticationsScreen::showRows()
         return;
     // Sections in the order each controller first appears; rows keep their order inside.
     // The rows are told by their place, not copied into their groups.
-    QStringList controllers;
-    QHash<QString, std::vector<std::size_t>> groups;
+    auto sections = std::make_shared<Sections>();
+    QHash<QString, std::size_t> places;
     for (std::size_t at = 0; at < rows_->size(); ++at) {
         const QString controller = asText(member((*rows_)[at], "controller"));
-        if (!groups.contains(controller))
-            controllers.append(controller);
-        groups[controller].push_back(at);
+        auto place = places.constFind(controller);
+        if (place == places.constEnd()) {
+            place = places.insert(controller, sections->groups.size());
+            sections->groups.push_back({controller, {}});
+        }
+        sections->groups[*place].second.push_back(at);
     }
+    sections->flags = flagsById(current_);
+    showSection(sectionsShown_, sections, 0);
+}
+
+// Lays out sections from `at` on, about a thousand rows' worth, and the next ones in the turn
+// after, so that a role of thousands of privileges never holds the window for all of their
+// tables at once.
+void AuthenticationsScreen::showSection(int shown, std::shared_ptr<const Sections> sections, std::size_t at)
+{
     const QPointer<AuthenticationsScreen> self(this);
-    const QHash<qint64, bool> flags = flagsById(current_);
-    for (const QString& controller : controllers) {
+    std::size_t laid = 0;
+    for (; laid < kPrivilegeRowsATurn && at < sections->groups.size(); ++at) {
+        if (shown != sectionsShown_ || !rows_)
+            return;
+        const auto& [controller, group] = sections->groups[at];
         sectionsColumn_->addWidget(new PrivilegeHeading(QStringLiteral("Parent: ") + controller));
         auto* table = new GridTable({QStringLiteral("Description"), QStringLiteral("Allow")});
-        const QPointer<GridTable> shown(table);
+        const QPointer<GridTable> into(table);
         std::vector<GridTable::Row> cells;
-        int index = 0;
-        const std::vector<std::size_t>& group = groups[controller];
         cells.reserve(group.size());
-        for (const std::size_t at : group) {
-            const Json& row = (*rows_)[at];
+        int index = 0;
+        for (const std::size_t place : group) {
+            const Json& row = (*rows_)[place];
             const qint64 id = asInt(member(row, "id"));
             const QString text = asText(member(row, "displayText"));
-            cells.push_back({text, allowCell(self, shown, index++, id, text, flags.value(id, false))});
+            cells.push_back({text, allowCell(self, into, index++, id, text, sections->flags.value(id, false))});
         }
         table->setRows(std::move(cells));
         sectionsColumn_->addWidget(table);
         sectionsColumn_->addSpacing(kPrivilegeHeadingInset);
+        laid += group.size();
     }
+    if (at < sections->groups.size())
+        QMetaObject::invokeMethod(
+            this,
+            [self, shown, sections, at] {
+                if (self)
+                    self->showSection(shown, sections, at);
+            },
+            Qt::QueuedConnection);
 }
 
 QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
