@@ -29,6 +29,11 @@
 //                       line), the class timetable (a period a line) looked up with their criteria
 //                       chosen, and the generated timetable's other periods opened: the same two
 //                       checks as the fee pages (the remarks sheet's hold not yet, see main())
+//   Configurations, fee tariff   its discount criteria (a typed percentage and discount, a Delete
+//                       each), the employee form's subjects (a tick each) and the accounts landing
+//                       page's accounts (a painted line each), a report group's tiles and a role's
+//                       privileges (a tick each, under eight controllers): at 1,000 rows
+//                       against bare Qt, and the longest hold at 8,000 against 1,000 rows, as the fee pages
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -69,6 +74,7 @@
 #include "core/session/secure_store.h"
 #include "core/session/shell_context.h"
 #include "fake_server/fake_server.h"
+#include "features/admin/accounts/accounts_screen.h"
 #include "features/admin/accounts/budget_form_screen.h"
 #include "features/admin/accounts/chart_of_accounts_screen.h"
 #include "features/admin/accounts/voucher_form_screen.h"
@@ -96,10 +102,13 @@
 #include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/reports/reports_screen.h"
 #include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/configurations_screen.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
 #include "features/admin/timetable/timetable_manual_screen.h"
+#include "features/admin/settings/settings_form_tab.h"
+#include "features/admin/users/authentications_screen.h"
 #include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -108,10 +117,13 @@
 #include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/student_search_dialog.h"
+#include "shared/admin_ui/tick_list.h"
+#include "shared/admin_ui/tile_list.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
@@ -1496,6 +1508,19 @@ double sheetPage(int rows, bool held, std::function<Screen*()> make, std::functi
         return widestHold(press, shown);
     const double start = threadCpuMs();
     press();
+// ---- settings and staff pages over long lists ---------------------------------------------------
+
+// `made` in a window over the school `setup` makes, until `done`: the longest hold of the
+// window's thread (`held`), else the CPU time of this thread until it has shown and painted.
+template <typename Screen>
+double pageOpened(Setup setup, Screen* made, bool held, const std::function<bool(Screen*)>& done)
+{
+    Page<Screen> page(std::move(setup), made);
+    const auto shown = [&] { return done(page.screen); };
+    if (held)
+        return widestHold([&] { page.window.show(); }, shown);
+    const double start = threadCpuMs();
+    page.window.show();
     if (!waitFor(shown))
         return -1;
     settleAndPaint();
@@ -1556,6 +1581,107 @@ double otherPeriods(int rows, bool held)
                    && gridHolds(screen->findChild<GridTable*>(QStringLiteral("otherPeriods")), rows);
         },
         true);
+// Configurations opened on the fee tariff, whose page holds `rows` discount criteria.
+double tariffCriteria(int rows, bool held)
+{
+    const Setup tariff = [rows](FakeServer& server) {
+        Json criteria = Json::array();
+        for (int i = 0; i < rows; ++i)
+            criteria.push_back(Json{{"percentage", std::to_string(i % 90) + " - " + std::to_string(i % 90 + 10)},
+                                    {"discount", std::to_string(i % 50)}});
+        const Json fields = Json::array(
+            {Json{{"key", "ApplyDiscount"}, {"label", "Apply Discount"}, {"kind", "bool"}, {"group", "Apply Exam Base Discount"}},
+             Json{{"key", "ExamHeldId"}, {"label", "Exam"}, {"kind", "select"}, {"group", "Apply Exam Base Discount"},
+                  {"options", Json::array({Json{{"value", "1"}, {"label", "First Term"}}})}}});
+        server.onAdmin("GET", "settings/campuses", FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"name", "Main"}}})}}));
+        server.onAdmin("GET", "settings/pages",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "fee-tariff"}, {"title", "Fee Tariff"}}})}}));
+        server.onAdmin("GET", "settings/fee-tariff",
+                       FakeReply::json(200, Json{{"title", "Fee Tariff"}, {"fields", fields},
+                                                 {"values", Json{{"ApplyDiscount", "true"}, {"ExamHeldId", "1"}}},
+                                                 {"discountCriteria", criteria}}));
+    };
+    return pageOpened<ConfigurationsScreen>(tariff, new ConfigurationsScreen, held, [rows](ConfigurationsScreen* screen) {
+        auto* tab = qobject_cast<SettingsFormTab*>(screen->body());
+        return tab && tab->isLoaded() && gridHolds(tab->criteriaGrid(), rows);
+    });
+}
+
+// A new employee's form over a school of `rows` subjects, each a tick.
+double employeeSubjects(int rows, bool held)
+{
+    const Setup subjects = [rows](FakeServer& server) {
+        server.onAdmin("GET", "lookups/staff-form",
+                       FakeReply::json(200, Json{{"designations", choiceRows(5, "Designation ")},
+                                                 {"packages", choiceRows(5, "Package ")},
+                                                 {"subjects", choiceRows(rows, "Subject ")}}));
+    };
+    return pageOpened<EmployeeFormScreen>(subjects, new EmployeeFormScreen(std::nullopt), held,
+                                          [rows](EmployeeFormScreen* screen) {
+                                              auto* ticks = screen->findChild<TickList*>(QStringLiteral("subjects"));
+                                              return screen->isLoaded() && ticks && ticks->count() == rows;
+                                          });
+}
+
+// The accounts landing page over `rows` cash and bank accounts, a line each.
+double accountsListed(int rows, bool held)
+{
+    const Setup summary = [rows](FakeServer& server) {
+        Json accounts = Json::array();
+        for (int i = 0; i < rows; ++i)
+            accounts.push_back(Json{{"id", 1 + i}, {"name", "Account " + std::to_string(i)}, {"kind", i % 3 ? "Cash" : "Bank"},
+                                    {"balance", (i % 7 - 3) * 1250.5}});
+        server.onAdmin("GET", "accounts/summary",
+                       FakeReply::json(200, Json{{"accounts", accounts}, {"cashTotal", 1}, {"bankTotal", 2},
+                                                 {"feesCollectedToday", 3}, {"feesCollectedMonth", 4},
+                                                 {"feesCollectedYear", 5}}));
+    };
+    return pageOpened<AccountsScreen>(summary, new AccountsScreen, held, [rows](AccountsScreen* screen) {
+        return screen->accounts() && screen->accounts()->accountList()
+               && screen->accounts()->accountList()->count() == rows;
+    });
+}
+
+// A report group's page over `rows` reports, a tile each.
+double reportTiles(int rows, bool held)
+{
+    const Setup catalogue = [rows](FakeServer& server) {
+        Json reports = Json::array();
+        const char* kinds[] = {"rdlc", "grid", "none"};
+        for (int i = 0; i < rows; ++i)
+            reports.push_back(Json{{"key", "Big/Report" + std::to_string(i)}, {"title", "Report " + std::to_string(i)},
+                                   {"kind", kinds[i % 3]}, {"hasTemplates", false}, {"filters", Json::array()}});
+        server.onAdmin("GET", "reports/catalog",
+                       FakeReply::json(200, Json{{"groups", Json::array({Json{{"id", "big"}, {"title", "Big Reports"},
+                                                                              {"reports", reports}}})}}));
+    };
+    return pageOpened<ReportGroupScreen>(catalogue, new ReportGroupScreen(QStringLiteral("big")), held,
+                                         [rows](ReportGroupScreen* screen) {
+                                             return screen->tiles() && screen->tiles()->count() == rows;
+                                         });
+}
+
+// Privileges opened on a role of `rows` privileges, under eight controllers (the sections of
+// the page: a heading and a table each).
+double rolePrivileges(int rows, bool held)
+{
+    const Setup privileges = [rows](FakeServer& server) {
+        Json items = Json::array();
+        for (int i = 0; i < rows; ++i)
+            items.push_back(Json{{"id", 1 + i}, {"controller", "Controller " + std::to_string(i * 8 / std::max(1, rows))},
+                                 {"displayText", "Privilege " + std::to_string(i)}, {"allow", i % 2 == 0}});
+        server.onAdmin("GET", "privileges/roles",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "t"}, {"name", "Teacher"}}})}}));
+        server.onAdmin("GET", "privileges", FakeReply::json(200, Json{{"items", items}}));
+    };
+    return pageOpened<AuthenticationsScreen>(privileges, new AuthenticationsScreen, held, [rows](AuthenticationsScreen* screen) {
+        if (!screen->hasRows())
+            return false;
+        int shown = 0;
+        for (const GridTable* table : screen->findChildren<GridTable*>())
+            shown += table->rowCount();
+        return shown == rows;
+    });
 }
 
 // ---- forms over a school's lists -------------------------------------------------------------------
@@ -2068,6 +2194,38 @@ int main(int argc, char** argv)
             heldCheck((std::string(sheet.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
                       themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }),
                       kGrowthLimit, kBlockMs);
+    }
+
+    // Settings and staff pages whose rows are drawn over a model (a typed text and a drawn
+    // button, a tick), never a widget per row: judged as the fee pages are.
+    // A page whose rows are one part of a form (`around`) is set against that form without
+    // them and bare Qt's table of the rows beside it.
+    const struct {
+        const char* name;
+        double (*open)(int rows, bool held);
+        int columns;
+        bool ticks;
+        bool around;
+    } listPages[] = {{"Configurations, fee tariff (discount criteria)", tariffCriteria, 3, false, false},
+                     {"employee form (subjects)", employeeSubjects, 1, true, true},
+                     {"Accounts (cash and bank accounts)", accountsListed, 3, false, false},
+                     {"report group (report tiles)", reportTiles, 1, false, false},
+                     {"Privileges (a role's privileges under eight controllers)", rolePrivileges, 2, true, false}};
+    for (const auto& listed : listPages) {
+        const auto open = listed.open;
+        const int columns = listed.columns;
+        const bool ticks = listed.ticks;
+        const bool around = listed.around;
+        compare((std::string(listed.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
+                [open, columns, ticks, around, themed, bare] {
+                    const double form = around ? themed([open] { return open(0, false); })() : 0;
+                    const double table = bare([columns, ticks] { return bareTable(1000, columns, ticks); })();
+                    return form < 0 || table < 0 ? -1 : form + table;
+                },
+                kBareLimit);
+        heldCheck((std::string(listed.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
+                  themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }), kGrowthLimit,
+                  kBlockMs);
     }
 
     compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),

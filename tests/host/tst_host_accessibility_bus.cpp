@@ -813,6 +813,108 @@ private slots:
         window.Close();
     }
 
+    // The fee tariff's discount criteria by keys: a row's discount, painted in its cell, is
+    // opened by Return, heard with its row, typed and put in by Return, the keyboard back in the
+    // table; the row's Delete, a drawn button, is the next stop, heard with its row. Save
+    // sends the typed discount.
+    void aDiscountCriterionIsTypedByKeys()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Settings", "Configuration"});
+        // The tab list: its "Fee Tariff" chosen by Space.
+        QAbstractItemView* chips = nullptr;
+        QModelIndex tariff;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (QAbstractItemView* view : shown<QAbstractItemView>(&window)) {
+                const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                                   QStringLiteral("Fee Tariff"), 1, Qt::MatchExactly);
+                if (!found.isEmpty()) {
+                    chips = view;
+                    tariff = found.first();
+                    return true;
+                }
+            }
+            return false;
+        }(), 20000);
+        chips->setFocus(Qt::TabFocusReason);
+        chips->setCurrentIndex(tariff);
+        press(Qt::Key_Space);
+        QWidget* criteria = nullptr;
+        QAbstractItemView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((criteria = shownObject(&window, "criteriaRows")) != nullptr
+                                     && (view = shown<QAbstractItemView>(criteria).value(0)) != nullptr
+                                     && view->model()->rowCount() > 0,
+                                 20000);
+        QAbstractItemModel* model = view->model();
+        int discount = -1;
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String("Discount (%)"))
+                discount = column;
+        QVERIFY(discount >= 0);
+        // Drawn: no widget stands in a cell.
+        for (int column = 0; column < model->columnCount(); ++column)
+            QVERIFY(!view->indexWidget(model->index(0, column)));
+        const qsizetype from = served.size();
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(model->index(0, discount));
+        reader.forget();
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(focused() && focused() != view && view->isAncestorOf(focused()), 20000);
+        const BusObject field = heardFocus("Discount (%) 1");
+        QVERIFY2(field.isValid(), "the discount is not heard with its row");
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys("12");
+        QTRY_COMPARE_WITH_TIMEOUT(reader.text(field), QStringLiteral("12"), 20000);
+        press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), view, 20000);
+        QCOMPARE(model->index(0, discount).data(Qt::AccessibleTextRole).toString(), QStringLiteral("12"));
+        reader.forget();
+        press(Qt::Key_Tab);
+        const BusObject remove = heardFocus(QStringLiteral("Delete 1"));
+        QVERIFY2(remove.isValid(), "the row's Delete is not heard with its row");
+        QCOMPARE(reader.roleName(remove), QStringLiteral("push button"));
+        QCOMPARE(requestsSince(from, "PUT"), 0);
+        QAbstractButton* save = shownObject<QAbstractButton>(&window, "settingsSave");
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsSince(from, "PUT", QStringLiteral("/api/admin/settings/fee-tariff")), 1, 20000);
+        window.Close();
+    }
+
+    // A new employee's subjects by keys: the ticks are one stop, whose arrows move from subject
+    // to subject, each heard by its name; Space ticks the one the keyboard is on, which the
+    // reader is told is checked.
+    void aSubjectIsTickedByKeys()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signedInAndActive(window);
+        if (QTest::currentTestFailed())
+            return;
+        openFromMenu(window, {"Payroll", "New Employee"});
+        QAbstractItemView* subjects = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((subjects = shownObject<QAbstractItemView>(&window, "subjects")) != nullptr
+                                     && subjects->model()->rowCount() > 1,
+                                 20000);
+        QAbstractItemModel* model = subjects->model();
+        const QString second = model->index(1, 0).data(Qt::DisplayRole).toString();
+        subjects->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), subjects, 20000);
+        reader.forget();
+        press(Qt::Key_Right);
+        const BusObject tick = heardFocus(second);
+        QVERIFY2(tick.isValid(), qPrintable(second + " is not heard"));
+        constexpr int checked = 4;  // ATSPI_STATE_CHECKED
+        QVERIFY(!reader.hasState(tick, checked));
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(model->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.hasState(tick, checked), 20000);
+        window.Close();
+    }
+
     // A student with a sister, opened from the list by keys: the page's first stop is the
     // student's own first action, heard as such, also once the sister's card has come.
     void aStudentsPageStartsOnTheStudentNotTheSibling()

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // The widgets shown in the window, in creation order, that match.
@@ -43,6 +46,20 @@ QWidget* shownNamed(const QWidget* window, const QString& accessibleName, const 
         return w->accessibleName() == accessibleName && w->objectName().startsWith(objectPrefix);
     });
     return found.value(0);
+}
+
+// A group's report tile shown under that title, painted in its list: the list's viewport and
+// the tile's middle in it (none: no such tile in sight).
+std::optional<std::pair<QWidget*, QPoint>> shownTile(const QWidget* window, const QString& title)
+{
+    const auto tileLists = [](QAbstractItemView* view) { return view->objectName() == QLatin1String("reportTiles"); };
+    for (QAbstractItemView* tiles : shown<QAbstractItemView>(window, tileLists)) {
+        const QModelIndexList found =
+            tiles->model()->match(tiles->model()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly);
+        if (!found.isEmpty() && tiles->visualRect(found.first()).isValid())
+            return std::make_pair(tiles->viewport(), tiles->visualRect(found.first()).center());
+    }
+    return std::nullopt;
 }
 
 QAbstractButton* shownButton(const QWidget* window, const QString& text)
@@ -188,9 +205,9 @@ private slots:
         QWidget* adminReports = nullptr;
         QTRY_VERIFY((adminReports = shownNamed(&window, "Admin Reports", "menu-")) != nullptr);
         QTest::mouseClick(adminReports, Qt::LeftButton);
-        QWidget* incomeMap = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((incomeMap = shownNamed(&window, "Income Map", "reportEntry")) != nullptr, 20000);
-        QTest::mouseClick(incomeMap, Qt::LeftButton);
+        std::optional<std::pair<QWidget*, QPoint>> incomeMap;
+        QTRY_VERIFY_WITH_TIMEOUT((incomeMap = shownTile(&window, "Income Map")).has_value(), 20000);
+        QTest::mouseClick(incomeMap->first, Qt::LeftButton, {}, incomeMap->second);
         QAbstractButton* search = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((search = shownButton(&window, "Search")) != nullptr, 20000);
         QTest::mouseClick(search, Qt::LeftButton);
@@ -348,10 +365,14 @@ private slots:
             return;
         for (const QString& entry : menu) {
             QWidget* item = nullptr;
+            std::optional<std::pair<QWidget*, QPoint>> tile;
             QTRY_VERIFY_WITH_TIMEOUT((item = shownNamed(&window, entry, "menu-")) != nullptr
-                                         || (item = shownNamed(&window, entry, "reportEntry")) != nullptr,
+                                         || (tile = shownTile(&window, entry)).has_value(),
                                      20000);
-            QTest::mouseClick(item, Qt::LeftButton);
+            if (item)
+                QTest::mouseClick(item, Qt::LeftButton);
+            else
+                QTest::mouseClick(tile->first, Qt::LeftButton, {}, tile->second);
         }
         if (!first.isEmpty()) {
             QAbstractButton* button = nullptr;

@@ -219,9 +219,11 @@ void paintInput(QPainter* painter, const QRect& area, const TableCell& cell, con
     const int arrow = cell.dropDown ? kDropArrowWidth : 0;
     const QRect text = box.adjusted(Metrics::inputInset, 0, -Metrics::inputInset - arrow, 0);
     painter->setFont(font);
-    painter->setPen(textColor);
+    const bool hint = cell.text.isEmpty() && !cell.placeholder.isEmpty();
+    painter->setPen(hint ? colorOf(ColorRole::Muted) : textColor);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, std::max(0, text.width())));
+                      QFontMetrics(font).elidedText(hint ? cell.placeholder : cell.text, Qt::ElideRight,
+                                                    std::max(0, text.width())));
     if (cell.dropDown) {
         // A small downward triangle, as the combo boxes of the theme show.
         const QPointF centre(box.right() - Metrics::inputInset - arrow / 4.0, box.center().y() + 0.5);

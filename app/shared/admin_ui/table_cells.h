@@ -80,6 +80,8 @@ struct TableCell {
     bool dropDown = false;
     bool invalid = false;  // the outline in the error colour (the message as the note)
     int fieldWidth = 0;
+    // Shown muted in an input with no text, as its field shows it ("e.g. 70 - 80").
+    QString placeholder{};
     // A tick drawn by the delegate (`text` is then its accessible name, not shown): a click or
     // Space on it calls onTick with the new state, and the screen shows it with setCell. On
     // phone cards it is a check box of the card.

@@ -18,13 +18,14 @@ namespace zorvane {
 
 namespace {
 
-TableCell typedCell(TypedText typed, KeyboardKind keyboard)
+// `placeholder`: shown muted in the empty cell and its field, never read as the cell's text.
+TableCell typedCell(TypedText typed, KeyboardKind keyboard, QString placeholder = {})
 {
     const bool hinted = typed.text.isEmpty() && !typed.hint.isEmpty();
     const QString shown = hinted ? typed.hint : typed.text;
     const int width = typed.width;
     const std::optional<QString> error = typed.error;
-    TableCell cell = TableCell::input(shown, width, [typed = std::move(typed), keyboard](QWidget* parent) -> QWidget* {
+    TableCell cell = TableCell::input(shown, width, [typed = std::move(typed), keyboard, placeholder](QWidget* parent) -> QWidget* {
         auto* field = new AppTextField(QString(), 1, parent);
         if (!typed.objectName.isEmpty())
             field->setObjectName(typed.objectName);
@@ -33,6 +34,8 @@ TableCell typedCell(TypedText typed, KeyboardKind keyboard)
             field->setMaxLength(typed.maxLength);
         if (!typed.hint.isEmpty())
             field->setPlaceholderText(typed.hint);
+        else if (!placeholder.isEmpty())
+            field->lineEdit()->setPlaceholderText(placeholder);
         field->setInputName(typed.record.isEmpty() ? typed.name : typed.name + QStringLiteral(", ") + typed.record);
         field->setFocusProxy(field->lineEdit());
         field->setText(typed.text);
@@ -49,6 +52,7 @@ TableCell typedCell(TypedText typed, KeyboardKind keyboard)
     // A hint stands muted where the text will be, as in the field.
     if (hinted)
         cell.color = ColorRole::Muted;
+    cell.placeholder = std::move(placeholder);
     if (error) {
         cell.invalid = true;
         cell.note = *error;
@@ -67,7 +71,7 @@ TableCell typedFigureCell(TypedFigure figure)
                       .objectName = std::move(figure.objectName),
                       .onTyped = std::move(figure.onTyped),
                       .made = std::move(figure.made)},
-                     KeyboardKind::Number);
+                     figure.keyboard, std::move(figure.placeholder));
 }
 
 TableCell typedTextCell(TypedText text) { return typedCell(std::move(text), KeyboardKind::Text); }

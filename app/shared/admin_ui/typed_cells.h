@@ -6,6 +6,7 @@
 // leaves the keyboard on the cell. The page keeps the text of every row and shows it again in
 // the cell as it is typed or chosen.
 
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/table_cells.h"
 
 #include <QDate>
@@ -33,6 +34,10 @@ struct TypedFigure {
     // Said under the input, its outline in the error colour.
     std::optional<QString> error{};
     QString objectName{};
+    // Shown muted while the cell and its field are empty, never read as its text.
+    QString placeholder{};
+    // What the field is typed as: a figure, or a text such as a range ("70 - 80").
+    KeyboardKind keyboard = KeyboardKind::Number;
     // Each change typed into the open field: the page keeps the text, shows the cell again
     // (GridTable::setCell) and answers the error the field now shows (none: no error).
     std::function<std::optional<QString>(const QString& text)> onTyped{};

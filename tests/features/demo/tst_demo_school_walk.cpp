@@ -18,6 +18,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/tile_list.h"
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
@@ -210,16 +211,16 @@ private slots:
             QVERIFY2(visit(group).isEmpty(), qPrintable(group));
             auto* page = qobject_cast<ReportCatalogPage*>(screen());
             QVERIFY(page);
-            const int tiles = int(page->entries().size());
+            const int tiles = page->tiles() ? page->tiles()->count() : 0;
             QVERIFY2(tiles > 0, qPrintable(group));
             for (int i = 0; i < tiles; ++i) {
                 if (i > 0) {
                     visit(group);
                     page = qobject_cast<ReportCatalogPage*>(screen());
                 }
-                QPushButton* tile = page->entries().at(i);
-                const QString title = tile->text();
-                tile->click();
+                TileList* list = page->tiles();
+                const QString title = list->tile(i).title;
+                list->activate(i);
                 QVERIFY2(settle(), qPrintable(title));
                 auto* report = qobject_cast<ReportScreen*>(screen());
                 QVERIFY2(report, qPrintable(title));

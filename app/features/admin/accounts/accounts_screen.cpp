@@ -4,15 +4,20 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "theme/icons.h"
 #include "theme/theme.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace zorvane {
 
@@ -27,49 +32,53 @@ constexpr int kAccountsRowGap = 12;
 constexpr int kAccountsIcon = 24;
 constexpr int kAccountsExtraBold = 800;
 
-QLabel* accountsLineLabel(const QString& text, QWidget* parent)
+QFont accountsFont(TextRole role, int weight = 0)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    // Gives way to the width it gets instead of widening the page.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
+    TextStyle style = AdminTheme::instance().text().style(role);
+    return (weight > 0 ? style.withWeight(weight) : style).font();
 }
 
-// One account: its icon, name and kind, and the balance at the end.
-QWidget* accountLine(const LedgerAccount& account, QWidget* parent)
+// One account's line: its icon, name over kind, and the balance at the end, a divider above
+// every line but the first.
+void paintAccountLine(QPainter& painter, const QRect& rect, const LedgerAccount& account, bool first)
 {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("account"));
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(kAccountsRowPadding, kAccountsRowVertical, kAccountsRowPadding, kAccountsRowVertical);
-    row->setSpacing(kAccountsRowGap);
-    const bool bank = account.kind == QLatin1String("Bank");
-    auto* icon = new kit::IconView(bank ? QStringLiteral("account_balance") : QStringLiteral("payments"),
-                                   ColorRole::Primary, kAccountsIcon, line);
-    icon->setObjectName(QStringLiteral("accountIcon"));
-    row->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* name = accountsLineLabel(account.name, line);
-    name->setObjectName(QStringLiteral("accountName"));
-    kit::setText(name, TextRole::BodyLarge, ColorRole::OnSurface);
-    texts->addWidget(name);
-    auto* kind = accountsLineLabel(account.kind, line);
-    kind->setObjectName(QStringLiteral("accountKind"));
-    kit::setText(kind, TextRole::BodySmall, ColorRole::Muted);
-    texts->addWidget(kind);
-    row->addLayout(texts, 1);
-    auto* balance = new QLabel(account.balance.text(), line);
-    balance->setObjectName(QStringLiteral("accountBalance"));
-    balance->setTextFormat(Qt::PlainText);
-    kit::setText(balance, TextRole::BodyLarge, account.balance < Money() ? ColorRole::Error : ColorRole::OnSurface,
-                 kAccountsExtraBold);
-    row->addWidget(balance);
-    return line;
+    if (!first)
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colorOf(ColorRole::OutlineVariant));
+    const QRect inner = rect.adjusted(kAccountsRowPadding, 1 + kAccountsRowVertical, -kAccountsRowPadding, -kAccountsRowVertical);
+    const QRect icon(inner.left(), inner.center().y() - kAccountsIcon / 2 + 1, kAccountsIcon, kAccountsIcon);
+    materialIcon(accountIconName(account.kind), ColorRole::Primary, kAccountsIcon).paint(&painter, icon);
+    const QString balance = account.balance.text();
+    const QFont balanceFont = accountsFont(TextRole::BodyLarge, kAccountsExtraBold);
+    const int balanceWidth = QFontMetrics(balanceFont).horizontalAdvance(balance);
+    painter.setFont(balanceFont);
+    painter.setPen(colorOf(accountBalanceColor(account.balance)));
+    const QRect figure(inner.right() - balanceWidth + 1, inner.top(), balanceWidth, inner.height());
+    painter.drawText(figure, Qt::AlignRight | Qt::AlignVCenter, balance);
+    const int left = icon.right() + 1 + kAccountsRowGap;
+    const int width = std::max(0, figure.left() - kAccountsRowGap - left);
+    const QFont nameFont = accountsFont(TextRole::BodyLarge);
+    const QFont kindFont = accountsFont(TextRole::BodySmall);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const int kindHeight = QFontMetrics(kindFont).height();
+    const int top = inner.center().y() + 1 - (nameHeight + kindHeight) / 2;
+    painter.setFont(nameFont);
+    painter.setPen(colorOf(ColorRole::OnSurface));
+    painter.drawText(QRect(left, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(nameFont).elidedText(account.name, Qt::ElideRight, width));
+    painter.setFont(kindFont);
+    painter.setPen(colorOf(ColorRole::Muted));
+    painter.drawText(QRect(left, top + nameHeight, width, kindHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(kindFont).elidedText(account.kind, Qt::ElideRight, width));
 }
 
 }  // namespace
+
+QString accountIconName(const QString& kind)
+{
+    return kind == QLatin1String("Bank") ? QStringLiteral("account_balance") : QStringLiteral("payments");
+}
+
+ColorRole accountBalanceColor(Money balance) { return balance < Money() ? ColorRole::Error : ColorRole::OnSurface; }
 
 AccountsView::AccountsView(const AccountsSummary& summary, QWidget* parent) : QWidget(parent)
 {
@@ -98,19 +107,26 @@ AccountsView::AccountsView(const AccountsSummary& summary, QWidget* parent) : QW
         column->addWidget(new EmptyState(QStringLiteral("No cash or bank accounts are set up yet."),
                                          QStringLiteral("account_balance_wallet"), QString(), this));
     } else {
-        auto* body = new QWidget;
-        auto* lines = new QVBoxLayout(body);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(0);
-        for (qsizetype i = 0; i < summary.accounts.size(); ++i) {
-            if (i > 0) {
-                auto* divider = new QFrame(body);
-                divider->setFixedHeight(1);
-                setSurface(divider, Surface::Divider);
-                lines->addWidget(divider);
-            }
-            lines->addWidget(accountLine(summary.accounts.at(i), body));
-        }
+        // Painted over a model rather than made as widgets per account, so that a school's
+        // thousands of accounts cost what the lines in sight cost.
+        auto accounts = std::make_shared<const QList<LedgerAccount>>(summary.accounts);
+        LineList::Lines lines;
+        lines.count = int(accounts->size());
+        lines.text = [accounts](int row) {
+            const LedgerAccount& account = accounts->at(row);
+            return QStringList{account.name, account.kind, account.balance.text()}.join(QStringLiteral(", "));
+        };
+        lines.paint = [accounts](QPainter& painter, const QRect& rect, int row) {
+            paintAccountLine(painter, rect, accounts->at(row), row == 0);
+        };
+        auto* body = new LineList(std::move(lines), [] {
+            return 1 + 2 * kAccountsRowVertical
+                   + std::max(kAccountsIcon, QFontMetrics(accountsFont(TextRole::BodyLarge)).height()
+                                                 + QFontMetrics(accountsFont(TextRole::BodySmall)).height());
+        });
+        body->setObjectName(QStringLiteral("accounts"));
+        body->setAccessibleName(QStringLiteral("Cash and bank accounts"));
+        list_ = body;
         auto* panel = new Panel(body, QMargins(), {}, this);
         panel->setObjectName(QStringLiteral("accountsCard"));
         column->addWidget(panel);

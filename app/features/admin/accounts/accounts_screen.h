@@ -4,6 +4,7 @@
 
 #include "core/endpoints/finance_api.h"
 #include "shared/admin_ui/page_start.h"
+#include "theme/theme.h"
 
 #include <QList>
 #include <QWidget>
@@ -14,6 +15,12 @@ namespace zorvane {
 
 class AsyncView;
 class KpiCard;
+class LineList;
+
+// How an account's line shows it: the bank building for a bank, the payments icon for any
+// other kind; a balance below zero in the error colour.
+QString accountIconName(const QString& kind);
+ColorRole accountBalanceColor(Money balance);
 
 // One loaded summary as the page shows it.
 class AccountsView : public QWidget {
@@ -22,9 +29,12 @@ public:
     explicit AccountsView(const AccountsSummary& summary, QWidget* parent = nullptr);
 
     const QList<KpiCard*>& cards() const { return cards_; }
+    // The accounts, a line each; none when there are none.
+    LineList* accountList() const { return list_; }
 
 private:
     QList<KpiCard*> cards_;
+    LineList* list_ = nullptr;
 };
 
 // Loads the summary once it is first shown; F5 loads it again.

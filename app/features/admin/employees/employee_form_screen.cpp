@@ -26,6 +26,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/tick_list.h"
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 namespace zorvane {
 
@@ -53,6 +55,8 @@ constexpr double kTitleWidth = 120;
 constexpr double kActiveWidth = 160;
 constexpr double kAddressWidth = 360;
 constexpr double kDateWidth = 220;
+// A subject's tick, as wide as a short cell of the form.
+constexpr int kSubjectWidth = 200;
 constexpr int kClearIcon = 18;
 constexpr int kLineGap = 8;
 constexpr int kPhotoRadius = 45;
@@ -868,20 +872,26 @@ QWidget* EmployeeFormScreen::linesCard(bool qualifications)
 
 QWidget* EmployeeFormScreen::subjectsCard()
 {
-    auto* body = new QWidget;
-    auto* grid = new FormGrid(body);
-    for (const auto& [id, name] : subjectOptions_) {
-        auto* box = new QCheckBox(buttonText(name));
-        box->setChecked(subjects_.contains(id));
-        connect(box, &QCheckBox::toggled, this, [this, id = id](bool on) {
-            if (on && !subjects_.contains(id))
-                subjects_.append(id);
-            else if (!on)
-                subjects_.removeAll(id);
-        });
-        grid->addWidget(new FormCell(FormSpan::Short, box));
-    }
-    return new SectionCard(QStringLiteral("Subject Experties"), body);
+    // A tick per subject the school lists, drawn by the list rather than made as a check box
+    // each, so that a school's thousands of subjects cost what the ones in sight cost.
+    auto* ticks = new TickList(QStringLiteral("Subject Experties"), efp::kSubjectWidth);
+    ticks->setObjectName(QStringLiteral("subjects"));
+    std::vector<TickList::Tick> entries;
+    entries.reserve(std::size_t(subjectOptions_.size()));
+    for (const auto& [id, name] : subjectOptions_)
+        entries.push_back({name, subjects_.contains(id)});
+    ticks->setTicks(std::move(entries));
+    const QPointer<EmployeeFormScreen> self(this);
+    ticks->setOnToggled([self](int row, bool on) {
+        if (!self || row >= self->subjectOptions_.size())
+            return;
+        const qint64 id = self->subjectOptions_.at(row).first;
+        if (on && !self->subjects_.contains(id))
+            self->subjects_.append(id);
+        else if (!on)
+            self->subjects_.removeAll(id);
+    });
+    return new SectionCard(QStringLiteral("Subject Experties"), ticks);
 }
 
 QWidget* EmployeeFormScreen::keyedCard(const QString& title, const QList<QPair<QString, QString>>& fields)

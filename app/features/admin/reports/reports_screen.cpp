@@ -7,11 +7,11 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
-#include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/tile_list.h"
 #include "shared/admin_ui/url_launcher.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -25,6 +25,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtMath>
+
+#include <vector>
 
 namespace zorvane {
 
@@ -178,6 +180,11 @@ ReportCatalogPage::ReportCatalogPage(QWidget* parent) : QWidget(parent), layout_
     layout_->setContentsMargins(0, 0, 0, 0);
 }
 
+TileList* ReportCatalogPage::tiles() const
+{
+    return view_ && view_->content() ? view_->content()->findChild<TileList*>(QStringLiteral("reportTiles")) : nullptr;
+}
+
 QList<QPushButton*> ReportCatalogPage::entries() const
 {
     QList<QPushButton*> found;
@@ -274,18 +281,18 @@ QWidget* ReportGroupScreen::build(const QList<ReportGroupInfo>& groups)
         return page;
     }
     column->addWidget(new PageHeader(group->title, {}, page));
-    auto* tiles = new QWidget(page);
-    auto* flow = new FlowLayout(tiles, kReportsGap, kReportsGap);
+    // The tiles are painted over a model, not made as a card and a button per report.
+    auto* tiles = new TileList(group->title, kReportTileWidth, kReportsGap, page);
+    tiles->setObjectName(QStringLiteral("reportTiles"));
+    std::vector<TileList::Tile> shown;
+    QStringList locations;
+    shown.reserve(std::size_t(group->reports.size()));
     for (const ReportInfo& report : group->reports) {
-        QPushButton* entry = nullptr;
-        // A tile wide, wider for a longer title while the row has room.
-        QWidget* card = reportsEntryCard(&entry, report.title, QString(), reportsKindIcon(report.kind), false, tiles,
-                                         kReportTileWidth);
-        entry->setObjectName(QStringLiteral("reportEntry"));
-        const QString location = reportRoute(report.key);
-        connect(entry, &QPushButton::clicked, this, [this, location] { go(location); });
-        flow->addWidget(card);
+        shown.push_back({report.title, reportsKindIcon(report.kind)});
+        locations << reportRoute(report.key);
     }
+    tiles->setTiles(std::move(shown));
+    tiles->setOnActivate([this, locations](int row) { go(locations.at(row)); });
     column->addWidget(tiles);
     column->addStretch();
     return page;

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AsyncView;
+class TileList;
 
 // "/reports/view?key=" and the key as a query value: blanks as "+", everything but ASCII
 // letters, digits and "-_.~" as %XX of its UTF-8 bytes ("/" and "*" included).
@@ -38,8 +39,10 @@ public:
     explicit ReportCatalogPage(QWidget* parent = nullptr);
 
     AsyncView* view() const { return view_; }
-    // The entries that lead on, in order (group entries, report tiles, the designer entry).
+    // The entries that lead on, in order (group entries, the designer entry).
     QList<QPushButton*> entries() const;
+    // A group's report tiles; none on the catalogue.
+    TileList* tiles() const;
 
 protected:
     void start();

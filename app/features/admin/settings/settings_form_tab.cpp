@@ -7,6 +7,11 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/cell_table_model.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/table_cells.h"
+#include "shared/admin_ui/typed_cells.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
@@ -25,7 +30,8 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMetaObject>
+#include <QToolButton>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +42,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace zorvane {
 
@@ -45,6 +52,10 @@ constexpr double kSettingsFieldWidth = 300;
 constexpr double kSettingsTimeWidth = 240;
 constexpr double kSettingsAreaWidth = 420;
 constexpr double kSettingsCriteriaWidth = 620;
+constexpr double kSettingsCriterionWidth = 240;
+constexpr int kCriterionPercentage = 0;
+constexpr int kCriterionDiscount = 1;
+constexpr int kCriterionAction = 2;
 constexpr int kSettingsBoxGap = 14;
 constexpr int kSettingsRowGap = 10;
 constexpr int kSettingsFounderGap = 12;
@@ -238,7 +249,9 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
 
 bool SettingsFormTab::isLoaded() const
 {
-    return editor_->isLoaded() && data_.has_value();
+    // Loaded once the criteria rows read show too.
+    return editor_->isLoaded() && data_.has_value()
+           && (!criteriaGrid_ || criteriaGrid_->rowCount() == int(criteria_.size()));
 }
 
 std::optional<QString> SettingsFormTab::loadError() const
@@ -264,8 +277,10 @@ Json SettingsFormTab::formNow() const
     for (auto it = texts_.cbegin(); it != texts_.cend(); ++it)
         now["text"][it.key().toStdString()] = it.value()->text().toStdString();
     Json criteria = Json::array();
-    for (const QLineEdit* input : criteriaInputs_)
-        criteria.push_back(input->text().toStdString());
+    for (const Criterion& row : criteria_) {
+        criteria.push_back(row.percentage.toStdString());
+        criteria.push_back(row.discount.toStdString());
+    }
     now["criteria"] = criteria;
     now["founder"] = founderPick_.has_value();
     now["clear"] = clearSecrets_.size();
@@ -323,8 +338,9 @@ void SettingsFormTab::refresh()
         if (field.control)
             field.control->setEnabled(isEnabled(field));
     const bool discount = isOn(QStringLiteral("ApplyDiscount"));
-    for (QWidget* control : criteriaControls_)
-        control->setEnabled(discount);
+    for (QWidget* control : {static_cast<QWidget*>(criteriaGrid_), static_cast<QWidget*>(criteriaAdd_)})
+        if (control)
+            control->setEnabled(discount);
     if (founder_)
         founder_->setPictures(founderBytes_, founderPick_);
 }
@@ -354,10 +370,8 @@ void SettingsFormTab::showPage()
 {
     fields_.clear();
     texts_.clear();
-    criteriaInputs_.clear();
-    criteriaControls_.clear();
     criteriaBox_ = nullptr;
-    criteriaRows_ = nullptr;
+    criteriaGrid_ = nullptr;
     criteriaAdd_ = nullptr;
     criteriaError_ = nullptr;
     founder_ = nullptr;
@@ -404,7 +418,20 @@ void SettingsFormTab::showPage()
         });
         column->addWidget(founder_, 0, Qt::AlignLeft);
     }
-    bindCriteria();
+    // The criteria rows are laid out in the turn after the form, so that a tariff of thousands
+    // never holds the window for the form and its rows at once.
+    if (criteriaGrid_) {
+        const QPointer<SettingsFormTab> self(this);
+        const QPointer<GridTable> grid(criteriaGrid_);
+        QMetaObject::invokeMethod(
+            this,
+            [self, grid] {
+                if (self && grid && grid == self->criteriaGrid_)
+                    self->bindCriteria();
+            },
+            Qt::QueuedConnection);
+    }
+    refresh();
     showFieldErrors();
 }
 
@@ -573,21 +600,25 @@ QWidget* SettingsFormTab::makeCriteriaTable()
     criteriaError_->setObjectName(QStringLiteral("error-DiscountCriteria"));
     criteriaError_->hide();
     column->addWidget(criteriaError_);
-    auto* rows = new QWidget;
-    criteriaRows_ = new QVBoxLayout(rows);
-    criteriaRows_->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(rows);
+    // The rows are drawn by the table, their inputs made only while one is typed in, so that
+    // a school's thousands of criteria cost what the rows in sight cost.
+    criteriaGrid_ = new GridTable({QStringLiteral("Percentage"), QStringLiteral("Discount (%)"), QStringLiteral("Action")},
+                                  QString());
+    criteriaGrid_->setObjectName(QStringLiteral("criteriaRows"));
+    column->addWidget(criteriaGrid_);
     auto* add = new QPushButton(QStringLiteral("+ Add Row"));
     add->setObjectName(QStringLiteral("addCriteria"));
     add->setAutoDefault(false);
     setButtonKind(add, ButtonKind::Success);
     connect(add, &QPushButton::clicked, this, [this] {
-        syncCriteria();
         criteria_.push_back({});
-        bindCriteria();
-        // The keyboard to the new row's first field, and the row said.
-        if (!criteriaInputs_.isEmpty())
-            criteriaInputs_[criteriaInputs_.size() - 2]->setFocus(Qt::OtherFocusReason);
+        const int row = int(criteria_.size()) - 1;
+        // One line more: the rows above stay as they are.
+        AdaptiveRow added;
+        added.cells = criterionRow(row);
+        criteriaGrid_->table()->appendRow(std::move(added));
+        // The keyboard to the new row's first input, and the row said.
+        criteriaGrid_->table()->focusRow(row);
         showSnack(this, rowAddedText(criteria_.size()));
     });
     column->addWidget(add, 0, Qt::AlignLeft);
@@ -595,65 +626,82 @@ QWidget* SettingsFormTab::makeCriteriaTable()
     return criteriaBox_;
 }
 
-// Makes the criteria rows afresh from `criteria_`, two inputs and a "Delete" for each. Without
-// a table (no "ExamHeldId" field) the rows stay as they came and go out as such.
+// The cells of criterion `index`: its percentage and discount typed in the row, kept in
+// `criteria_` as typed, and its "Delete".
+std::vector<TableCell> SettingsFormTab::criterionRow(int index)
+{
+    const QPointer<SettingsFormTab> self(this);
+    // Read with its row, as no cell of the row (both typed) names it.
+    CellAction remove{.tooltip = QStringLiteral("Delete %1").arg(index + 1),
+                      .onTriggered = [self, index] {
+                          if (self)
+                              self->removeCriterion(index);
+                      },
+                      .color = ColorRole::Error,
+                      .label = QStringLiteral("Delete")};
+    return {criterionCell(index, kCriterionPercentage), criterionCell(index, kCriterionDiscount),
+            TableCell::actionsOf({std::move(remove)})};
+}
+
+TableCell SettingsFormTab::criterionCell(int index, int column)
+{
+    const QPointer<SettingsFormTab> self(this);
+    const Criterion& row = criteria_[std::size_t(index)];
+    const bool percentage = column == kCriterionPercentage;
+    return typedFigureCell(
+        {.text = percentage ? row.percentage : row.discount,
+         .name = (percentage ? QStringLiteral("Percentage %1") : QStringLiteral("Discount (%) %1")).arg(index + 1),
+         .width = int(kSettingsCriterionWidth),
+         .placeholder = percentage ? QStringLiteral("e.g. 70 - 80") : QStringLiteral("e.g. 10%"),
+         .keyboard = KeyboardKind::Text,
+         .onTyped = [self, index, column, percentage](const QString& text) -> std::optional<QString> {
+             if (!self || index >= int(self->criteria_.size()))
+                 return std::nullopt;
+             Criterion& typed = self->criteria_[std::size_t(index)];
+             (percentage ? typed.percentage : typed.discount) = text;
+             self->criteriaGrid_->setCell(index, column, self->criterionCell(index, column));
+             return std::nullopt;
+         }});
+}
+
+void SettingsFormTab::removeCriterion(int index)
+{
+    if (index >= int(criteria_.size()))
+        return;
+    criteria_.erase(criteria_.begin() + index);
+    bindCriteria();
+    // The pressed Delete is gone: the keyboard to the Delete now in its place, else to the row
+    // above's, else to "+ Add Row".
+    const int left = int(criteria_.size());
+    if (left == 0) {
+        criteriaAdd_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    tables::CellTableView* view = criteriaGrid_->table()->tableView();
+    if (!view) {
+        criteriaGrid_->table()->focusRow(std::min(index, left - 1));
+        return;
+    }
+    const auto* model = qobject_cast<const tables::CellTableModel*>(view->model());
+    view->setCurrentIndex(model->index(std::min(index, left - 1), model->viewColumn(kCriterionAction)));
+    const std::vector<QToolButton*>& buttons = view->rowActionButtons();
+    if (!buttons.empty() && !buttons.front()->isHidden())
+        buttons.front()->setFocus(Qt::OtherFocusReason);
+    else
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+// Shows the criteria rows afresh from `criteria_`. Without a table (no "ExamHeldId" field)
+// the rows stay as they came and go out as such.
 void SettingsFormTab::bindCriteria()
 {
-    criteriaInputs_.clear();
-    criteriaControls_.clear();
-    if (!criteriaRows_)
+    if (!criteriaGrid_)
         return;
-    criteriaControls_.append(criteriaAdd_);
-    while (QLayoutItem* item = criteriaRows_->takeAt(0)) {
-        // A "Delete" of the old rows may be the sender: let its click finish first.
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    auto* table = new QWidget;
-    auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const QStringList headers{QStringLiteral("Percentage"), QStringLiteral("Discount (%)"), QStringLiteral("Action")};
-    for (int c = 0; c < headers.size(); ++c) {
-        QLabel* header = kit::plainLabel(headers[c], nullptr);
-        kit::setText(header, TextRole::LabelLarge, ColorRole::OnSurface, 600);
-        grid->addWidget(header, 0, c);
-    }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    for (int i = 0; i < int(criteria_.size()); ++i) {
-        const Criterion& row = criteria_[std::size_t(i)];
-        auto* percentage = new QLineEdit(row.percentage);
-        percentage->setPlaceholderText(QStringLiteral("e.g. 70 - 80"));
-        percentage->setAccessibleName(QStringLiteral("Percentage %1").arg(i + 1));
-        auto* discount = new QLineEdit(row.discount);
-        discount->setPlaceholderText(QStringLiteral("e.g. 10%"));
-        discount->setAccessibleName(QStringLiteral("Discount (%) %1").arg(i + 1));
-        auto* remove = new QPushButton(QStringLiteral("Delete"));
-        remove->setAccessibleName(QStringLiteral("Delete %1").arg(i + 1));
-        remove->setAutoDefault(false);
-        setButtonKind(remove, ButtonKind::Danger);
-        connect(remove, &QPushButton::clicked, this, [this, i] {
-            syncCriteria();
-            if (i < int(criteria_.size()))
-                criteria_.erase(criteria_.begin() + i);
-            bindCriteria();
-            // The pressed Delete is gone: the keyboard to the Delete now in its place, else to
-            // the row above's, else to "+ Add Row".
-            const int left = int(criteria_.size());
-            QWidget* next = left == 0 ? static_cast<QWidget*>(criteriaAdd_)
-                                      : criteriaControls_[1 + 3 * std::min(i, left - 1) + 2];
-            next->setFocus(Qt::OtherFocusReason);
-        });
-        grid->addWidget(percentage, i + 1, 0);
-        grid->addWidget(discount, i + 1, 1);
-        grid->addWidget(remove, i + 1, 2);
-        criteriaInputs_ << percentage << discount;
-        criteriaControls_ << percentage << discount << remove;
-    }
-    criteriaRows_->addWidget(table);
+    std::vector<GridTable::Row> rows;
+    rows.reserve(criteria_.size());
+    for (int i = 0; i < int(criteria_.size()); ++i)
+        rows.push_back(criterionRow(i));
+    criteriaGrid_->setRows(std::move(rows));
     refresh();
 }
 
@@ -710,21 +758,6 @@ QCoro::Task<void> SettingsFormTab::browseFounder()
     refresh();
 }
 
-void SettingsFormTab::syncCriteria()
-{
-    criteria_ = criteriaNow();
-}
-
-std::vector<SettingsFormTab::Criterion> SettingsFormTab::criteriaNow() const
-{
-    std::vector<Criterion> rows = criteria_;
-    for (int i = 0; i < int(rows.size()) && 2 * i + 1 < criteriaInputs_.size(); ++i) {
-        rows[std::size_t(i)].percentage = criteriaInputs_[2 * i]->text();
-        rows[std::size_t(i)].discount = criteriaInputs_[2 * i + 1]->text();
-    }
-    return rows;
-}
-
 Json SettingsFormTab::body() const
 {
     Json values = Json::object();
@@ -750,7 +783,7 @@ Json SettingsFormTab::body() const
     }
     if (tab_ == u"fee-tariff") {
         Json rows = Json::array();
-        for (const Criterion& row : criteriaNow()) {
+        for (const Criterion& row : criteria_) {
             const QString percentage = row.percentage.trimmed();
             const QString discount = row.discount.trimmed();
             if (!percentage.isEmpty() || !discount.isEmpty())

@@ -22,7 +22,6 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
@@ -30,6 +29,8 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class GridTable;
+struct TableCell;
 class RecordEditor;
 class SectionCard;
 
@@ -56,8 +57,8 @@ public:
     SectionCard* card() const { return card_; }
     PictureBox* founderBox() const { return founder_; }
     QWidget* criteriaTable() const { return criteriaBox_; }
-    // The criteria inputs in row order: percentage of row i at 2i, discount at 2i+1.
-    const QList<QLineEdit*>& criteriaInputs() const { return criteriaInputs_; }
+    // The criteria rows: the percentage, the discount (each typed in its row) and "Delete".
+    GridTable* criteriaGrid() const { return criteriaGrid_; }
 
 private:
     struct Criterion {
@@ -99,9 +100,9 @@ private:
     QWidget* timeBox(const QString& key, const QString& label, const QString& value);
     QWidget* textBox(const Json& field, FieldView& view, const QString& label, const QString& value, int max);
     QWidget* makeCriteriaTable();
-    void syncCriteria();
-    // The criteria rows as the inputs hold them.
-    std::vector<Criterion> criteriaNow() const;
+    std::vector<TableCell> criterionRow(int index);
+    TableCell criterionCell(int index, int column);
+    void removeCriterion(int index);
     void bindCriteria();
     // What the form holds now, to tell typed work from what was loaded.
     Json formNow() const;
@@ -125,8 +126,6 @@ private:
     std::optional<PickedImage> sendingPick_;
 
     std::vector<FieldView> fields_;
-    QList<QLineEdit*> criteriaInputs_;
-    QList<QWidget*> criteriaControls_;  // inputs and buttons, enabled with "ApplyDiscount"
     QVBoxLayout* column_;
     SectionCard* card_;
     QWidget* formHolder_;
@@ -134,7 +133,7 @@ private:
     QPushButton* save_;
     PictureBox* founder_ = nullptr;
     QWidget* criteriaBox_ = nullptr;
-    QVBoxLayout* criteriaRows_ = nullptr;
+    GridTable* criteriaGrid_ = nullptr;  // enabled with "ApplyDiscount", as is "+ Add Row"
     QPushButton* criteriaAdd_ = nullptr;
     QLabel* criteriaError_ = nullptr;
     RecordEditor* editor_ = nullptr;

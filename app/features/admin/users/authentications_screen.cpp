@@ -15,7 +15,9 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
+#include <QHash>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -24,12 +26,16 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zorvane {
 
 namespace {
 
 constexpr double kPrivilegeRoleWidth = 300;
+constexpr std::size_t kPrivilegeRowsATurn = 1000;
 constexpr int kPrivilegeHeadingInset = 8;  // around a heading bar's text, and under its table
 
 // The full-width bar that heads one controller's privileges, on the outline-variant colour
@@ -69,14 +75,6 @@ void privilegePut(IdFlags& flags, qint64 id, bool allow)
     flags.append({id, allow});
 }
 
-std::optional<bool> privilegeFlag(const IdFlags& flags, qint64 id)
-{
-    for (const auto& entry : flags)
-        if (entry.first == id)
-            return entry.second;
-    return std::nullopt;
-}
-
 // The flags as the editor holds them: one entry per privilege, in row order.
 Json flagsBody(const IdFlags& flags)
 {
@@ -86,22 +84,54 @@ Json flagsBody(const IdFlags& flags)
     return Json{{"flags", entries}};
 }
 
+// The flags by id, to look one up without walking the list: a role's thousands of privileges
+// would otherwise cost their number squared.
+QHash<qint64, bool> flagsById(const IdFlags& flags)
+{
+    QHash<qint64, bool> byId;
+    byId.reserve(flags.size());
+    for (const auto& [id, allow] : flags)
+        byId.insert(id, allow);
+    return byId;
+}
+
+// Flags as privilegePut would set them one after another: a later entry of an id overwrites the
+// flag and keeps the first place.
+class FlagsBuilder {
+public:
+    void put(qint64 id, bool allow)
+    {
+        const auto at = places_.constFind(id);
+        if (at != places_.constEnd()) {
+            flags_[*at].second = allow;
+            return;
+        }
+        places_.insert(id, flags_.size());
+        flags_.append({id, allow});
+    }
+    IdFlags take() { return std::move(flags_); }
+
+private:
+    IdFlags flags_;
+    QHash<qint64, qsizetype> places_;
+};
+
 IdFlags flagsIn(const Json& body)
 {
-    IdFlags flags;
+    FlagsBuilder flags;
     for (const Json& entry : member(body, "flags"))
-        privilegePut(flags, asInt(member(entry, "id")), member(entry, "allow") == Json(true));
-    return flags;
+        flags.put(asInt(member(entry, "id")), member(entry, "allow") == Json(true));
+    return flags.take();
 }
 
 // The flags of a role's privilege rows as the school sent them (a later row with the same id
 // overwrites the flag and keeps the first place).
 IdFlags flagsOfRows(const JsonRows& rows)
 {
-    IdFlags flags;
+    FlagsBuilder flags;
     for (const Json& row : rows)
-        privilegePut(flags, asInt(member(row, "id")), member(row, "allow") == Json(true));
-    return flags;
+        flags.put(asInt(member(row, "id")), member(row, "allow") == Json(true));
+    return flags.take();
 }
 
 // The entries of `wanted` whose flag differs from `held` (an id `held` lacks differs), in the
@@ -109,9 +139,10 @@ IdFlags flagsOfRows(const JsonRows& rows)
 IdFlags flagsDiffering(const IdFlags& wanted, const IdFlags& held)
 {
     IdFlags changed;
+    const QHash<qint64, bool> heldById = flagsById(held);
     for (const auto& [id, allow] : wanted) {
-        const std::optional<bool> there = privilegeFlag(held, id);
-        if (!there || *there != allow)
+        const auto there = heldById.constFind(id);
+        if (there == heldById.constEnd() || *there != allow)
             changed.append({id, allow});
     }
     return changed;
@@ -246,53 +277,86 @@ void AuthenticationsScreen::refresh()
     editor_->setCanSave(rows_.has_value() && !changes().isEmpty());
 }
 
-// The tick of a privilege's row, as the flags stand now; a press sets the flag and shows it on
-// that row alone.
 TableCell AuthenticationsScreen::allowCell(QPointer<AuthenticationsScreen> self, QPointer<GridTable> table, int row,
-                                           qint64 id, QString text)
+                                           qint64 id, QString text, bool on)
 {
-    const bool on = self && privilegeFlag(self->current_, id).value_or(false);
     return TableCell::tick(on, text, [self, table, row, id, text](bool now) {
         if (!self)
             return;
         self->setFlag(id, now);
         if (table)
-            table->setCell(row, 1, allowCell(self, table, row, id, text));
+            table->setCell(row, 1, allowCell(self, table, row, id, text, now));
     });
 }
 
-void AuthenticationsScreen::showRows()
+void AuthenticationsScreen::clearSections()
 {
+    // A section still to come belongs to the rows shown before.
+    ++sectionsShown_;
     while (QLayoutItem* item = sectionsColumn_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void AuthenticationsScreen::showRows()
+{
+    clearSections();
     if (!rows_)
         return;
     // Sections in the order each controller first appears; rows keep their order inside.
-    QStringList controllers;
-    QHash<QString, JsonRows> groups;
-    for (const Json& row : *rows_) {
-        const QString controller = asText(member(row, "controller"));
-        if (!groups.contains(controller))
-            controllers.append(controller);
-        groups[controller].push_back(row);
+    // The rows are told by their place, not copied into their groups.
+    auto sections = std::make_shared<Sections>();
+    QHash<QString, std::size_t> places;
+    for (std::size_t at = 0; at < rows_->size(); ++at) {
+        const QString controller = asText(member((*rows_)[at], "controller"));
+        auto place = places.constFind(controller);
+        if (place == places.constEnd()) {
+            place = places.insert(controller, sections->groups.size());
+            sections->groups.push_back({controller, {}});
+        }
+        sections->groups[*place].second.push_back(at);
     }
+    sections->flags = flagsById(current_);
+    showSection(sectionsShown_, sections, 0);
+}
+
+// Lays out sections from `at` on, about a thousand rows' worth, and the next ones in the turn
+// after, so that a role of thousands of privileges never holds the window for all of their
+// tables at once.
+void AuthenticationsScreen::showSection(int shown, std::shared_ptr<const Sections> sections, std::size_t at)
+{
     const QPointer<AuthenticationsScreen> self(this);
-    for (const QString& controller : controllers) {
+    std::size_t laid = 0;
+    for (; laid < kPrivilegeRowsATurn && at < sections->groups.size(); ++at) {
+        if (shown != sectionsShown_ || !rows_)
+            return;
+        const auto& [controller, group] = sections->groups[at];
         sectionsColumn_->addWidget(new PrivilegeHeading(QStringLiteral("Parent: ") + controller));
         auto* table = new GridTable({QStringLiteral("Description"), QStringLiteral("Allow")});
-        const QPointer<GridTable> shown(table);
+        const QPointer<GridTable> into(table);
         std::vector<GridTable::Row> cells;
+        cells.reserve(group.size());
         int index = 0;
-        for (const Json& row : groups.value(controller)) {
-            cells.push_back({asText(member(row, "displayText")),
-                             allowCell(self, shown, index++, asInt(member(row, "id")), asText(member(row, "displayText")))});
+        for (const std::size_t place : group) {
+            const Json& row = (*rows_)[place];
+            const qint64 id = asInt(member(row, "id"));
+            const QString text = asText(member(row, "displayText"));
+            cells.push_back({text, allowCell(self, into, index++, id, text, sections->flags.value(id, false))});
         }
         table->setRows(std::move(cells));
         sectionsColumn_->addWidget(table);
         sectionsColumn_->addSpacing(kPrivilegeHeadingInset);
+        laid += group.size();
     }
+    if (at < sections->groups.size())
+        QMetaObject::invokeMethod(
+            this,
+            [self, shown, sections, at] {
+                if (self)
+                    self->showSection(shown, sections, at);
+            },
+            Qt::QueuedConnection);
 }
 
 QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
@@ -331,7 +395,17 @@ QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
         self->rows_ = rows;
         self->loaded_ = rows ? flagsOfRows(*rows) : IdFlags{};
         self->current_ = self->loaded_;
-        self->showRows();
+        // The sections shown go at once; the role's are laid out in the turn after, so that a
+        // role of thousands of privileges never holds the window for their read and their
+        // sections together.
+        self->clearSections();
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->showRows();
+            },
+            Qt::QueuedConnection);
         self->refresh();
         if (late.isEmpty())
             return;
@@ -342,8 +416,9 @@ QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
             [self, late] {
                 if (!self)
                     return;
+                const QHash<qint64, bool> loaded = flagsById(self->loaded_);
                 for (const auto& [id, allow] : late)
-                    if (privilegeFlag(self->loaded_, id))
+                    if (loaded.contains(id))
                         privilegePut(self->current_, id, allow);
                 self->showRows();
                 self->refresh();

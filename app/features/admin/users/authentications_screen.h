@@ -13,14 +13,19 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/table_cells.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -55,9 +60,18 @@ private:
     void chooseRole(const QString& roleId);
     void setFlag(qint64 id, bool allow);
     void refresh();
+    // The rows of each controller, by their place in the rows read, and the flags as they
+    // stood when the sections began.
+    struct Sections {
+        std::vector<std::pair<QString, std::vector<std::size_t>>> groups;
+        QHash<qint64, bool> flags;
+    };
+    void clearSections();
     void showRows();
+    void showSection(int shown, std::shared_ptr<const Sections> sections, std::size_t at);
+    // The tick of a privilege's row showing `on`; a press sets the flag and shows it on that row alone.
     static TableCell allowCell(QPointer<AuthenticationsScreen> self, QPointer<GridTable> table, int row, qint64 id,
-                               QString text);
+                               QString text, bool on);
 
     PageApi api_;
     std::optional<JsonRows> roles_;  // none until the roles have come
@@ -74,6 +88,7 @@ private:
     QLabel* noRoles_;
     QWidget* sections_;
     QVBoxLayout* sectionsColumn_;
+    int sectionsShown_ = 0;  // counts the sections cleared: a section of rows cleared since comes no more
     PageStart pageStart_{this, api_, [this] { start(); }};
 };
 

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 
 #include <QLabel>
@@ -49,13 +50,6 @@ class AccountsScreenTest : public QObject {
         screen = f.open(new AccountsScreen);
         [&] { QTRY_VERIFY(screen->accounts()); }();
         return screen->accounts();
-    }
-    QStringList texts(const char* name) const
-    {
-        QStringList result;
-        for (QLabel* label : screen->findChildren<QLabel*>(name))
-            result << label->text();
-        return result;
     }
 
 private slots:
@@ -107,18 +101,18 @@ private slots:
         QCOMPARE(view->cards().at(3)->accessibleName(), QString("This month: 1,414,700, This year 11,862,450.50"));
         QVERIFY(!view->cards().at(0)->captionLabel());
 
-        QCOMPARE(texts("accountName"), (QStringList{"Cash in Hand - Main", "HBL Current 7781"}));
-        QCOMPARE(texts("accountKind"), (QStringList{"Cash", "Bank"}));
-        QCOMPARE(texts("accountBalance"), (QStringList{"0", "-1,234.50"}));
-        // Only a balance below zero is in the error colour.
-        const QList<QLabel*> balances = screen->findChildren<QLabel*>("accountBalance");
-        QCOMPARE(balances.at(0)->property("textColor").toString(), QString("onSurface"));
-        QCOMPARE(balances.at(1)->property("textColor").toString(), QString("error"));
-        // A bank has the bank building, any other kind the payments icon.
-        QStringList icons;
-        for (kit::IconView* icon : screen->findChildren<kit::IconView*>("accountIcon"))
-            icons << icon->name();
-        QCOMPARE(icons, (QStringList{"payments", "account_balance"}));
+        // Each account a line of the list, read as its name, kind and balance.
+        LineList* accounts = view->accountList();
+        QVERIFY(accounts);
+        QCOMPARE(accounts->count(), 2);
+        QCOMPARE(accounts->lineText(0), QString("Cash in Hand - Main, Cash, 0"));
+        QCOMPARE(accounts->lineText(1), QString("HBL Current 7781, Bank, -1,234.50"));
+        // Only a balance below zero is in the error colour; a bank has the bank building, any
+        // other kind the payments icon.
+        QCOMPARE(accountBalanceColor(Money()), ColorRole::OnSurface);
+        QCOMPARE(accountBalanceColor(*Money::typed("-1234.5")), ColorRole::Error);
+        QCOMPARE(accountIconName("Cash"), QString("payments"));
+        QCOMPARE(accountIconName("Bank"), QString("account_balance"));
         QVERIFY(!screen->findChild<EmptyState*>());
     }
 

@@ -9,9 +9,11 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/tick_list.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QPushButton>
@@ -375,12 +377,20 @@ private slots:
         type("name", "Ali");
         type("qualifications.0.university", "PU");
         screen->findChild<QCheckBox*>("active")->setChecked(false);
-        for (QCheckBox* box : screen->findChildren<QCheckBox*>())
-            if (box->text() == "Maths")
-                box->setChecked(true);
+        // Maths ticked by keys: the list is one stop, the arrows and Space in it.
+        auto* subjects = screen->findChild<TickList*>("subjects");
+        QVERIFY(subjects);
+        QApplication::setActiveWindow(subjects->window());
+        subjects->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(subjects->hasFocus());
+        QCOMPARE(subjects->currentIndex().data().toString(), QString("Maths"));
+        QTest::keyClick(subjects, Qt::Key_Space);
+        QVERIFY(subjects->isTicked(0));
+        QCOMPARE(screen->subjects(), QList<qint64>{11});
         const int generation = screen->generation();
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QCOMPARE(Json::parse(bodyText(f.sent("POST", "staff").at(0)).toStdString())["subjectIds"], Json::array({11}));
         QTRY_COMPARE(screen->generation(), generation + 1);
         QCOMPARE(screen->text("name")->text(), QString());
         QCOMPARE(screen->field("name")->text(), QString());

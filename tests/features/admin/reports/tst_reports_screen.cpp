@@ -11,6 +11,7 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/tile_list.h"
 #include "support/fake_url_launcher.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
@@ -18,6 +19,7 @@
 #include "support/messages_said.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -116,6 +118,9 @@ class ReportsScreenTest : public QObject {
     QStringList entryTitles(ReportCatalogPage* screen) const
     {
         QStringList titles;
+        if (TileList* tiles = screen->tiles())
+            for (int row = 0; row < tiles->count(); ++row)
+                titles << tiles->tile(row).title;
         for (QPushButton* entry : screen->entries())
             titles << entry->text();
         return titles;
@@ -186,13 +191,37 @@ private slots:
 
     // ---- A group's page -------------------------------------------------------------------
 
+    // The tiles are one stop: the keys start on the first, the arrows move, Return, Enter or
+    // Space opens the current one, as a click does.
+    void groupPageShowsItsReportsAndOpensThem_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("Return on the first") << QList<int>{Qt::Key_Return} << "/reports/view?key=FeeReports%2FFeeSlip";
+        QTest::newRow("Right, Space") << QList<int>{Qt::Key_Right, Qt::Key_Space} << "/reports/view?key=FeeReports%2FDefaulters";
+        QTest::newRow("End, Enter") << QList<int>{Qt::Key_End, Qt::Key_Enter} << "/reports/view?key=FeeReports%2FOld";
+        QTest::newRow("a click on the second") << QList<int>{} << "/reports/view?key=FeeReports%2FDefaulters";
+    }
     void groupPageShowsItsReportsAndOpensThem()
     {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, location);
         ReportCatalogPage* screen = openCatalogPage(new ReportGroupScreen("feereports"));
         QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Fee Reports"));
         QCOMPARE(entryTitles(screen), QStringList({"Fee Slip", "Defaulters", "Old Slip"}));
-        screen->entries().at(0)->click();
-        QCOMPARE(router->location().toString(), QString("/reports/view?key=FeeReports%2FFeeSlip"));
+        TileList* tiles = screen->tiles();
+        QCOMPARE(tiles->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QString("Defaulters"));
+        if (keys.isEmpty()) {
+            QTRY_VERIFY(tiles->isVisible() && tiles->tileRect(1).isValid());
+            QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->tileRect(1).center());
+        } else {
+            QApplication::setActiveWindow(tiles->window());
+            tiles->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(tiles->hasFocus());
+            for (int key : keys)
+                QTest::keyClick(tiles, Qt::Key(key));
+        }
+        QCOMPARE(router->location().toString(), location);
     }
 
     // The menu goes from one group's page to another's: each shows its own title and tiles.
@@ -208,8 +237,9 @@ private slots:
             if (!header)
                 return {};
             QStringList texts{header->title()};
-            for (QPushButton* entry : page->entries())
-                texts << entry->text();
+            TileList* tiles = page->tiles();
+            for (int row = 0; tiles && row < tiles->count(); ++row)
+                texts << tiles->tile(row).title;
             return texts;
         };
 
@@ -222,8 +252,8 @@ private slots:
         QCOMPARE(server->requestsTo("GET", "/api/admin/reports/catalog").size(), 3);
     }
 
-    // A title longer than a tile widens its tile while the row has room; on a narrower window
-    // it is cut with "…" and reads whole in its tooltip and accessible name. The tile never
+    // A title longer than a tile widens its tile while the line has room; on a narrower window
+    // it is cut with "…" (and reads whole in its tooltip) and read whole. The tile never
     // reaches past the page.
     void longTitlesReadWhole_data()
     {
@@ -246,21 +276,16 @@ private slots:
         host->resize(width, 800);
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
         QCOMPARE(host->width(), width);
-        QPushButton* entry = screen->entries().at(0);
-        QTRY_COMPARE(entry->text().endsWith(QChar(0x2026)), cut);
-        if (cut) {
-            QCOMPARE(entry->toolTip(), title);
-            QVERIFY(title.startsWith(entry->text().chopped(1)));
-        } else {
-            QCOMPARE(entry->text(), title);
-            QVERIFY(entry->toolTip().isEmpty());
-            QVERIFY(entry->width() >= entry->sizeHint().width());
-        }
-        QCOMPARE(QAccessible::queryAccessibleInterface(entry)->text(QAccessible::Name), title);
-        QWidget* tile = entry->parentWidget();
-        QVERIFY(QRect(tile->mapTo(host.get(), QPoint()), tile->size()).right() < host->width());
-        // The short title keeps a whole tile's width beside it or under it.
-        QCOMPARE(screen->entries().at(1)->text(), QString("Sheet"));
+        TileList* tiles = screen->tiles();
+        QTRY_VERIFY(tiles->tileRect(0).isValid() && tiles->tileRect(0).right() < tiles->viewport()->width());
+        QTRY_COMPARE(tiles->isCut(0), cut);
+        if (!cut)
+            QVERIFY(tiles->tileRect(0).width() > tiles->tileRect(1).width());
+        QCOMPARE(tiles->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), title);
+        QVERIFY(QRect(tiles->mapTo(host.get(), tiles->tileRect(0).topLeft()), tiles->tileRect(0).size()).right()
+                < host->width());
+        // The short title is never cut.
+        QVERIFY(!tiles->isCut(1));
     }
 
     void groupIdsMatchExactly_data()

@@ -492,7 +492,7 @@ private slots:
         chip("fee-tariff")->click();
         auto* form = qobject_cast<SettingsFormTab*>(screen->body());
         QTRY_VERIFY(form && form->isLoaded());
-        QCOMPARE(form->criteriaInputs().size(), 4);
+        QCOMPARE(form->criteriaGrid()->rowCount(), 2);
         auto* lateFee = form->findChild<AppTextField*>("box-LateFee");
         lateFee->setText("75");
         form->saveButton()->click();

@@ -5,6 +5,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/settings/settings_form_tab.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
@@ -14,6 +15,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/test_theme.h"
 #include "support/next_load.h"
+#include "support/table_keys.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -21,9 +23,11 @@
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+using namespace zorvane::testing;
 
 
 namespace {
@@ -94,6 +98,8 @@ class SettingsFormTabTest : public QObject {
         AdminApi api = f.shell->api();
         tab = f.open(new SettingsFormTab(api, id, 1, founder));
         QTRY_VERIFY(tab->isLoaded() || tab->loadError());
+        // The window has the keyboard, as a user's does: a cell's input hands it back on Return.
+        QApplication::setActiveWindow(tab->window());
     }
     QList<RecordedRequest> puts() { return f.sentWith("PUT"); }
     QList<RecordedRequest> gets(const QByteArray& tabId = "fee-tariff") { return f.sent("GET", "settings/" + tabId); }
@@ -160,8 +166,8 @@ private slots:
         QWidget* exam = drop("ExamHeldId")->parentWidget();
         QLayout* flow = exam->parentWidget()->layout();
         QCOMPARE(flow->itemAt(flow->indexOf(exam) + 1)->widget(), tab->criteriaTable()->parentWidget());
-        QCOMPARE(tab->criteriaInputs().size(), 2);
-        QCOMPARE(tab->criteriaInputs().at(0)->text(), QString("70 - 80"));
+        QCOMPARE(tab->criteriaGrid()->rowCount(), 1);
+        QCOMPARE(cellReading(tab->criteriaGrid(), 0, 0), QString("70 - 80"));
         // "max" limits typing, never the loaded text.
         QCOMPARE(box<AppTextField>("LateFee")->text(), QString("12345"));
         QCOMPARE(box<AppTextField>("LateFee")->lineEdit()->placeholderText(), QString("e.g. 50"));
@@ -192,15 +198,15 @@ private slots:
         QVERIFY(box<AppTextField>("LibraryFine")->isEnabled());  // the switch is on, "Master" does not count
         QVERIFY(box<QCheckBox>("ApplyLibraryLateFee")->isEnabled());
         QVERIFY(drop("ExamHeldId")->isEnabled());
-        QVERIFY(tab->criteriaInputs().at(0)->isEnabled());
+        QVERIFY(tab->criteriaGrid()->isEnabled());
         QVERIFY(box<FieldLineEdit>("StartTime")->isEnabled());  // time boxes always work
         QVERIFY(box<AppTextField>("SmsPassword")->isEnabled());
         box<QCheckBox>("ApplyDiscount")->click();
         QCOMPARE(tab->valueOf("ApplyDiscount"), QString("false"));
         QVERIFY(!drop("ExamHeldId")->isEnabled());
         QVERIFY(!box<AppTextField>("DiscountNote")->isEnabled());
-        for (QLineEdit* input : tab->criteriaInputs())
-            QVERIFY(!input->isEnabled());
+        QVERIFY(!tab->criteriaGrid()->isEnabled());
+        QVERIFY(!openField(tab->criteriaGrid(), 0, 0));  // nothing to type in
         QVERIFY(!tab->findChild<QPushButton*>("addCriteria")->isEnabled());
         const Json values = savedValues();
         QCOMPARE(values["ApplyDiscount"], Json("false"));
@@ -361,25 +367,41 @@ private slots:
     {
         open();
         QApplication::setActiveWindow(tab->window());
+        GridTable* rows = tab->criteriaGrid();
         QPushButton* add = tab->findChild<QPushButton*>("addCriteria");
         add->setFocus(Qt::TabFocusReason);
         QTest::keyClick(add, Qt::Key_Space);
-        // The keyboard goes to the new row's first field, and the row is said.
-        QTRY_COMPARE(QApplication::focusWidget(), tab->criteriaInputs().at(2));
+        // The keyboard goes to the new row's first input, and the row is said.
+        QTRY_COMPARE(QApplication::focusWidget(), wideViewOf(rows));
+        QCOMPARE(wideViewOf(rows)->currentIndex(), cellIndex(rows, 1, 0));
         QTRY_COMPARE(f.snacks, QStringList{"Row 2 added."});
+        // Typing on the current cell opens its input, which takes the rest.
+        QTest::keyClick(wideViewOf(rows), Qt::Key_8);
+        auto* field = qobject_cast<AppTextField*>(wideViewOf(rows)->indexWidget(cellIndex(rows, 1, 0)));
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+        QTest::keyClicks(field->lineEdit(), "0 - 90 ");
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), wideViewOf(rows));
+        QCOMPARE(cellReading(rows, 1, 0), QString("80 - 90 "));
         add->click();
-        QCOMPARE(tab->criteriaInputs().size(), 6);
-        QTRY_COMPARE(QApplication::focusWidget(), tab->criteriaInputs().at(4));
-        QCOMPARE(tab->criteriaInputs().at(0)->text(), QString("70 - 80"));
-        QTest::keyClicks(tab->criteriaInputs().at(2), "  80 - 90 ");
-        QTest::keyClicks(tab->criteriaInputs().at(3), " 10 ");
-        // Delete the first row: the typed rows move up, and the keyboard is on the Delete now in
-        // the pressed one's place.
-        buttonOf(tab->criteriaTable(), "Delete")->click();
-        QTRY_COMPARE(tab->criteriaInputs().size(), 4);
-        QCOMPARE(tab->criteriaInputs().at(0)->text(), QString("  80 - 90 "));
+        QCOMPARE(rows->rowCount(), 3);
+        QTRY_COMPARE(wideViewOf(rows)->currentIndex(), cellIndex(rows, 2, 0));
+        QCOMPARE(cellReading(rows, 0, 0), QString("70 - 80"));
+        QVERIFY(typeIntoCell(rows, 1, 1, " 10 "));
+        // Delete the first row by keys: the typed rows move up, and the keyboard is on the
+        // Delete now in the pressed one's place.
+        wideViewOf(rows)->setCurrentIndex(cellIndex(rows, 0, 0));
+        QToolButton* remove = rows->table()->tableView()->rowActionButtons().front();
+        QTRY_VERIFY(remove->isVisible());
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Space);
+        QTRY_COMPARE(rows->rowCount(), 2);
+        QCOMPARE(cellReading(rows, 0, 0), QString("80 - 90 "));
+        QCOMPARE(cellReading(rows, 0, 1), QString(" 10 "));
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
                      QString("Delete 1"));
+        QCOMPARE(wideViewOf(rows)->currentIndex().row(), 0);
         tab->saveButton()->click();
         QTRY_COMPARE(puts().size(), 1);
         QCOMPARE(puts().at(0).json()["discountCriteria"], Json::array({{{"percentage", "80 - 90"}, {"discount", "10"}}}));
@@ -419,9 +441,7 @@ private slots:
         Json now = loaded;
         now["discountCriteria"] = theirs;
         f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(200, now));
-        QLineEdit* discount = tab->criteriaInputs().at(1);
-        discount->selectAll();
-        QTest::keyClicks(discount, "7");
+        QVERIFY(typeIntoCell(tab->criteriaGrid(), 0, 1, "7"));
         tab->saveButton()->click();
         if (!asked.isEmpty()) {
             SaveConflictDialog* question = nullptr;
@@ -442,9 +462,9 @@ private slots:
     {
         open();
         QVERIFY(!UnsavedEdits::in(tab));
-        QTest::keyClicks(tab->criteriaInputs().at(1), "0");
+        QVERIFY(typeIntoCell(tab->criteriaGrid(), 0, 1, "50"));
         QVERIFY(UnsavedEdits::in(tab));
-        tab->criteriaInputs().at(1)->setText("5");
+        QVERIFY(typeIntoCell(tab->criteriaGrid(), 0, 1, "5"));
         QVERIFY(!UnsavedEdits::in(tab));
         box<QCheckBox>("Master")->click();
         QVERIFY(UnsavedEdits::in(tab));
@@ -459,10 +479,10 @@ private slots:
         page.erase("discountCriteria");
         f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(200, page));
         open();
-        QCOMPARE(tab->criteriaInputs().size(), 2);
-        QCOMPARE(tab->criteriaInputs().at(0)->text(), QString());
-        QCOMPARE(tab->criteriaInputs().at(0)->placeholderText(), QString("e.g. 70 - 80"));
-        QCOMPARE(tab->criteriaInputs().at(1)->placeholderText(), QString("e.g. 10%"));
+        QCOMPARE(tab->criteriaGrid()->rowCount(), 1);
+        QCOMPARE(cellReading(tab->criteriaGrid(), 0, 0), QString());
+        QCOMPARE(openField(tab->criteriaGrid(), 0, 0)->lineEdit()->placeholderText(), QString("e.g. 70 - 80"));
+        QCOMPARE(openField(tab->criteriaGrid(), 0, 1)->lineEdit()->placeholderText(), QString("e.g. 10%"));
         tab->saveButton()->click();
         QTRY_COMPARE(puts().size(), 1);
         QCOMPARE(puts().at(0).json()["discountCriteria"], Json::array());
