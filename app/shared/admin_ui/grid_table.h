@@ -33,8 +33,10 @@ public:
 
     void setHeaders(QStringList headers);
     void setEmptyText(QString emptyText);
-    // On wide windows column `column` is at most `width` wide and longer text wraps (0: no limit).
-    void setWrapWidth(int column, int width);
+    // On wide windows column `column` is at most `width` wide and longer text wraps (0: no limit),
+    // onto at most `lines` lines, the last cut with an ellipsis (0: as many as it takes; see
+    // AdaptiveColumn::lines).
+    void setWrapWidth(int column, int width, int lines = 0);
     void setRows(std::vector<Row> rows);
     // With a selection every row has a check box, ticked when its index is in the set, and
     // the header one for all rows; either callback may be absent (the toggle does nothing).
@@ -66,6 +68,7 @@ private:
     QStringList headers_;
     QString emptyText_;
     std::map<int, int> wrapWidths_;
+    std::map<int, int> wrapLines_;
     std::optional<std::set<int>> selected_;
     std::function<void(int, bool)> onSelect_;
     std::function<void(bool)> onSelectAll_;
