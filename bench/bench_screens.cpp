@@ -26,8 +26,10 @@
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   students' pages     online admission applications opened, Search By contact's students found,
-//                       Create Homework's list of a subject chosen: at 1,000 rows against bare Qt,
-//                       and the longest hold at 8,000 against 1,000 rows, under 100 ms
+//                       Create Homework's list of a subject chosen, a family page (its children and
+//                       numbers), a student's page (siblings and numbers) and a class's subjects
+//                       dialog opened: at 1,000 rows against bare Qt, and the longest hold at 8,000
+//                       against 1,000 rows, under 100 ms
 //   student and employee forms   opened over a school's class-sections, designations and packages;
 //                       the student form also editing a stored record, against the new form
 // Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
@@ -80,6 +82,9 @@
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/contact_search_screen.h"
+#include "features/admin/students/parents_screen.h"
+#include "features/admin/students/student_actions.h"
+#include "features/admin/students/student_detail_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
@@ -97,7 +102,10 @@
 #include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/chip_list.h"
 #include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
@@ -1613,24 +1621,58 @@ Setup studentsServer(int rows)
         server.onAdmin("GET", "lookups/subjects",
                        FakeReply::json(200, Json{{"items", Json::array({Json{{"subjectId", 30}, {"name", "Maths"}}})}}));
         server.onAdmin("GET", "homework", FakeReply::json(200, Json{{"items", homework}}));
+        // A family, a student and a class of as many children, siblings, numbers and subjects.
+        Json children = Json::array();
+        Json siblings = Json::array();
+        Json mobiles = Json::array();
+        Json familyMobiles = Json::array();
+        Json subjects = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            const Json child{{"id", 10 + i}, {"registrationNo", "R-" + n}, {"name", name(i)}, {"className", "Class 1"},
+                             {"sectionName", "A"}};
+            children.push_back(child);
+            siblings.push_back(child);
+            mobiles.push_back(Json{{"number", "0300-" + n}, {"holder", "Father " + n}, {"relation", "Father"},
+                                   {"isDefault", i == 0}});
+            familyMobiles.push_back(Json{{"mobileNo", "0300-" + n}, {"mobileHolder", "Father " + n}});
+            subjects.push_back(Json{{"id", 100 + i}, {"name", "Subject " + n}});
+        }
+        server.onAdmin("GET", "parents/1", FakeReply::json(200, Json{{"cnic", "1"}, {"fatherName", "Father"},
+                                                                   {"children", children}, {"mobiles", familyMobiles}}));
+        server.onAdmin("GET", "students/5",
+                       FakeReply::json(200, Json{{"id", 5}, {"registrationNo", "R-5"}, {"name", "Student 5"},
+                                                 {"fatherName", "Father"}, {"gender", "Female"}, {"cnic", "1"},
+                                                 {"campusName", "Main"}, {"className", "Class 1"}, {"sectionName", "A"},
+                                                 {"isExpelled", false}, {"mobiles", mobiles}}));
+        server.onAdmin("GET", "students/5/siblings", FakeReply::json(200, Json{{"items", siblings}}));
+        server.onAdmin("GET", "students/5/history", FakeReply::json(200, Json{{"items", Json::array()}}));
+        server.onAdmin("GET", "students/5/photo", FakeReply::empty(404));
+        server.onAdmin("GET", "classes/1/subjects",
+                       FakeReply::json(200, Json{{"existing", subjects}, {"available", Json::array()}}));
     };
 }
 
 // A students' page over the school of `rows` rows, opened by `open` once its window shows (and
-// `ready` holds: its choices are in), until `done`: the longest hold of the window's thread
-// (`held`), else the CPU time of this thread from `open` until it has shown and painted.
+// `ready` holds: its choices are in), or by showing it without an `open`, until `done`: the
+// longest hold of the window's thread (`held`), else the CPU time of this thread from the
+// opening until it has shown and painted.
 template <typename Screen>
 double studentsPage(int rows, bool held, std::function<bool(Screen*)> ready, std::function<void(Screen*)> open,
                     std::function<bool(Screen*)> done)
 {
     Page<Screen> page(studentsServer(rows), new Screen);
-    page.window.show();
-    if (ready && !waitFor([&] { return ready(page.screen); }))
-        return -1;
-    settleAndPaint();
+    if (open) {
+        page.window.show();
+        if (ready && !waitFor([&] { return ready(page.screen); }))
+            return -1;
+        settleAndPaint();
+    }
     const auto opening = [&] {
         if (open)
             open(page.screen);
+        else
+            page.window.show();
     };
     const auto shown = [&] { return done(page.screen); };
     if (held)
@@ -1671,6 +1713,54 @@ double contactSearch(int rows, bool held)
         },
         [rows](ContactSearchScreen* screen) {
             return !screen->isBusy() && screen->resultsTable()->rows().size() == std::size_t(rows);
+        });
+}
+
+// The family page of a father of `rows` children and as many numbers, opened.
+struct OneFamily : FamilyScreen {
+    OneFamily() : FamilyScreen(QStringLiteral("1")) {}
+};
+double familyPage(int rows, bool held)
+{
+    return studentsPage<OneFamily>(
+        rows, held, {}, {},
+        [rows](OneFamily* screen) {
+            const FamilyView* view = screen->familyView();
+            return view && view->childList()->count() == rows && view->mobileList()
+                   && view->mobileList()->count() == rows;
+        });
+}
+
+// A student's page with `rows` siblings and as many mobile numbers, opened.
+struct FifthStudent : StudentDetailScreen {
+    FifthStudent() : StudentDetailScreen(5) {}
+};
+double studentPage(int rows, bool held)
+{
+    return studentsPage<FifthStudent>(
+        rows, held, {}, {},
+        [rows](FifthStudent* screen) {
+            const auto* siblings = screen->findChild<LineList*>(QStringLiteral("siblingList"));
+            const auto* numbers = screen->findChild<GridTable*>(QStringLiteral("mobileNumbers"));
+            return siblings && siblings->count() == rows && numbers && numbers->rowCount() == rows;
+        });
+}
+
+// A class's subjects dialog over `rows` subjects, opened from its page.
+struct SubjectsHost : QWidget {
+    SubjectsHost() { setObjectName(QStringLiteral("subjectsHost")); }
+};
+double classSubjects(int rows, bool held)
+{
+    return studentsPage<SubjectsHost>(
+        rows, held, {},
+        [](SubjectsHost* host) {
+            const AdminApi api = ShellContext::of(host)->api();
+            openClassSubjectsDialog(host, api, 1, QStringLiteral("Class 1"), {{1, QStringLiteral("Main")}});
+        },
+        [rows](SubjectsHost* host) {
+            const auto* dialog = host->window()->findChild<ClassSubjectsDialog*>();
+            return dialog && dialog->chips()->chips().size() == rows;
         });
 }
 
@@ -2016,7 +2106,10 @@ int main(int argc, char** argv)
         int columns;
     } studentPages[] = {{"Online admission applications", admissionApplications, 7},
                         {"Search By contact (students found)", contactSearch, 10},
-                        {"Create Homework (a subject's homework)", homeworkPage, 7}};
+                        {"Create Homework (a subject's homework)", homeworkPage, 7},
+                        {"Family page (children and numbers, together)", familyPage, 2},
+                        {"Student page (siblings and mobile numbers, together)", studentPage, 4},
+                        {"Class subjects (a chip each)", classSubjects, 1}};
     for (const auto& student : studentPages) {
         const auto open = student.open;
         const int columns = student.columns;
