@@ -27,8 +27,8 @@
 //   Classes             the page opened with a card per class
 //   students' pages     online admission applications opened, Search By contact's students found,
 //                       Create Homework's list of a subject chosen, a family page (its children and
-//                       numbers), a student's page (siblings and numbers) and a class's subjects
-//                       dialog opened: at 1,000 rows against bare Qt, and the longest hold at 8,000
+//                       numbers), a student's page (siblings and numbers), a class's subjects
+//                       dialog and an admission form's discounts (a row per fee type) opened: at 1,000 rows against bare Qt, and the longest hold at 8,000
 //                       against 1,000 rows, under 100 ms
 //   student and employee forms   opened over a school's class-sections, designations and packages;
 //                       the student form also editing a stored record, against the new form
@@ -140,6 +140,7 @@
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -1764,6 +1765,45 @@ double classSubjects(int rows, bool held)
         });
 }
 
+// A student's admission form over a school of `rows` fee types, each with a discount stored:
+// its Academic tab (where the discounts stand, a row each) shown.
+double admissionFees(int rows, bool held)
+{
+    Page<StudentFormScreen> page(
+        [rows](FakeServer& server) {
+            Json discounts = Json::array();
+            for (int i = 0; i < rows; ++i)
+                discounts.push_back(Json{{"feeTypeId", 10 + i}, {"discount", 100 + i % 400}, {"inAmount", i % 2 == 0}});
+            server.onAdmin("GET", "lookups/student-form",
+                           FakeReply::json(200, Json{{"feeTypes", choiceRows(rows, "Fee ")}, {"drivers", Json::array()},
+                                                     {"feeGroups", Json::array()}}));
+            server.onAdmin("GET", "students/7",
+                           FakeReply::json(200, Json{{"id", 7}, {"registrationNo", "R-7"}, {"name", "Ayesha Umar"},
+                                                     {"gender", "Female"}, {"dob", "2015-06-01T00:00:00"},
+                                                     {"classSectionId", 100}, {"feeFree", false}, {"discounts", discounts},
+                                                     {"fatherName", "Umar Farooq"}, {"mobiles", Json::array()}}));
+            server.onPrefix("GET", "/api/admin/students/7/", FakeReply::empty(404));
+        },
+        new StudentFormScreen(std::optional<qint64>(7), {}, std::nullopt));
+    page.window.show();
+    if (!waitFor([&] { return page.screen->form() != nullptr; }))
+        return -1;
+    settleAndPaint();
+    const auto opening = [&] { page.screen->form()->tabs()->setCurrentIndex(1); };
+    const auto shown = [&] {
+        const auto* table = page.screen->form()->findChild<GridTable*>(QStringLiteral("discounts"));
+        return table && table->rowCount() == rows;
+    };
+    if (held)
+        return widestHold(opening, shown);
+    const double start = threadCpuMs();
+    opening();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
 // Chooses the entry of that text in a picker's drop-down, as a user does.
 bool pickEntry(PickDropdown* drop, const QString& text)
 {
@@ -2109,7 +2149,8 @@ int main(int argc, char** argv)
                         {"Create Homework (a subject's homework)", homeworkPage, 7},
                         {"Family page (children and numbers, together)", familyPage, 2},
                         {"Student page (siblings and mobile numbers, together)", studentPage, 4},
-                        {"Class subjects (a chip each)", classSubjects, 1}};
+                        {"Class subjects (a chip each)", classSubjects, 1},
+                        {"admission form (a discount per fee type)", admissionFees, 3}};
     for (const auto& student : studentPages) {
         const auto open = student.open;
         const int columns = student.columns;
