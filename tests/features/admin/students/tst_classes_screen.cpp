@@ -30,6 +30,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleInterface>
 #include <QtTest>
 
 #include <memory>
@@ -666,6 +669,37 @@ private slots:
         QTRY_VERIFY2(QApplication::focusWidget() && subjectsDialog->isAncestorOf(QApplication::focusWidget()),
                      qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
                                                             : QStringLiteral("nothing")));
+    }
+
+    // A screen reader meets the subjects as a list of items named by their subject, each
+    // offering "Remove", which takes that subject away as Delete does.
+    void aReaderRemovesASubjectByItsAction()
+    {
+        server->enqueueAdmin("GET", "classes/1/subjects",
+                             FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}},
+                                                                        Json{{"id", 12}, {"name", "Urdu"}}}))));
+        server->onAdmin("GET", "classes/1/subjects",
+                        FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}}}))));
+        server->onAdmin("DELETE", "classes/subjects/12", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 2);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(subjectsDialog->chips());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QString("Subjects"));
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface* urdu = list->child(1);
+        QCOMPARE(urdu->role(), QAccessible::ListItem);
+        QCOMPARE(urdu->text(QAccessible::Name), QString("Urdu"));
+        QAccessibleActionInterface* actions = urdu->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{"Remove"});
+        actions->doAction("Remove");
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/subjects/12").size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
+        QVERIFY(server->requestsTo("DELETE", "/api/admin/classes/subjects/11").isEmpty());
     }
 
     void addingASubjectSendsItForTheCampusAndClearsTheChoice()
