@@ -36,6 +36,11 @@
 //                       against bare Qt, and the longest hold at 8,000 against 1,000 rows, as the fee pages
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
+//   students' pages     online admission applications opened, Search By contact's students found,
+//                       Create Homework's list of a subject chosen, a family page (its children and
+//                       numbers), a student's page (siblings and numbers), a class's subjects
+//                       dialog and an admission form's discounts (a row per fee type) opened: at 1,000 rows against bare Qt, and the longest hold at 8,000
+//                       against 1,000 rows, under 100 ms
 //   student and employee forms   opened over a school's class-sections, designations and packages;
 //                       the student form also editing a stored record, against the new form
 // Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
@@ -89,7 +94,13 @@
 #include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/leave/teacher_leave_screen.h"
+#include "features/admin/homework/homework_page_screen.h"
+#include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
+#include "features/admin/students/contact_search_screen.h"
+#include "features/admin/students/parents_screen.h"
+#include "features/admin/students/student_actions.h"
+#include "features/admin/students/student_detail_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
@@ -113,12 +124,17 @@
 #include "shared/admin_ui/criteria_picker.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/chip_list.h"
+#include "shared/admin_ui/criteria_picker.h"
+#include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/student_search_dialog.h"
@@ -149,6 +165,7 @@
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -1872,6 +1889,255 @@ double bareClasses(int count)
     return threadCpuMs() - start;
 }
 
+// ---- the students' pages -------------------------------------------------------------------------------
+
+// The students' pages' school with `rows` rows in every list: the admission applications made
+// online, the records a phone number finds (students, each with its mobile numbers), and the
+// homework of a class's subject.
+Setup studentsServer(int rows)
+{
+    return [rows](FakeServer& server) {
+        Json applications = Json::array();
+        Json contacts = Json::array();
+        Json homework = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            applications.push_back(Json{{"id", 1 + i}, {"name", name(i)}, {"fatherName", "Father " + n}, {"phone", "0300-" + n},
+                                        {"address", "Street " + n}, {"className", "Class 1"}, {"date", "2024-05-02"}});
+            contacts.push_back(Json{{"id", 1 + i}, {"registrationNo", "R-" + n}, {"name", name(i)}, {"fatherName", "Father " + n},
+                                    {"className", "Class 1"}, {"sectionName", "A"}, {"campusName", "Main"},
+                                    {"mobiles", Json::array({Json{{"number", "0300-1"}, {"holder", "Father " + n},
+                                                                  {"relation", "Father"}, {"isDefault", true}}})}});
+            homework.push_back(Json{{"id", 1 + i}, {"campusName", "Main"}, {"className", "Class 1 A"}, {"subject", "Maths"},
+                                    {"date", "2025-03-10"}, {"dueDate", "2025-03-12"},
+                                    {"description", "Read chapter " + n + " and answer every question at its end, then "
+                                                    "learn the new words by heart and write each of them five times."}});
+        }
+        server.onAdmin("GET", "students/applications",
+                       FakeReply::json(200, Json{{"items", applications}, {"total", applications.size()}}));
+        server.onAdmin("GET", "students/by-contact", FakeReply::json(200, Json{{"found", "Students"}, {"items", contacts}}));
+        server.onAdmin("GET", "lookups/subjects",
+                       FakeReply::json(200, Json{{"items", Json::array({Json{{"subjectId", 30}, {"name", "Maths"}}})}}));
+        server.onAdmin("GET", "homework", FakeReply::json(200, Json{{"items", homework}}));
+        // A family, a student and a class of as many children, siblings, numbers and subjects.
+        Json children = Json::array();
+        Json siblings = Json::array();
+        Json mobiles = Json::array();
+        Json familyMobiles = Json::array();
+        Json subjects = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            const std::string n = std::to_string(i);
+            const Json child{{"id", 10 + i}, {"registrationNo", "R-" + n}, {"name", name(i)}, {"className", "Class 1"},
+                             {"sectionName", "A"}};
+            children.push_back(child);
+            siblings.push_back(child);
+            mobiles.push_back(Json{{"number", "0300-" + n}, {"holder", "Father " + n}, {"relation", "Father"},
+                                   {"isDefault", i == 0}});
+            familyMobiles.push_back(Json{{"mobileNo", "0300-" + n}, {"mobileHolder", "Father " + n}});
+            subjects.push_back(Json{{"id", 100 + i}, {"name", "Subject " + n}});
+        }
+        server.onAdmin("GET", "parents/1", FakeReply::json(200, Json{{"cnic", "1"}, {"fatherName", "Father"},
+                                                                   {"children", children}, {"mobiles", familyMobiles}}));
+        server.onAdmin("GET", "students/5",
+                       FakeReply::json(200, Json{{"id", 5}, {"registrationNo", "R-5"}, {"name", "Student 5"},
+                                                 {"fatherName", "Father"}, {"gender", "Female"}, {"cnic", "1"},
+                                                 {"campusName", "Main"}, {"className", "Class 1"}, {"sectionName", "A"},
+                                                 {"isExpelled", false}, {"mobiles", mobiles}}));
+        server.onAdmin("GET", "students/5/siblings", FakeReply::json(200, Json{{"items", siblings}}));
+        server.onAdmin("GET", "students/5/history", FakeReply::json(200, Json{{"items", Json::array()}}));
+        server.onAdmin("GET", "students/5/photo", FakeReply::empty(404));
+        server.onAdmin("GET", "classes/1/subjects",
+                       FakeReply::json(200, Json{{"existing", subjects}, {"available", Json::array()}}));
+    };
+}
+
+// A students' page over the school of `rows` rows, opened by `open` once its window shows (and
+// `ready` holds: its choices are in), or by showing it without an `open`, until `done`: the
+// longest hold of the window's thread (`held`), else the CPU time of this thread from the
+// opening until it has shown and painted.
+template <typename Screen>
+double studentsPage(int rows, bool held, std::function<bool(Screen*)> ready, std::function<void(Screen*)> open,
+                    std::function<bool(Screen*)> done)
+{
+    Page<Screen> page(studentsServer(rows), new Screen);
+    if (open) {
+        page.window.show();
+        if (ready && !waitFor([&] { return ready(page.screen); }))
+            return -1;
+        settleAndPaint();
+    }
+    const auto opening = [&] {
+        if (open)
+            open(page.screen);
+        else
+            page.window.show();
+    };
+    const auto shown = [&] { return done(page.screen); };
+    if (held)
+        return widestHold(opening, shown);
+    const double start = threadCpuMs();
+    opening();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Online admission applications opened over `rows` applications (an Admit and a Remove drawn
+// in each row), all on the page.
+double admissionApplications(int rows, bool held)
+{
+    Page<ApplicationsScreen> page(studentsServer(rows), new ApplicationsScreen);
+    const auto shown = [&] { return page.screen->table() && page.screen->table()->rowCount() == rows; };
+    if (held)
+        return widestHold([&] { page.window.show(); }, [&] { return shown() && page.screen->dataTable()->tableView(); });
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Search By contact: a number that finds `rows` students (each name a link) searched (the
+// Search button pressed).
+double contactSearch(int rows, bool held)
+{
+    return studentsPage<ContactSearchScreen>(
+        rows, held, {},
+        [](ContactSearchScreen* screen) {
+            screen->contactField()->setText(QStringLiteral("0300"));
+            screen->searchButton()->click();
+        },
+        [rows](ContactSearchScreen* screen) {
+            return !screen->isBusy() && screen->resultsTable()->rows().size() == std::size_t(rows);
+        });
+}
+
+// The family page of a father of `rows` children and as many numbers, opened.
+struct OneFamily : FamilyScreen {
+    OneFamily() : FamilyScreen(QStringLiteral("1")) {}
+};
+double familyPage(int rows, bool held)
+{
+    return studentsPage<OneFamily>(
+        rows, held, {}, {},
+        [rows](OneFamily* screen) {
+            const FamilyView* view = screen->familyView();
+            return view && view->childList()->count() == rows && view->mobileList()
+                   && view->mobileList()->count() == rows;
+        });
+}
+
+// A student's page with `rows` siblings and as many mobile numbers, opened.
+struct FifthStudent : StudentDetailScreen {
+    FifthStudent() : StudentDetailScreen(5) {}
+};
+double studentPage(int rows, bool held)
+{
+    return studentsPage<FifthStudent>(
+        rows, held, {}, {},
+        [rows](FifthStudent* screen) {
+            const auto* siblings = screen->findChild<LineList*>(QStringLiteral("siblingList"));
+            const auto* numbers = screen->findChild<GridTable*>(QStringLiteral("mobileNumbers"));
+            return siblings && siblings->count() == rows && numbers && numbers->rowCount() == rows;
+        });
+}
+
+// A class's subjects dialog over `rows` subjects, opened from its page.
+struct SubjectsHost : QWidget {
+    SubjectsHost() { setObjectName(QStringLiteral("subjectsHost")); }
+};
+double classSubjects(int rows, bool held)
+{
+    return studentsPage<SubjectsHost>(
+        rows, held, {},
+        [](SubjectsHost* host) {
+            const AdminApi api = ShellContext::of(host)->api();
+            openClassSubjectsDialog(host, api, 1, QStringLiteral("Class 1"), {{1, QStringLiteral("Main")}});
+        },
+        [rows](SubjectsHost* host) {
+            const auto* dialog = host->window()->findChild<ClassSubjectsDialog*>();
+            return dialog && dialog->chips()->chips().size() == rows;
+        });
+}
+
+// A student's admission form over a school of `rows` fee types, each with a discount stored:
+// its Academic tab (where the discounts stand, a row each) shown.
+double admissionFees(int rows, bool held)
+{
+    Page<StudentFormScreen> page(
+        [rows](FakeServer& server) {
+            Json discounts = Json::array();
+            for (int i = 0; i < rows; ++i)
+                discounts.push_back(Json{{"feeTypeId", 10 + i}, {"discount", 100 + i % 400}, {"inAmount", i % 2 == 0}});
+            server.onAdmin("GET", "lookups/student-form",
+                           FakeReply::json(200, Json{{"feeTypes", choiceRows(rows, "Fee ")}, {"drivers", Json::array()},
+                                                     {"feeGroups", Json::array()}}));
+            server.onAdmin("GET", "students/7",
+                           FakeReply::json(200, Json{{"id", 7}, {"registrationNo", "R-7"}, {"name", "Ayesha Umar"},
+                                                     {"gender", "Female"}, {"dob", "2015-06-01T00:00:00"},
+                                                     {"classSectionId", 100}, {"feeFree", false}, {"discounts", discounts},
+                                                     {"fatherName", "Umar Farooq"}, {"mobiles", Json::array()}}));
+            server.onPrefix("GET", "/api/admin/students/7/", FakeReply::empty(404));
+        },
+        new StudentFormScreen(std::optional<qint64>(7), {}, std::nullopt));
+    page.window.show();
+    if (!waitFor([&] { return page.screen->form() != nullptr; }))
+        return -1;
+    settleAndPaint();
+    const auto opening = [&] { page.screen->form()->tabs()->setCurrentIndex(1); };
+    const auto shown = [&] {
+        const auto* table = page.screen->form()->findChild<GridTable*>(QStringLiteral("discounts"));
+        return table && table->rowCount() == rows;
+    };
+    if (held)
+        return widestHold(opening, shown);
+    const double start = threadCpuMs();
+    opening();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Chooses the entry of that text in a picker's drop-down, as a user does.
+bool pickEntry(PickDropdown* drop, const QString& text)
+{
+    const int index = drop ? drop->comboBox()->findText(text) : -1;
+    if (index < 0)
+        return false;
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
+    return true;
+}
+
+// Create Homework: a class's subject of `rows` homework chosen (each task cut to two lines).
+double homeworkPage(int rows, bool held)
+{
+    return studentsPage<HomeworkPageScreen>(
+        rows, held,
+        [](HomeworkPageScreen* screen) {
+            CriteriaPicker* picker = screen->picker();
+            if (!picker || !picker->classLookups() || !picker->classDrop())
+                return false;
+            if (picker->subjects().empty()) {
+                if (picker->classDrop()->comboBox()->currentText() != QStringLiteral("Class 1"))
+                    pickEntry(picker->classDrop(), QStringLiteral("Class 1"));
+                if (picker->sectionDrop()->comboBox()->currentText() != QStringLiteral("A"))
+                    pickEntry(picker->sectionDrop(), QStringLiteral("A"));
+                return false;
+            }
+            return picker->subjectDrop()->comboBox()->findText(QStringLiteral("Maths")) >= 0;
+        },
+        [](HomeworkPageScreen* screen) { pickEntry(screen->picker()->subjectDrop(), QStringLiteral("Maths")); },
+        [rows](HomeworkPageScreen* screen) {
+            // The table's own count: the list's rows are not copied to be counted.
+            const auto* list = screen->findChild<RecordList*>(QStringLiteral("homeworkList"));
+            return list && list->table()->rowCount() == rows;
+        });
+}
+
 // ---- judging -------------------------------------------------------------------------------------
 
 using Measure = std::function<double()>;
@@ -2224,6 +2490,29 @@ int main(int argc, char** argv)
                 },
                 kBareLimit);
         heldCheck((std::string(listed.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
+                  themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }), kGrowthLimit,
+                  kBlockMs);
+    }
+
+    // The students' pages: their rows go through a model and its delegate (a row's Admit and
+    // Remove, a student's name as a link and a homework's task drawn), never a widget per row.
+    const struct {
+        const char* name;
+        double (*open)(int rows, bool held);
+        int columns;
+    } studentPages[] = {{"Online admission applications", admissionApplications, 7},
+                        {"Search By contact (students found)", contactSearch, 10},
+                        {"Create Homework (a subject's homework)", homeworkPage, 7},
+                        {"Family page (children and numbers, together)", familyPage, 2},
+                        {"Student page (siblings and mobile numbers, together)", studentPage, 4},
+                        {"Class subjects (a chip each)", classSubjects, 1},
+                        {"admission form (a discount per fee type)", admissionFees, 3}};
+    for (const auto& student : studentPages) {
+        const auto open = student.open;
+        const int columns = student.columns;
+        compare((std::string(student.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
+                bare([columns] { return bareTable(1000, columns, false); }), kBareLimit);
+        heldCheck((std::string(student.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
                   themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }), kGrowthLimit,
                   kBlockMs);
     }

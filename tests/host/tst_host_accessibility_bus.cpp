@@ -758,6 +758,7 @@ private slots:
         QTest::addColumn<QString>("firstButton");
         QTest::newRow("Salary Packages") << QStringList{"Payroll", "Salary Packages"} << "Edit";
         QTest::newRow("Approve Application") << QStringList{"Settings", "Approve Application"} << "Approve";
+        QTest::newRow("Online Admissions") << QStringList{"Students", "Online Admissions"} << "Admit";
     }
     void aDrawnListIsHeardStopByStop()
     {
@@ -916,7 +917,7 @@ private slots:
     }
 
     // A student with a sister, opened from the list by keys: the page's first stop is the
-    // student's own first action, heard as such, also once the sister's card has come.
+    // student's own first action, heard as such, also once the sister's line has come.
     void aStudentsPageStartsOnTheStudentNotTheSibling()
     {
         HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
@@ -952,7 +953,7 @@ private slots:
         reader.forget();
         press(Qt::Key_Return);
         QWidget* sister = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sister = shownObject(&window, "sibling-6")) != nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((sister = shownObject(&window, "siblingList")) != nullptr, 20000);
         QAbstractButton* edit = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((edit = qobject_cast<QAbstractButton*>(focused())) != nullptr
                                      && edit->text() == QLatin1String("Edit"),

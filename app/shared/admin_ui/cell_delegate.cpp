@@ -82,6 +82,15 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         area.adjust(margin, 0, -margin, 0);
     }
+    const int lines = wrap ? columns[std::size_t(column)].lines : 0;
+    if (lines > 0 && !cell.pill && !cell.text.isEmpty()) {
+        // Laid out only now, for a row in sight.
+        TableCell shown = cell;
+        shown.text = linesShown(cell.text, opt.font, area.width(), lines);
+        paintContent(painter, area, shown, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, wrap,
+                     widget ? widget->devicePixelRatioF() : 1.0);
+        return;
+    }
     paintContent(painter, area, cell, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, wrap,
                  widget ? widget->devicePixelRatioF() : 1.0);
 }

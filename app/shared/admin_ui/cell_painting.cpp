@@ -287,10 +287,10 @@ QFont labelFont() { return styleFont(TextRole::LabelLarge); }
 
 void paintLabelAction(QPainter* painter, const QRect& box, const CellAction& action)
 {
-    QColor fill = colorOf(action.color);
-    QColor ink = colorOf(onColorOf(action.color));
+    QColor fill = action.flat ? QColor(Qt::transparent) : colorOf(action.color);
+    QColor ink = colorOf(action.flat ? action.color : onColorOf(action.color));
     if (!action.enabled) {
-        fill = colorOf(ColorRole::OutlineVariant);
+        fill = action.flat ? fill : colorOf(ColorRole::OutlineVariant);
         ink = colorOf(ColorRole::Muted);
     }
     const int height = std::min(box.height(), AdminTheme::instance().dims().buttonHeight);
@@ -450,6 +450,28 @@ void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, c
         }
     }
     paintActions(painter, contentActionRects(cell, area, base, alignment), cell.actions, pixelRatio);
+}
+
+QString linesShown(const QString& text, const QFont& font, int width, int lines)
+{
+    const CardLines laid = cardLines(text, font, width);
+    if (lines <= 0 || laid.lines.size() <= lines)
+        return laid.lines.join(u'\n');
+    QStringList shown = laid.lines.mid(0, lines);
+    // The last line shown runs into the next and is cut with an ellipsis; one the next would
+    // follow on (after a break of the text's own) ends in the ellipsis as it stands.
+    const QFontMetrics metrics(font);
+    const QChar ellipsis(0x2026);
+    QString last = metrics.elidedText(shown.last() + QStringLiteral(" ") + laid.lines.at(lines), Qt::ElideRight,
+                                      std::max(1, width));
+    if (!last.endsWith(ellipsis)) {
+        last = shown.last();
+        while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+            last.chop(1);
+        last += ellipsis;
+    }
+    shown.last() = last;
+    return shown.join(u'\n');
 }
 
 CardLines cardLines(const QString& text, const QFont& font, int width)

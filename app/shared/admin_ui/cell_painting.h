@@ -217,6 +217,10 @@ struct CardLines {
 
 CardLines cardLines(const QString& text, const QFont& font, int width);
 
+// What a column of at most `lines` lines `width` wide shows of a text: its lines as a card lays
+// them out, the last one shown cut with an ellipsis when more follow.
+QString linesShown(const QString& text, const QFont& font, int width, int lines);
+
 void paintCardLines(QPainter* painter, const QRect& area, const CardLines& text, const QFont& font, const QColor& color);
 
 // The size of a cell's content on a card within maxWidth: its text and note in the lines

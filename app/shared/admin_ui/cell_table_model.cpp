@@ -157,6 +157,8 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
             parts << action.tooltip;
         return parts.join(QStringLiteral(", "));
     }
+    case Qt::AccessibleDescriptionRole:
+        return cell.tip.isEmpty() || cell.tip == cell.text ? QVariant() : QVariant(cell.tip);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (data_->columns[std::size_t(column)].numeric ? Qt::AlignRight : Qt::AlignLeft));

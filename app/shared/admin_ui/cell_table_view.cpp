@@ -50,8 +50,10 @@ QString recordOf(const TableData& data, int row)
     QString titled;
     for (int column = 0; column < int(data.columns.size()); ++column) {
         const TableCell& cell = data.cell(row, column);
-        const QString text = cell.text.trimmed();
-        if (text.isEmpty() || cell.widget || cell.editor || !cell.actions.empty())
+        // A cell that is one text button (a name as a link) names the record as its text would.
+        const bool link = cell.text.isEmpty() && cell.actions.size() == 1 && !cell.actions.front().label.isEmpty();
+        const QString text = (link ? cell.actions.front().label : cell.text).trimmed();
+        if (text.isEmpty() || cell.widget || cell.editor || (!cell.actions.empty() && !link))
             continue;
         const QString& label = data.columns[std::size_t(column)].label;
         if (label.contains(QLatin1String("name"), Qt::CaseInsensitive))
@@ -107,7 +109,9 @@ bool RowActionButtons::place(int row, const std::vector<Icon>& icons)
         // Read with the record it acts on ("Delete, Ayesha Khan"): a reader on the button
         // hears nothing of the row around it.
         const QString record = recordOf(data, row);
-        button->setAccessibleName(record.isEmpty() ? action.tooltip : action.tooltip + QStringLiteral(", ") + record);
+        // A link named as the record itself is read once.
+        const bool named = record.isEmpty() || action.tooltip == record;
+        button->setAccessibleName(named ? action.tooltip : action.tooltip + QStringLiteral(", ") + record);
         setPlainToolTip(button, action.tooltip);
         button->setEnabled(action.enabled);
         button->show();
@@ -681,6 +685,11 @@ int CellTableView::wrappedHeight(int row, int column) const
     const TableCell& cell = data.cell(row, column);
     if (cell.text.isEmpty() || cell.pill || cell.widget || cell.editor)
         return 0;
+    // A column of so many lines: as tall as they are, the text not laid out.
+    if (const int lines = data.columns[std::size_t(column)].lines; lines > 0 && cell.note.isEmpty()) {
+        const QFontMetrics metrics(font());
+        return metrics.lineSpacing() * (lines - 1) + metrics.height();
+    }
     // The text stands where the style puts plain text, inside its margins on both sides, as
     // the delegate draws it.
     const int viewColumn = model_->viewColumn(column);
@@ -1013,9 +1022,11 @@ bool CellTableView::viewportEvent(QEvent* event)
         const QModelIndex index = indexAt(help->pos());
         const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
         const int action = column >= 0 ? delegate_->actionAt(visualRect(index), index, help->pos()) : -1;
+        const TableCell* cell = column >= 0 ? &model_->tableData().cell(index.row(), column) : nullptr;
         if (action >= 0)
-            showPlainToolTip(help->globalPos(), model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip,
-                               viewport());
+            showPlainToolTip(help->globalPos(), cell->actions[std::size_t(action)].tooltip, viewport());
+        else if (cell && !cell->tip.isEmpty())
+            showPlainToolTip(help->globalPos(), cell->tip, viewport(), visualRect(index));
         else
             QToolTip::hideText();
         return true;

@@ -2,6 +2,7 @@
 #include "shared/admin_ui/chip_list.h"
 
 #include "shared/admin_ui/kit_style.h"
+#include "theme/icons.h"
 #include "theme/theme.h"
 
 #include <QAbstractListModel>
@@ -13,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -28,6 +30,15 @@ constexpr int kChipPad = Metrics::chipInset + 8;  // at each side of the label
 constexpr int kChipWeight = 500;
 constexpr int kFocusPen = 2;
 constexpr int kChipBatch = 500;
+constexpr int kRemoveIcon = 16;  // the close mark of a removable chip
+constexpr int kRemoveGap = 4;    // between the label and the mark
+
+// The close mark's square at the end of a chip.
+QRect removeMarkIn(const QRect& chip)
+{
+    return QRect(chip.right() - kChipPad / 2 - kRemoveIcon + 1, chip.center().y() - kRemoveIcon / 2 + 1, kRemoveIcon,
+                 kRemoveIcon);
+}
 
 QFont chipFont() { return AdminTheme::instance().text().style(TextRole::LabelLarge).withWeight(kChipWeight).font(); }
 
@@ -84,7 +95,16 @@ public:
         painter->drawRoundedRect(shape, radius, radius);
         painter->setFont(chipFont());
         painter->setPen(chosen ? colorOf(ColorRole::OnPrimaryContainer) : colorOf(ColorRole::OnSurface));
-        painter->drawText(option.rect.adjusted(kChipPad, 0, -kChipPad, 0), Qt::AlignCenter, chip.text);
+        const int mark = list_->isRemovable() ? kRemoveGap + kRemoveIcon - kChipPad / 2 : 0;
+        painter->drawText(option.rect.adjusted(kChipPad, 0, -kChipPad - mark, 0), Qt::AlignCenter, chip.text);
+        if (list_->isRemovable()) {
+            QColor ink = colorOf(ColorRole::Muted);
+            if (!list_->removalEnabled() || !list_->isEnabled())
+                ink.setAlphaF(0.38f);
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            painter->drawPixmap(removeMarkIn(option.rect).topLeft(),
+                                materialPixmap(QStringLiteral("close"), ink, kRemoveIcon, ratio));
+        }
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
@@ -95,7 +115,8 @@ public:
             widths_.assign(std::size_t(list_->chips_.size()), -1);
         if (widths_[row] < 0)
             widths_[row] = metrics_.horizontalAdvance(list_->chips_.at(index.row()).text);
-        return {widths_[row] + 2 * kChipPad, Metrics::chipHeight};
+        const int mark = list_->isRemovable() ? kRemoveGap + kRemoveIcon - kChipPad / 2 : 0;
+        return {widths_[row] + 2 * kChipPad + mark, Metrics::chipHeight};
     }
     // The theme's chip font; the chips are measured again.
     void takeFont()
@@ -140,7 +161,10 @@ public:
         const QRect local = list_->chipRect(row_);
         return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
-    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::Role role() const override
+    {
+        return list_ && list_->isRemovable() ? QAccessible::ListItem : QAccessible::PageTab;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -159,12 +183,23 @@ public:
     {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override
+    {
+        return list_ && list_->isRemovable() ? QStringList{removeAction()} : QStringList{pressAction()};
+    }
     void doAction(const QString& action) override
     {
-        if (action == pressAction() && isValid())
+        if (!isValid())
+            return;
+        if (list_->isRemovable()) {
+            if (action == removeAction())
+                list_->remove(row_);
+            return;
+        }
+        if (action == pressAction())
             list_->pick(row_);
     }
+    static QString removeAction() { return QStringLiteral("Remove"); }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
@@ -176,6 +211,10 @@ private:
 class ChipListAccessible : public QAccessibleWidget {
 public:
     explicit ChipListAccessible(ChipList* list) : QAccessibleWidget(list, QAccessible::PageTabList) {}
+    QAccessible::Role role() const override
+    {
+        return list()->isRemovable() ? QAccessible::List : QAccessible::PageTabList;
+    }
     ~ChipListAccessible() override
     {
         for (QAccessible::Id id : std::as_const(children_))
@@ -313,6 +352,53 @@ void ChipList::pick(int row)
     Q_EMIT picked(chips_.at(row).id);
 }
 
+void ChipList::setRemovable(std::function<void(const QString& id)> onRemove)
+{
+    onRemove_ = std::move(onRemove);
+    delegate_->forget();
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void ChipList::setRemovalEnabled(bool enabled)
+{
+    if (enabled == removalEnabled_)
+        return;
+    removalEnabled_ = enabled;
+    viewport()->update();
+}
+
+QRect ChipList::removeRect(int row) const
+{
+    if (!isRemovable() || row < 0 || row >= chips_.size())
+        return {};
+    return removeMarkIn(chipRect(row));
+}
+
+bool ChipList::remove(int row)
+{
+    if (!isRemovable() || !removalEnabled_ || !isEnabled() || row < 0 || row >= chips_.size())
+        return false;
+    // The call may change the chips: it is handed a copy of the id.
+    const QString id = chips_.at(row).id;
+    const auto onRemove = onRemove_;
+    onRemove(id);
+    return true;
+}
+
+void ChipList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isRemovable() && event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && removeRect(index.row()).contains(event->position().toPoint())) {
+            event->accept();
+            remove(index.row());
+            return;
+        }
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
 void ChipList::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -320,6 +406,12 @@ void ChipList::keyPressEvent(QKeyEvent* event)
         && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         event->accept();
         pick(currentIndex().row());
+        return;
+    }
+    if (isRemovable() && currentIndex().isValid() && event->modifiers() == Qt::NoModifier
+        && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+        event->accept();
+        remove(currentIndex().row());
         return;
     }
     QListView::keyPressEvent(event);

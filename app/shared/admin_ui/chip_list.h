@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAbstractListModel;
@@ -38,6 +39,20 @@ public:
     // Chooses the chip of that row as a click does (`picked`).
     void pick(int row);
 
+    // Chips the user may take away (a class's subjects): each shows a close mark at its end; a
+    // click on the mark, or Delete on the chip the keys are on, calls `onRemove` with its id
+    // while removal is enabled. Such a list is read as a list of items, each named by its text
+    // and offering "Remove", rather than as tabs.
+    void setRemovable(std::function<void(const QString& id)> onRemove);
+    bool isRemovable() const { return static_cast<bool>(onRemove_); }
+    // Removal on or off (off while a change is under way: the marks are drawn muted and do nothing).
+    void setRemovalEnabled(bool enabled);
+    bool removalEnabled() const { return removalEnabled_; }
+    // Where the close mark of a chip stands, in the viewport; none when chips are not removable.
+    QRect removeRect(int row) const;
+    // Takes the chip of that row away as a click on its mark does; false when removal is off.
+    bool remove(int row);
+
 Q_SIGNALS:
     void picked(const QString& id);
 
@@ -48,6 +63,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     class Model;
@@ -58,6 +74,8 @@ private:
     std::optional<QString> chosen_;
     Model* model_;
     Delegate* delegate_ = nullptr;
+    std::function<void(const QString&)> onRemove_;
+    bool removalEnabled_ = true;
 };
 
 }  // namespace zorvane

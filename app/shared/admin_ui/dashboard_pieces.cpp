@@ -570,9 +570,16 @@ AvatarLineList::AvatarLineList(int count, std::function<AvatarLine(int row)> lin
         painter.setPen(Qt::NoPen);
         painter.setBrush(colorOf(ColorRole::PrimaryContainer));
         painter.drawEllipse(circle);
-        painter.setPen(colorOf(ColorRole::OnPrimaryContainer));
-        painter.setFont(fontOf(TextRole::TitleMedium, kAvatarWeight));
-        painter.drawText(circle, Qt::AlignCenter, line.letter);
+        if (!line.icon.isEmpty()) {
+            const int size = kAvatarSize / 2;
+            painter.drawPixmap(circle.center() - QPoint(size / 2, size / 2) + QPoint(1, 1),
+                               materialPixmap(line.icon, colorOf(ColorRole::OnPrimaryContainer), size,
+                                              painter.device() ? painter.device()->devicePixelRatioF() : 1.0));
+        } else {
+            painter.setPen(colorOf(ColorRole::OnPrimaryContainer));
+            painter.setFont(fontOf(TextRole::TitleMedium, kAvatarWeight));
+            painter.drawText(circle, Qt::AlignCenter, line.letter);
+        }
 
         int right = inner.right();
         if (!line.trailing.isEmpty()) {

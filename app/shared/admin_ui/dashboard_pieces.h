@@ -183,6 +183,7 @@ struct AvatarLine {
     QString name;      // the first line
     QString subtitle;  // the second line, small and muted; none when empty
     QString trailing;  // at the right end
+    QString icon{};    // a theme icon in the circle in place of the letter (a phone number's line)
 };
 
 // People or records as lines of a circle with a letter, a name over a subtitle and a trailing

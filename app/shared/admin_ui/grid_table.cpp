@@ -42,12 +42,16 @@ GridTable::GridTable(QStringList headers, QString emptyText, QWidget* parent)
     rebuild();
 }
 
-void GridTable::setWrapWidth(int column, int width)
+void GridTable::setWrapWidth(int column, int width, int lines)
 {
     if (width > 0)
         wrapWidths_[column] = width;
     else
         wrapWidths_.erase(column);
+    if (width > 0 && lines > 0)
+        wrapLines_[column] = lines;
+    else
+        wrapLines_.erase(column);
     rebuild();
 }
 
@@ -144,7 +148,9 @@ std::vector<AdaptiveColumn> GridTable::adaptiveColumns() const
     std::vector<AdaptiveColumn> columns;
     for (const QString& header : headers_) {
         const auto wrap = wrapWidths_.find(int(columns.size()));
-        columns.push_back({header, false, {}, wrap == wrapWidths_.end() ? 0 : wrap->second});
+        const auto lines = wrapLines_.find(int(columns.size()));
+        columns.push_back({header, false, {}, wrap == wrapWidths_.end() ? 0 : wrap->second,
+                           lines == wrapLines_.end() ? 0 : lines->second});
     }
     return columns;
 }

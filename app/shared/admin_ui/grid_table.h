@@ -33,8 +33,10 @@ public:
 
     void setHeaders(QStringList headers);
     void setEmptyText(QString emptyText);
-    // On wide windows column `column` is at most `width` wide and longer text wraps (0: no limit).
-    void setWrapWidth(int column, int width);
+    // On wide windows column `column` is at most `width` wide and longer text wraps (0: no limit),
+    // onto at most `lines` lines, the last cut with an ellipsis (0: as many as it takes; see
+    // AdaptiveColumn::lines).
+    void setWrapWidth(int column, int width, int lines = 0);
     void setRows(std::vector<Row> rows);
     // `count` rows whose cells `cellsOf` makes from what the page keeps, only when a row is
     // shown or asked for: a list of thousands of records is laid out in the time of the rows
@@ -74,6 +76,7 @@ private:
     QStringList headers_;
     QString emptyText_;
     std::map<int, int> wrapWidths_;
+    std::map<int, int> wrapLines_;
     std::optional<std::set<int>> selected_;
     std::function<void(int, bool)> onSelect_;
     std::function<void(bool)> onSelectAll_;

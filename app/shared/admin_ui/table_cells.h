@@ -52,6 +52,9 @@ struct CellAction {
     // Drawn as a small button of this text filled in `color` (a decision on the row: "Approve")
     // rather than as an icon; its tooltip is then the same text.
     QString label{};
+    // With a label: drawn as a text button, the label in `color` on no fill (an action of the
+    // row that is not a decision on it: "Admit").
+    bool flat = false;
 };
 
 // Calls the action as a click on it does: nothing when it is disabled, has no call or still
@@ -71,6 +74,9 @@ struct TableCell {
     std::vector<CellAction> actions;   // icon buttons, in order
     std::function<QWidget*()> widget;  // a live control; made again on every rebuild
     QString note;                      // a second line under the text or pill, small and muted
+    // What a pointer resting on the cell shows, as plain text, and what a screen reader reads
+    // after the cell (the whole of a text the cell shows cut); none: nothing.
+    QString tip;
     // An input drawn by the delegate: the text in an input's outline (with a drop-down arrow
     // for a choice), `fieldWidth` wide (0: as its text). Its control is made by `editor` only
     // while the cell is edited (a click, F2 or typing on it) and reports to the screen, which
@@ -123,6 +129,10 @@ struct AdaptiveColumn {
     bool numeric = false;                    // right-aligned on wide windows
     std::function<QWidget*()> headerWidget;  // a control standing in for the header text
     int wrapWidth = 0;                       // > 0: on wide windows at most this wide, longer text wraps
+    // > 0 with a wrap width: the text wraps onto at most this many lines, the last cut with an
+    // ellipsis as it is drawn, and a row with text there is as tall as that many lines, so that
+    // no row's text is laid out until it is in sight.
+    int lines = 0;
 };
 
 struct AdaptiveRow {

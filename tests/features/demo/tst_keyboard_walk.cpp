@@ -347,6 +347,7 @@ private slots:
         // Decisions and amounts drawn in their rows: the current row's buttons, or none.
         QTest::newRow("approve application") << "/settings/approve-app";
         QTest::newRow("new salary package") << "/hr/packages/new";
+        QTest::newRow("student applications") << "/students/applications";
     }
     void tabEntersAListOnceAndLeaves()
     {
@@ -379,72 +380,6 @@ private slots:
         for (int i = 0; i < presses; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), table);
-    }
-
-    // Controls inside rows (an application's Admit and Delete): Tab goes from the list through
-    // each of them, row by row and left to right, then out of the list; each takes keys.
-    void rowControlsAreReachedInRowOrder_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("student applications") << "/students/applications";
-    }
-    void rowControlsAreReachedInRowOrder()
-    {
-        QFETCH(QString, path);
-        startSession({1440, 900});
-        QVERIFY(session->open(path));
-        QWidget* page = session->screen();
-        tables::CellTableView* table = nullptr;
-        QList<QWidget*> controls;  // what the list holds that takes Tab, as shown
-        for (auto* candidate : shownTables(page)) {
-            controls.clear();
-            const auto& icons = candidate->rowActionButtons();
-            for (auto* widget : candidate->viewport()->findChildren<QWidget*>())
-                if (takesTab(widget) && std::find(icons.begin(), icons.end(), widget) == icons.end())
-                    controls << widget;
-            if (!controls.isEmpty()) {
-                table = candidate;
-                break;
-            }
-        }
-        QVERIFY2(table, "no list with controls in its rows");
-        QVERIFY(tabTo(page, table));
-        QList<QWidget*> reached;
-        for (int press = 0; press < 500; ++press) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget* now = QApplication::focusWidget();
-            if (!within(table, now))
-                break;
-            QVERIFY2(!reached.contains(now), qPrintable("Tab came back to " + describe(now)));
-            const auto& icons = table->rowActionButtons();
-            if (std::find(icons.begin(), icons.end(), now) == icons.end())
-                reached << now;
-        }
-        QVERIFY2(!within(table, QApplication::focusWidget()), "Tab never left the list");
-        // Every control, once, in reading order.
-        for (QWidget* control : controls)
-            QVERIFY2(reached.contains(control), qPrintable("never reached: " + describe(control)));
-        for (int i = 1; i < reached.size(); ++i) {
-            const QPoint a = reached[i - 1]->mapTo(table, QPoint(0, 0));
-            const QPoint b = reached[i]->mapTo(table, QPoint(0, 0));
-            const bool sameRow = table->indexAt(table->viewport()->mapFrom(table, a)).row()
-                                 == table->indexAt(table->viewport()->mapFrom(table, b)).row();
-            QVERIFY2(sameRow ? a.x() < b.x() : a.y() < b.y(),
-                     qPrintable(describe(reached[i - 1]) + " before " + describe(reached[i])));
-        }
-        // Shift+Tab comes back into the list at its last control.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), reached.last());
-        // A field in a row takes typing; a button in a row takes Space.
-        for (QWidget* control : reached) {
-            if (auto* field = qobject_cast<QLineEdit*>(control); field && !field->isReadOnly()) {
-                control->setFocus(Qt::TabFocusReason);
-                field->selectAll();
-                QTest::keyClicks(field, "7");
-                QCOMPARE(field->text(), QStringLiteral("7"));
-                break;
-            }
-        }
     }
 
     // On the screens that draw a pen and a bin in each row: Return (or F2) opens the current

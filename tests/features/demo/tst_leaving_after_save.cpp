@@ -27,6 +27,7 @@
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/settings/settings_form_tab.h"
+#include "features/admin/students/contact_search_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/users/users_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -420,6 +421,10 @@ void searchASalaryAgain(testing::DemoSession&, QWidget* page)
 void searchAContactAgain(testing::DemoSession&, QWidget* page)
 {
     const demo::DemoStudent& student = demo::studentList().first();
+    auto* screen = qobject_cast<ContactSearchScreen*>(page);
+    if (!screen)
+        screen = page->findChild<ContactSearchScreen*>();
+    QVERIFY(screen);
     auto* field = page->findChild<AppTextField*>();
     QVERIFY(field);
     QTRY_VERIFY(field->isVisible() && field->lineEdit()->isEnabled());
@@ -428,13 +433,19 @@ void searchAContactAgain(testing::DemoSession&, QWidget* page)
     QPushButton* search = buttonOn(page, "Search");
     QVERIFY(search);
     const QString name = QString::fromUtf8(student.name);
+    // The student's name, drawn as a link in its row.
+    const auto named = [screen, name] {
+        for (const AdaptiveRow& row : screen->resultsTable()->rows())
+            if (row.cells.size() > 1 && !row.cells[1].actions.empty() && row.cells[1].actions.front().label == name)
+                return true;
+        return false;
+    };
     QTest::mouseClick(search, Qt::LeftButton);
-    QTRY_VERIFY(buttonOn(page, name));
-    const QPointer<QPushButton> before = buttonOn(page, name);
+    QTRY_VERIFY(named());
     QTRY_VERIFY(search->isEnabled());
     QTest::mouseClick(search, Qt::LeftButton);
-    QTRY_VERIFY(!before);
-    QTRY_VERIFY(buttonOn(page, name) && search->isEnabled());
+    QVERIFY(screen->isBusy());
+    QTRY_VERIFY(!screen->isBusy() && named() && search->isEnabled());
 }
 
 // Salary Payments: a payment of the amount the school proposes, with a voucher, saved; the form

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/table_cells.h"
@@ -983,23 +984,25 @@ private slots:
     }
 
     // A student with a brother or sister: the page's first stop is the student's own (an action of
-    // the student), not the sibling's card, also once the siblings have come; Return there does
+    // the student), not the siblings' list, also once the siblings have come; Return there does
     // not open the sibling.
     void aStudentsPageStartsOnTheStudent()
     {
         const demo::DemoStudent* withSibling = nullptr;
-        int siblingId = 0;
+        const demo::DemoStudent* sibling = nullptr;
         for (const demo::DemoStudent& one : demo::studentList())
             for (const demo::DemoStudent& other : demo::studentList())
                 if (!withSibling && !one.expelled && one.id != other.id && QByteArray(one.cnic) == QByteArray(other.cnic)) {
                     withSibling = &one;
-                    siblingId = other.id;
+                    sibling = &other;
                 }
         QVERIFY(withSibling);
         const QString path = QStringLiteral("/students/%1").arg(withSibling->id);
         visit(path);
-        QWidget* card = nullptr;
-        QTRY_VERIFY((card = screen()->findChild<QWidget*>(QStringLiteral("sibling-%1").arg(siblingId))) && card->isVisible());
+        LineList* card = nullptr;
+        QTRY_VERIFY((card = screen()->findChild<LineList*>(QStringLiteral("siblingList"))) && card->isVisible()
+                    && card->count() > 0);
+        QVERIFY(card->lineText(0).startsWith(QString::fromUtf8(sibling->name)));
         QVERIFY(demo->settle());
         auto* detail = qobject_cast<StudentDetailScreen*>(screen());
         QVERIFY(detail && detail->profile());

@@ -1,7 +1,9 @@
 // The plain result table and its pager as the criteria screens use them.
+#include "shared/admin_ui/cell_painting.h"
 #include "shared/admin_ui/grid_table.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
@@ -252,6 +254,56 @@ private slots:
         QVERIFY(view->rowHeight(0) < 2 * metrics.lineSpacing() + view->rowHeight(0) / 2);
         // The text is drawn wrapped, not cut short with an ellipsis.
         QCOMPARE(view->model()->index(1, column).data(Qt::DisplayRole).toString(), message);
+    }
+
+    // A column of at most two lines: a row of a long text is two lines tall, no more, the text
+    // read whole.
+    void aColumnOfTwoLinesHoldsItsRowsToThem()
+    {
+        constexpr int kWrap = 160;
+        const QString message = QStringLiteral("Your child was absent today without leave. ").repeated(4).trimmed();
+        Window w(1000);
+        auto* grid = w.add(new GridTable({"Reg No", "Message"}));
+        grid->setWrapWidth(1, kWrap, 2);
+        grid->setRows({{TableCell("R-1"), TableCell(message)}});
+        QTableView* view = grid->table()->tableView();
+        QTRY_VERIFY(view->isVisible());
+        const QFontMetrics metrics(view->font());
+        QVERIFY(view->rowHeight(0) >= metrics.lineSpacing() + metrics.height());
+        QVERIFY2(view->rowHeight(0) < 3 * metrics.lineSpacing(), qPrintable(QString::number(view->rowHeight(0))));
+        QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), message);
+    }
+
+    // What such a column shows of a text 160 pixels wide: its lines, the last cut with an
+    // ellipsis when more follow.
+    void linesShownInAColumn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("shownLines");
+        QTest::addColumn<bool>("cut");
+        const QString longText = QStringLiteral("Your child was absent today without leave. ").repeated(4).trimmed();
+        QTest::newRow("a short text") << "Read" << 2 << 1 << false;
+        QTest::newRow("a long text, two lines") << longText << 2 << 2 << true;
+        QTest::newRow("a long text, one line") << longText << 1 << 1 << true;
+        QTest::newRow("three short lines of its own") << "One\nTwo\nThree" << 2 << 2 << true;
+        QTest::newRow("two short lines of its own") << "One\nTwo" << 2 << 2 << false;
+    }
+    void linesShownInAColumn()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(int, shownLines);
+        QFETCH(bool, cut);
+        constexpr int kWidth = 160;
+        const QFont font = AdminTheme::instance().text().style(TextRole::BodyMedium).font();
+        const QStringList shown = tables::linesShown(text, font, kWidth, lines).split(u'\n');
+        QCOMPARE(shown.size(), shownLines);
+        QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+        const QFontMetrics metrics(font);
+        for (const QString& line : shown)
+            QVERIFY2(metrics.horizontalAdvance(line) <= kWidth, qPrintable(line));
+        QVERIFY(text.startsWith(shown.first().chopped(cut && shownLines == 1 ? 1 : 0)));
     }
 
     void pagerText_data()

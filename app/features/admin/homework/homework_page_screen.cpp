@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_delete.h"
@@ -24,15 +25,16 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/table_cells.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -58,40 +60,13 @@ QString homeworkDayText(const Json& row, const char* key)
     return day ? dmy(*day) : QString();
 }
 
-// The task text cut to two lines of the given width, the second ending in an ellipsis when
-// more follows.
-QString homeworkTwoLines(const QString& text, const QFont& font, int width)
+// A homework's task in its cell: the column shows it on two lines, cut as it is drawn (see
+// makeList); it is read, and shown where the pointer rests, whole.
+TableCell homeworkDescriptionCell(const QString& text)
 {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    int consumed = 0;
-    for (int i = 0; i < kHomeworkDescriptionLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        consumed = line.textStart() + line.textLength();
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (consumed < text.size() && !lines.isEmpty()) {
-        const QFontMetrics metrics(font);
-        lines.last() = metrics.elidedText(lines.last() + QStringLiteral(" ") + text.mid(consumed).simplified(),
-                                          Qt::ElideRight, width);
-    }
-    return lines.join(u'\n');
-}
-
-QLabel* homeworkDescriptionLabel(const QString& text)
-{
-    auto* label = new QLabel;
-    label->setObjectName(QStringLiteral("description"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFixedWidth(kHomeworkDescriptionWidth);
-    setPlainToolTip(label, text);
-    label->setText(homeworkTwoLines(text, label->font(), kHomeworkDescriptionWidth));
-    return label;
+    TableCell cell(text);
+    cell.tip = text;
+    return cell;
 }
 
 QLabel* homeworkDangerText(const QString& name)
@@ -196,23 +171,27 @@ RecordList* HomeworkPageScreen::makeList()
         co_return rowsOf(co_await apiIn(api).academics().homeworkList(listed->first, listed->second));
     });
     options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
+        // The row is kept once for both of its actions: a school's thousands of homework are
+        // not copied twice over.
+        const auto kept = std::make_shared<const Json>(row);
         TableCell actions = TableCell::editDelete(
             self,
-            [self, row] {
+            [self, kept] {
                 if (self)
-                    self->startEdit(row);
+                    self->startEdit(*kept);
             },
-            [self, row] {
+            [self, kept] {
                 if (self)
-                    runDetached(self->deleteHomework(row));
+                    runDetached(self->deleteHomework(*kept));
             });
         return {asText(member(row, "campusName")), asText(member(row, "className")), asText(member(row, "subject")),
                 homeworkDayText(row, "date"), homeworkDayText(row, "dueDate"),
-                TableCell::control([text = asText(member(row, "description"))] { return homeworkDescriptionLabel(text); }),
+                homeworkDescriptionCell(asText(member(row, "description"))),
                 actions};
     };
     auto* list = new RecordList(std::move(options));
     list->setObjectName(QStringLiteral("homeworkList"));
+    list->table()->setWrapWidth(5, kHomeworkDescriptionWidth, kHomeworkDescriptionLines);
     return list;
 }
 

@@ -15,15 +15,12 @@
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
-#include "theme/icons.h"
+#include "shared/admin_ui/table_cells.h"
 #include "theme/theme.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -89,32 +86,26 @@ void ApplicationsScreen::start()
         {QStringLiteral("Phone"), [](const ApplicationRow& r) { return TableCell(r.phone); }, std::nullopt, false},
         {QStringLiteral("Address"), [](const ApplicationRow& r) { return TableCell(r.address); }, std::nullopt, false},
         {QString(), [self](const ApplicationRow& r) {
-             return TableCell::control([self, r]() -> QWidget* {
-                 auto* box = new QWidget;
-                 auto* row = new QHBoxLayout(box);
-                 row->setContentsMargins(0, 0, 0, 0);
-                 auto* admit = new QPushButton(QStringLiteral("Admit"), box);
-                 admit->setObjectName(QStringLiteral("admit-%1").arg(r.id));
-                 admit->setAccessibleName(QStringLiteral("Admit ") + r.name);
-                 setButtonKind(admit, ButtonKind::Text);
-                 QObject::connect(admit, &QPushButton::clicked, box, [self, r] {
-                     if (self)
-                         self->admit(r);
-                 });
-                 auto* remove = new QToolButton(box);
-                 remove->setObjectName(QStringLiteral("remove-%1").arg(r.id));
-                 remove->setIcon(materialIcon(QStringLiteral("delete_outline"), ColorRole::OnSurface));
-                 setPlainToolTip(remove, QStringLiteral("Remove"));
-                 remove->setAccessibleName(QStringLiteral("Remove"));
-                 setButtonKind(remove, ButtonKind::Icon);
-                 QObject::connect(remove, &QToolButton::clicked, box, [self, r] {
-                     if (self)
-                         runDetached(self->remove(r));
-                 });
-                 row->addWidget(admit);
-                 row->addWidget(remove);
-                 return box;
-             });
+             // Admit and Remove are drawn in the cell, not made as widgets per row: the current
+             // row's are the ones the keyboard reaches (Delete removes), read with the applicant.
+             return TableCell::actionsOf(
+                 {CellAction{.tooltip = QStringLiteral("Admit"),
+                             .onTriggered =
+                                 [self, r] {
+                                     if (self)
+                                         self->admit(r);
+                                 },
+                             .color = ColorRole::Primary,
+                             .label = QStringLiteral("Admit"),
+                             .flat = true},
+                  CellAction{.icon = QStringLiteral("delete_outline"),
+                             .tooltip = QStringLiteral("Remove"),
+                             .onTriggered =
+                                 [self, r] {
+                                     if (self)
+                                         runDetached(self->remove(r));
+                                 },
+                             .color = ColorRole::OnSurface}});
          },
          std::nullopt, false}};
     dataTable_ = new PagedDataTable(table_, std::move(columns), QStringLiteral("No applications."));

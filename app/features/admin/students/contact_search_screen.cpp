@@ -7,17 +7,17 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/table_cells.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -101,10 +101,10 @@ ContactSearchScreen::ContactSearchScreen(QWidget* parent) : QWidget(parent)
     mobilesColumn->setContentsMargins(0, 0, 0, 0);
     mobilesColumn->setSpacing(0);
     mobilesColumn->addWidget(new SectionTitle(QStringLiteral("Mobile Contact Details"), std::nullopt, titleGaps, mobiles_));
-    auto* gridHolder = new QWidget;
-    mobileRows_ = new QVBoxLayout(gridHolder);
-    mobileRows_->setContentsMargins(0, 0, 0, 0);
-    mobilesColumn->addWidget(new Panel(gridHolder, contactInset(), {}, mobiles_));
+    mobileTable_ = new GridTable({QStringLiteral("Name"), QStringLiteral("Mobile No."), QStringLiteral("Is Default")},
+                                 QString());
+    mobileTable_->setObjectName(QStringLiteral("mobileNumbers"));
+    mobilesColumn->addWidget(new Panel(mobileTable_, contactInset(), {}, mobiles_));
     mobiles_->hide();
 
     auto* page = new SectionPage(QStringLiteral("Search By contact"), {}, this);
@@ -179,37 +179,34 @@ void ContactSearchScreen::showResult()
             const ContactRow& item = result_->items[i];
             TableCell name(item.name);
             if (students) {
+                // The name is drawn as a text button leading to the student's page, not made as
+                // a widget per row.
                 const qint64 id = item.id;
-                const QString text = item.name;
-                name.widget = [self, id, text]() -> QWidget* {
-                    // The button in a box of its own: the box reports the button's full width,
-                    // so the column does not cut the name.
-                    auto* box = new QWidget;
-                    auto* line = new QHBoxLayout(box);
-                    line->setContentsMargins(0, 0, 0, 0);
-                    auto* link = new QPushButton(buttonText(text), box);
-                    setButtonKind(link, ButtonKind::Text);
-                    link->setAutoDefault(false);
-                    line->addWidget(link);
-                    box->setMinimumWidth(box->sizeHint().width());
-                    QObject::connect(link, &QPushButton::clicked, link, [self, id] {
-                        if (self)
-                            self->openStudent(id);
-                    });
-                    return box;
-                };
+                name = TableCell::actionsOf({CellAction{.tooltip = item.name,
+                                                        .onTriggered =
+                                                            [self, id] {
+                                                                if (self)
+                                                                    self->openStudent(id);
+                                                            },
+                                                        .color = ColorRole::Primary,
+                                                        .label = item.name,
+                                                        .flat = true}});
             }
             AdaptiveRow row;
             row.cells = {item.registrationNo, name,          item.fatherName, item.cnic,
                          item.postalAddress,  item.className, item.sectionName, item.campusName,
                          item.officeTelephone, item.residenceTelephone};
             row.selected = selected_ == i;
-            // A tap always selects the row, also one that is selected already.
+            // A tap always selects the row, also one that is selected already; only the rows
+            // whose mark changes repaint.
             row.onSelectChanged = [self, i](bool) {
                 if (!self)
                     return;
+                if (self->selected_ && *self->selected_ != i)
+                    self->table_->setRowSelected(*self->selected_, false);
                 self->selected_ = i;
-                self->showResult();
+                self->table_->setRowSelected(i, true);
+                self->showMobiles();
             };
             rows.push_back(std::move(row));
         }
@@ -220,38 +217,16 @@ void ContactSearchScreen::showResult()
 
 void ContactSearchScreen::showMobiles()
 {
-    while (QLayoutItem* item = mobileRows_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
     const bool shown = result_ && selected_ && *selected_ < result_->items.size();
     mobiles_->setVisible(shown);
-    if (!shown)
+    if (!shown) {
+        mobileTable_->setRows({});
         return;
-    auto* grid = new QWidget;
-    auto* cells = new QGridLayout(grid);
-    cells->setContentsMargins(0, 0, 0, 0);
-    const QStringList headers{QStringLiteral("Name"), QStringLiteral("Mobile No."), QStringLiteral("Is Default")};
-    for (int c = 0; c < headers.size(); ++c) {
-        auto* header = contactLabel(headers[c], grid);
-        kit::setText(header, TextRole::BodyMedium, ColorRole::OnSurface, QFont::Bold);
-        cells->addWidget(header, 0, c);
     }
-    const QList<MobileEntry>& numbers = result_->items[*selected_].mobiles;
-    for (int r = 0; r < numbers.size(); ++r) {
-        const MobileEntry& m = numbers[r];
-        const QStringList texts{m.holder, m.number, m.isDefault ? QStringLiteral("true") : QStringLiteral("false")};
-        for (int c = 0; c < texts.size(); ++c) {
-            auto* cell = contactLabel(texts[c], grid);
-            cell->setObjectName(QStringLiteral("mobile-%1-%2").arg(r).arg(c));
-            cells->addWidget(cell, r + 1, c);
-        }
-    }
-    cells->setColumnStretch(0, 2);
-    cells->setColumnStretch(1, 2);
-    cells->setColumnStretch(2, 1);
-    mobileRows_->addWidget(grid);
+    std::vector<GridTable::Row> rows;
+    for (const MobileEntry& m : result_->items[*selected_].mobiles)
+        rows.push_back({m.holder, m.number, m.isDefault ? QStringLiteral("true") : QStringLiteral("false")});
+    mobileTable_->setRows(std::move(rows));
 }
 
 void ContactSearchScreen::openStudent(qint64 id)

@@ -14,12 +14,12 @@
 #include <optional>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace zorvane {
 
 class AdaptiveDataTable;
 class AppTextField;
+class GridTable;
 class SearchButton;
 class SectionTitle;
 
@@ -38,6 +38,7 @@ public:
     AdaptiveDataTable* resultsTable() const { return table_; }
     // The mobile numbers of the selected row (hidden without one).
     QWidget* mobilesBlock() const { return mobiles_; }
+    GridTable* mobilesTable() const { return mobileTable_; }
 
     // What "Search" does.
     QCoro::Task<void> search();
@@ -58,7 +59,7 @@ private:
     SectionTitle* found_;
     AdaptiveDataTable* table_;
     QWidget* mobiles_;
-    QVBoxLayout* mobileRows_;
+    GridTable* mobileTable_;
     PageApi api_;
     PageStart pageStart_{this, api_, [] {}, true};
 };

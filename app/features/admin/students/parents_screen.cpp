@@ -9,13 +9,14 @@
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/filter_bar.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "theme/outside_text.h"
 #include "theme/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -28,10 +29,6 @@ namespace zorvane {
 
 namespace {
 
-constexpr int kFamilyAvatarRadius = 20;
-constexpr int kFamilyAvatarLetter = 16;
-constexpr int kFamilyIconSize = 20;
-constexpr int kFamilyGap = 8;
 constexpr int kFamilyTitleAbove = 24;
 constexpr int kFamilyTitleBelow = 12;
 
@@ -40,14 +37,6 @@ QCoro::Task<PagedResult<ParentRow>> familyLoadParents(PageApi api, PageQuery que
     if (!api)
         throw std::runtime_error("The parents list is shown outside a shell.");
     co_return co_await api->students().parents(std::move(query));
-}
-
-QLabel* familyLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 // Pushes the family page of a CNIC; a CNIC that cannot stand in a path is reported.
@@ -127,57 +116,28 @@ FamilyView::FamilyView(Family family, QWidget* parent) : QWidget(parent), family
     const QMargins titleGaps(0, kFamilyTitleAbove, 0, kFamilyTitleBelow);
     column->addWidget(new SectionTitle(QStringLiteral("Children"), std::nullopt, titleGaps, this));
 
-    const int padding = Dims::of(ScreenClass::Desktop).sectionPadding;
-    for (const StudentRow& child : family_.children) {
-        auto* entry = new QWidget;
-        auto* line = new QHBoxLayout(entry);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(padding);
-        line->addWidget(new StudentAvatar(child.name, kFamilyAvatarRadius, kFamilyAvatarLetter, ColorRole::Primary,
-                                          ColorRole::OnPrimary, entry));
-        auto* texts = new QVBoxLayout;
-        auto* name = familyLabel(child.name, entry);
-        name->setObjectName(QStringLiteral("name"));
-        kit::setText(name, TextRole::BodyLarge, ColorRole::OnSurface, QFont::Bold);
-        auto* place = familyLabel(child.registrationNo + QStringLiteral(" - ") + child.classLabel(), entry);
-        place->setObjectName(QStringLiteral("place"));
-        kit::setText(place, TextRole::BodySmall, ColorRole::Muted);
-        texts->addWidget(name);
-        texts->addWidget(place);
-        line->addLayout(texts, 1);
-        line->addWidget(new kit::IconView(QStringLiteral("chevron_right"), ColorRole::Muted, kFamilyIconSize, entry));
-        const qint64 id = child.id;
-        auto* card = new Panel(entry, QMargins(padding, padding, padding, padding), [this, id] { openChild(id); }, this);
-        card->setObjectName(QStringLiteral("child-%1").arg(id));
-        card->setAccessibleName(child.name);
-        column->addWidget(card);
-        column->addSpacing(kFamilyGap);
-        children_ << card;
-    }
+    // Children and numbers are lines painted over a model, however many the school sends.
+    const QList<StudentRow> children = family_.children;
+    children_ = new AvatarLineList(int(children.size()), [children](int row) {
+        const StudentRow& child = children.at(row);
+        return AvatarLine{initialOf(child.name), child.name, child.registrationNo + QStringLiteral(" - ") + child.classLabel(),
+                          QString()};
+    });
+    children_->setObjectName(QStringLiteral("children"));
+    children_->list()->setAccessibleName(QStringLiteral("Children"));
+    children_->list()->setOnActivate([this, children](int row) { openChild(children.at(row).id); });
+    column->addWidget(new Panel(children_, QMargins(), {}, this));
 
     if (!family_.mobiles.isEmpty()) {
         column->addWidget(new SectionTitle(QStringLiteral("Mobile numbers"), std::nullopt, titleGaps, this));
-        for (const MobileEntry& mobile : family_.mobiles) {
-            auto* entry = new QWidget(this);
-            entry->setObjectName(QStringLiteral("mobile"));
-            auto* line = new QHBoxLayout(entry);
-            line->setContentsMargins(0, kFamilyGap / 2, 0, kFamilyGap / 2);
-            line->addWidget(
-                new kit::IconView(QStringLiteral("phone_outlined"), ColorRole::Muted, kFamilyIconSize, entry));
-            auto* texts = new QVBoxLayout;
-            auto* number = familyLabel(mobile.number, entry);
-            number->setObjectName(QStringLiteral("number"));
-            texts->addWidget(number);
-            if (!mobile.holder.isEmpty()) {
-                auto* holder = familyLabel(mobile.holder, entry);
-                holder->setObjectName(QStringLiteral("holder"));
-                kit::setText(holder, TextRole::BodySmall, ColorRole::Muted);
-                texts->addWidget(holder);
-            }
-            line->addLayout(texts, 1);
-            column->addWidget(entry);
-            mobiles_ << entry;
-        }
+        const QList<MobileEntry> mobiles = family_.mobiles;
+        mobiles_ = new AvatarLineList(int(mobiles.size()), [mobiles](int row) {
+            const MobileEntry& mobile = mobiles.at(row);
+            return AvatarLine{QString(), mobile.number, mobile.holder, QString(), QStringLiteral("phone_outlined")};
+        });
+        mobiles_->setObjectName(QStringLiteral("mobiles"));
+        mobiles_->list()->setAccessibleName(QStringLiteral("Mobile numbers"));
+        column->addWidget(mobiles_);
     }
     column->addStretch();
 }

@@ -17,6 +17,7 @@
 namespace zorvane {
 
 class AsyncView;
+class AvatarLineList;
 class FilterBar;
 class PageHeader;
 class PagedDataTable;
@@ -55,18 +56,18 @@ public:
 
     const Family& family() const { return family_; }
     PageHeader* header() const { return header_; }
-    // One card per child, named "child-<id>", in answer order.
-    QList<QWidget*> childCards() const { return children_; }
-    // One entry per number, named "mobile", in answer order; none without numbers.
-    QList<QWidget*> mobileEntries() const { return mobiles_; }
+    // A line per child, in answer order; a click, Return or Space on one opens that student.
+    AvatarLineList* childList() const { return children_; }
+    // A line per number, in answer order; none without numbers.
+    AvatarLineList* mobileList() const { return mobiles_; }
 
 private:
     void openChild(qint64 id);
 
     Family family_;
     PageHeader* header_;
-    QList<QWidget*> children_;
-    QList<QWidget*> mobiles_;
+    AvatarLineList* children_;
+    AvatarLineList* mobiles_ = nullptr;
 };
 
 class FamilyScreen : public QWidget {

@@ -1,6 +1,7 @@
 #include "features/admin/students/student_actions.h"
 #include "shared/admin_ui/action_buttons.h"
 #include "shared/admin_ui/campus_drop.h"
+#include "shared/admin_ui/chip_list.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/students_api.h"
@@ -8,7 +9,6 @@
 #include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/confirm_dialog.h"
-#include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
@@ -442,6 +442,7 @@ namespace {
 
 constexpr int kImportDialogContentWidth = 440;
 constexpr int kSubjectsDialogContentWidth = 420;
+constexpr int kActionsChipGap = 8;  // between the subjects' chips, as the flow of chips had it
 constexpr int kClassNameMaxLength = 100;
 constexpr int kActionsButtonIconSize = 18;
 
@@ -1029,8 +1030,11 @@ QWidget* ClassSubjectsDialog::subjectLists(QWidget* content)
     empty_ = kit::plainLabel(QStringLiteral("No subjects yet."), lists_);
     setTextColor(empty_, ColorRole::Muted);
     lists->addWidget(empty_);
-    chips_ = new QWidget(lists_);
-    new FlowLayout(chips_);
+    // The subjects are chips painted over a model, however many the class has: a click on a
+    // chip's mark, or Delete on the chip, takes that subject away.
+    chips_ = new ChipList(QStringLiteral("Subjects"), kActionsChipGap, lists_);
+    chips_->setObjectName(QStringLiteral("subjects"));
+    chips_->setRemovable([this](const QString& id) { removeSubject(id.toLongLong()); });
     lists->addWidget(chips_);
     addDrop_ = new AppDropdown(QStringLiteral("Add subject"), lists_);
     connect(addDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
@@ -1082,56 +1086,35 @@ RecordEditorOptions ClassSubjectsDialog::editorOptions(QWidget* saysOn)
     return options;
 }
 
+void ClassSubjectsDialog::removeSubject(qint64 link)
+{
+    if (isBusy())
+        return;
+    const AdminApi api = api_;
+    const std::function<QCoro::Task<void>()> removal = [api, link]() -> QCoro::Task<void> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        co_await students.removeClassSubject(link);
+    };
+    runDetached(run(removal, true));
+}
+
 bool ClassSubjectsDialog::isBusy() const { return editor_->isBusy(); }
 
 LoadSign* ClassSubjectsDialog::loadSign() const { return editor_->sign(); }
 
 QLabel* ClassSubjectsDialog::errorLabel() const { return editor_->sign()->errorBox()->messageLabel(); }
 
-QList<QWidget*> ClassSubjectsDialog::chips() const
-{
-    QList<QWidget*> found;
-    for (QObject* child : chips_->children())
-        if (auto* chip = qobject_cast<QWidget*>(child); chip && !chip->isHidden())
-            found << chip;
-    return found;
-}
-
 void ClassSubjectsDialog::showSubjects()
 {
-    for (QWidget* chip : chips()) {
-        chip->hide();
-        chip->deleteLater();
-    }
-    if (!subjects_)
+    if (!subjects_) {
+        chips_->setChips({});
         return;
-    for (const auto& [linkId, name] : subjects_->existing) {
-        auto* chip = new QFrame(chips_);
-        chip->setObjectName(QStringLiteral("subject-%1").arg(linkId));
-        setSurface(chip, Surface::Field);
-        auto* row = new QHBoxLayout(chip);
-        row->addWidget(kit::plainLabel(name, chip));
-        auto* remove = new QPushButton(chip);
-        setButtonKind(remove, ButtonKind::FieldIcon);
-        remove->setIcon(materialIcon(QStringLiteral("close"), ColorRole::Muted, kActionsButtonIconSize));
-        setPlainToolTip(remove, QStringLiteral("Remove"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + name);
-        remove->setAutoDefault(false);
-        const AdminApi api = api_;
-        const qint64 link = linkId;
-        connect(remove, &QPushButton::clicked, this, [this, api, link] {
-            if (isBusy())
-                return;
-            const std::function<QCoro::Task<void>()> removal = [api, link]() -> QCoro::Task<void> {
-                AdminApi copy = api;
-                StudentsApi students(copy);
-                co_await students.removeClassSubject(link);
-            };
-            runDetached(run(removal, true));
-        });
-        row->addWidget(remove);
-        chips_->layout()->addWidget(chip);
     }
+    QList<ChipList::Chip> chips;
+    for (const auto& [linkId, name] : subjects_->existing)
+        chips.append({QString::number(linkId), name});
+    chips_->setChips(std::move(chips));
     AppDropdown::Items available;
     for (const auto& [id, name] : subjects_->available)
         available.append({QVariant::fromValue(qint64(id)), name});
@@ -1148,9 +1131,7 @@ void ClassSubjectsDialog::refresh()
     empty_->setVisible(subjects_ && subjects_->existing.isEmpty());
     add_->setEnabled(chosen_.has_value() && !busy);
     close_->setEnabled(!busy || editor_->isHeld());
-    for (QWidget* chip : chips())
-        for (QPushButton* remove : chip->findChildren<QPushButton*>())
-            remove->setEnabled(!busy);
+    chips_->setRemovalEnabled(!busy);
 }
 
 QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request, bool removes)

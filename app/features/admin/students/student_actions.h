@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class ChipList;
 class LoadSign;
 class RecordEditor;
 
@@ -296,9 +297,9 @@ public:
     LoadSign* loadSign() const;
     QLabel* errorLabel() const;
     QLabel* emptyLabel() const { return empty_; }
-    // The chips of the class's subjects in order, each named "subject-<link id>" and holding
-    // its remove button.
-    QList<QWidget*> chips() const;
+    // The chips of the class's subjects in order, each the id of its link to the class, with
+    // its close mark.
+    ChipList* chips() const { return chips_; }
     AppDropdown* addDropdown() const { return addDrop_; }
     QPushButton* addButton() const { return add_; }
     QPushButton* closeButton() const { return close_; }
@@ -312,6 +313,8 @@ private:
     RecordEditorOptions editorOptions(QWidget* saysOn);
     // An addition, or with `removes` a removal, of a subject; the subjects load again after it.
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> request, bool removes);
+    // Takes the subject of that link away from the class, unless a change is under way.
+    void removeSubject(qint64 link);
     void showSubjects();
     void refresh();
 
@@ -327,7 +330,7 @@ private:
     AppDropdown* campusDrop_ = nullptr;
     QWidget* lists_;
     QLabel* empty_;
-    QWidget* chips_;
+    ChipList* chips_;
     AppDropdown* addDrop_;
     QPushButton* add_;
     QPushButton* close_;

@@ -13,7 +13,9 @@
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
@@ -28,7 +30,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -40,6 +42,7 @@
 #include <cmath>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace zorvane {
 
@@ -60,7 +63,6 @@ constexpr int kDetailPhotoLetter = 30;
 constexpr int kDetailNameSize = 22;
 constexpr int kDetailNameWeight = 800;
 constexpr int kDetailIconSize = 18;
-constexpr int kDetailTimelineGap = 24;
 constexpr double kDetailSessionWidth = 260;
 
 const QLocale& detailLocale()
@@ -168,26 +170,19 @@ private:
     void showRows(const QList<StudentRow>& rows)
     {
         column_->addWidget(detailTitle(QStringLiteral("Sibling"), this));
+        // Lines painted over a model, however many siblings the school sends; a click, Return
+        // or Space on one opens that student.
+        std::vector<PickLineList::Line> lines;
+        QList<qint64> ids;
         for (const StudentRow& row : rows) {
-            auto* entry = new QWidget;
-            auto* lines = new QVBoxLayout(entry);
-            lines->setContentsMargins(0, 0, 0, 0);
-            auto* name = detailLabel(row.name, entry);
-            kit::setText(name, TextRole::BodyMedium, ColorRole::OnSurface, QFont::Bold);
-            auto* place = detailLabel((row.registrationNo + QStringLiteral(" - ") + row.className + u' ' +
-                                       row.sectionName)
-                                          .trimmed(),
-                                      entry);
-            kit::setText(place, TextRole::BodySmall, ColorRole::Muted);
-            lines->addWidget(name);
-            lines->addWidget(place);
-            const qint64 id = row.id;
-            auto* panel = new Panel(entry, QMargins(kDetailGap, kDetailGap, kDetailGap, kDetailGap),
-                                    [open = open_, id] { open(id); }, this);
-            panel->setObjectName(QStringLiteral("sibling-%1").arg(id));
-            panel->setAccessibleName(row.name);
-            column_->addWidget(panel);
+            lines.push_back({row.name, (row.registrationNo + QStringLiteral(" - ") + row.className + u' ' + row.sectionName)
+                                           .trimmed()});
+            ids << row.id;
         }
+        auto* list = new PickLineList(std::move(lines), [open = open_, ids](int row) { open(ids.at(row)); });
+        list->setObjectName(QStringLiteral("siblingList"));
+        list->setAccessibleName(QStringLiteral("Sibling"));
+        column_->addWidget(new Panel(list, QMargins(), {}, this));
         show();
     }
 
@@ -234,30 +229,20 @@ private:
             column_->addWidget(none);
             return;
         }
+        // A table over the rows, not a line of widgets per row.
+        std::vector<GridTable::Row> lines;
+        lines.reserve(rows.size());
         for (const Json& row : rows) {
-            auto* line = new QWidget;
-            auto* parts = new QHBoxLayout(line);
-            parts->setContentsMargins(0, 0, 0, 0);
-            auto* dateLabel = detailLabel(QStringLiteral("Date  "), line);
-            kit::setText(dateLabel, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
             const std::optional<QDate> date = writtenDay(member(row, "date"));
-            auto* dateText = detailLabel(
-                date ? detailLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QString(), line);
-            dateText->setObjectName(QStringLiteral("date"));
-            auto* conductLabel = detailLabel(QStringLiteral("Conduct  "), line);
-            kit::setText(conductLabel, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
-            auto* conduct = detailLabel(asText(member(row, "conduct")), line);
-            conduct->setObjectName(QStringLiteral("conduct"));
-            parts->addWidget(dateLabel);
-            parts->addWidget(dateText);
-            parts->addSpacing(kDetailTimelineGap);
-            parts->addWidget(conductLabel);
-            parts->addWidget(conduct, 1);
-            auto* panel = new Panel(line, detailInset(), {}, this);
-            panel->setObjectName(QStringLiteral("history"));
-            shown_ << panel;
-            column_->addWidget(panel);
+            lines.push_back({date ? detailLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QString(),
+                             asText(member(row, "conduct"))});
         }
+        auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Conduct")});
+        table->setObjectName(QStringLiteral("history"));
+        table->setRows(std::move(lines));
+        auto* panel = new Panel(table, detailInset(), {}, this);
+        shown_ << panel;
+        column_->addWidget(panel);
     }
 
     QVBoxLayout* column_;
@@ -275,24 +260,18 @@ Panel* detailMobiles(const QList<MobileEntry>& mobiles, QWidget* parent)
         column->addWidget(detailLabel(QStringLiteral("-"), body));
         return new Panel(body, detailInset(), {}, parent);
     }
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const QStringList headers{QStringLiteral("Holder"), QStringLiteral("Relation"), QStringLiteral("Mobile No"),
-                              QStringLiteral("Default")};
-    for (int c = 0; c < headers.size(); ++c) {
-        auto* header = detailLabel(headers[c], body);
-        kit::setText(header, TextRole::BodyMedium, ColorRole::OnSurface, QFont::Bold);
-        grid->addWidget(header, 0, c);
-    }
-    for (int r = 0; r < mobiles.size(); ++r) {
-        const MobileEntry& m = mobiles[r];
-        const QStringList cells{m.holder, m.relation, m.number, m.isDefault ? QStringLiteral("Yes") : QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            grid->addWidget(detailLabel(cells[c], body), r + 1, c);
-    }
-    for (int c = 0; c < 3; ++c)
-        grid->setColumnStretch(c, 2);
-    grid->setColumnStretch(3, 1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    // A table over the numbers, not a label per cell.
+    auto* table = new GridTable({QStringLiteral("Holder"), QStringLiteral("Relation"), QStringLiteral("Mobile No"),
+                                 QStringLiteral("Default")});
+    table->setObjectName(QStringLiteral("mobileNumbers"));
+    std::vector<GridTable::Row> rows;
+    rows.reserve(std::size_t(mobiles.size()));
+    for (const MobileEntry& m : mobiles)
+        rows.push_back({m.holder, m.relation, m.number, m.isDefault ? QStringLiteral("Yes") : QString()});
+    table->setRows(std::move(rows));
+    column->addWidget(table);
     return new Panel(body, detailInset(), {}, parent);
 }
 

@@ -13,11 +13,16 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/table_cells.h"
+#include "shared/admin_ui/typed_cells.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/accessible_parts.h"
 #include "theme/icons.h"
@@ -50,6 +55,7 @@ namespace {
 constexpr int kMaxFormWidth = 1000;
 constexpr int kMobileMinCell = 150;
 constexpr int kButtonGap = 8;
+constexpr int kDiscountWidth = 160;  // a discount typed in its row
 constexpr int kYearDigits = 4;
 constexpr int kFreeGroup = -2;
 constexpr int kMobileRows = 6;  // the mobile rows the form shows
@@ -480,6 +486,21 @@ QString StudentForm::trimmed(const QString& key) const
     return field ? field->text().trimmed() : initialText(key).trimmed();
 }
 
+QHash<qint64, std::pair<QString, bool>> StudentForm::storedDiscounts() const
+{
+    QHash<qint64, std::pair<QString, bool>> discounts;
+    const Json stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
+    if (stored.is_array())
+        for (const Json& d : stored)
+            if (d.is_object()) {
+                const Json& flag = member(d, "inAmount");
+                // The last of a fee type's discounts counts, as it did read one by one.
+                discounts.insert(asInt(member(d, "feeTypeId")),
+                                 {asText(member(d, "discount")), flag.is_boolean() && flag.get<bool>()});
+            }
+    return discounts;
+}
+
 std::pair<QString, bool> StudentForm::initialDiscount(qint64 feeTypeId) const
 {
     QString discount = QStringLiteral("0");
@@ -694,9 +715,12 @@ void StudentForm::addFeeChoices(FormGrid* grid)
         feeTypesFailure_->setFailure(kFeeTypesFailed + s_.formLookupsFailure);
     }
 
-    discountRows_ = new QWidget;
-    auto* rows = new QVBoxLayout(discountRows_);
-    rows->setContentsMargins(0, 0, 0, 0);
+    // A row per fee type, drawn over a model: the discount a figure typed in its cell, "In
+    // Amount" a tick, however many fee types the school has.
+    discountRows_ = new GridTable({QStringLiteral("Fee type"), QStringLiteral("Discount"), QStringLiteral("In Amount")},
+                                  QString());
+    discountRows_->setObjectName(QStringLiteral("discounts"));
+    discountRows_->table()->tableView()->setAccessibleName(QStringLiteral("Discounts"));
     fillDiscountRows();
     whole(discountRows_, grid);
     discountLine_ = whole(errorLine(QStringLiteral("discounts")), grid);
@@ -776,33 +800,70 @@ void StudentForm::addPreviousEducation(FormGrid* grid)
 
 void StudentForm::fillDiscountRows()
 {
-    qDeleteAll(discountRows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    discountFields_.clear();
+    discountTypes_.clear();
+    discountTexts_.clear();
     inAmount_.clear();
+    discountErrors_.clear();
+    // The stored discounts read once, not once for every fee type.
+    const QHash<qint64, std::pair<QString, bool>> stored = storedDiscounts();
     for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
-        const auto [discount, inAmount] = initialDiscount(feeTypeId);
-        auto* rowWidget = new QWidget(discountRows_);
-        auto* row = new QHBoxLayout(rowWidget);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* name = kit::plainLabel(feeName, rowWidget);
-        row->addWidget(name, 3);
-        auto* amount = new AppTextField(QStringLiteral("Discount"));
-        amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
-        amount->setInputName(feeName + QStringLiteral(" discount"));
-        amount->setKeyboardKind(KeyboardKind::Number);
-        amount->setText(discount);
-        amount->setCheck(&Validators::number);
-        row->addWidget(amount, 2);
-        row->addSpacing(kButtonGap);
-        auto* box = new QCheckBox(QStringLiteral("In Amount"));
-        box->setObjectName(QStringLiteral("inAmount-%1").arg(feeTypeId));
-        box->setAccessibleName(feeName + QStringLiteral(" in amount"));
-        box->setChecked(inAmount);
-        row->addWidget(box, 2);
-        discountRows_->layout()->addWidget(rowWidget);
-        discountFields_.insert(feeTypeId, amount);
-        inAmount_.insert(feeTypeId, box);
+        const auto [discount, inAmount] = stored.value(feeTypeId, {QStringLiteral("0"), false});
+        discountTypes_.append({feeTypeId, feeName});
+        discountTexts_.insert(feeTypeId, discount);
+        inAmount_.insert(feeTypeId, inAmount);
     }
+    if (!discountRows_)
+        return;
+    std::vector<GridTable::Row> rows;
+    rows.reserve(std::size_t(discountTypes_.size()));
+    for (int row = 0; row < discountTypes_.size(); ++row)
+        rows.push_back(discountRow(row));
+    discountRows_->setRows(std::move(rows));
+}
+
+std::vector<TableCell> StudentForm::discountRow(int row)
+{
+    const auto& [feeTypeId, feeName] = discountTypes_.at(row);
+    const QPointer<StudentForm> self(this);
+    const qint64 id = feeTypeId;
+    TypedFigure discount{.text = discountTexts_.value(id),
+                         .name = feeName + QStringLiteral(" discount"),
+                         .width = kDiscountWidth,
+                         .error = discountErrors_.value(id),
+                         .objectName = QStringLiteral("discount-%1").arg(id)};
+    discount.onTyped = [self, row, id](const QString& text) -> std::optional<QString> {
+        if (!self)
+            return std::nullopt;
+        self->discountTexts_[id] = text;
+        // A refusal shown goes as the figure is put right; none is said while it is typed.
+        if (self->discountErrors_.value(id))
+            self->discountErrors_[id] = Validators::number(text);
+        self->discountRows_->setCell(row, 1, self->discountRow(row).at(1));
+        return self->discountErrors_.value(id);
+    };
+    TableCell inAmount = TableCell::tick(inAmount_.value(id), feeName + QStringLiteral(" in amount"), [self, row, id](bool on) {
+        if (!self)
+            return;
+        self->inAmount_[id] = on;
+        self->discountRows_->setCell(row, 2, self->discountRow(row).at(2));
+    });
+    return {feeName, typedFigureCell(std::move(discount)), std::move(inAmount)};
+}
+
+bool StudentForm::checkDiscounts()
+{
+    bool ok = true;
+    for (int row = 0; row < discountTypes_.size(); ++row) {
+        const qint64 id = discountTypes_.at(row).first;
+        const std::optional<QString> error = Validators::number(discountTexts_.value(id));
+        if (error != discountErrors_.value(id)) {
+            discountErrors_[id] = error;
+            if (discountRows_)
+                discountRows_->setCell(row, 1, discountRow(row).at(1));
+        }
+        ok = ok && !error;
+    }
+    return ok;
 }
 
 // The fee types and drivers come in one answer: "Try again" under either reads it again and,
@@ -1003,10 +1064,12 @@ Json StudentForm::discountsBody() const
     } else if (!free_) {
         if (discounts_) {
             for (const auto& [feeTypeId, name] : s_.formLookups.feeTypes) {
-                AppTextField* field = discountFields_.value(feeTypeId);
-                const QCheckBox* box = inAmount_.value(feeTypeId);
-                const auto [initial, initiallyInAmount] = initialDiscount(feeTypeId);
-                const std::string typed = utf8(field ? field->text().trimmed() : initial.trimmed());
+                // As typed in its row; as stored while the rows are not made.
+                const auto [shown, inAmount] =
+                    discountTexts_.contains(feeTypeId)
+                        ? std::pair<QString, bool>(discountTexts_.value(feeTypeId), inAmount_.value(feeTypeId))
+                        : initialDiscount(feeTypeId);
+                const std::string typed = utf8(shown.trimmed());
                 Json value = 0;
                 if (auto whole = intFromText(typed))
                     value = *whole;
@@ -1014,7 +1077,7 @@ Json StudentForm::discountsBody() const
                     value = *real;
                 discounts.push_back(Json{{"feeTypeId", feeTypeId},
                                          {"discount", value},
-                                         {"inAmount", box ? box->isChecked() : initiallyInAmount}});
+                                         {"inAmount", inAmount}});
             }
         }
         // Discounts on fee types the form does not list (a retired fee type, another campus's)
@@ -1185,9 +1248,9 @@ void StudentForm::save()
         }
         ok = it.value()->validate() && ok;
     }
-    if (discounts_ && !free_ && !s_.formLookups.feeTypes.isEmpty())
-        for (AppTextField* field : discountFields_)
-            ok = field->validate() && ok;
+    const bool discountsChecked = discounts_ && !free_ && !s_.formLookups.feeTypes.isEmpty();
+    if (discountsChecked)
+        ok = checkDiscounts() && ok;
     ok = gender_drop_->validate() && ok;
     ok = classSection_->validate() && ok;
     // A missing date of birth is said as every other missing field is.
@@ -1207,13 +1270,24 @@ void StudentForm::save()
         for (auto it = fields_.begin(); it != fields_.end(); ++it)
             if (it.value()->errorText())
                 collect << tabOfErrorKey(it.key());
-        for (AppTextField* field : discountFields_)
-            if (field->errorText())
-                collect << 1;
+        int refusedDiscount = -1;
+        for (int row = 0; discountsChecked && row < discountTypes_.size() && refusedDiscount < 0; ++row)
+            if (discountErrors_.value(discountTypes_.at(row).first))
+                refusedDiscount = row;
+        if (refusedDiscount >= 0)
+            collect << 1;
         if (!collect.isEmpty() && !collect.contains(tabs_->currentIndex()))
             tabs_->setCurrentIndex(*std::min_element(collect.cbegin(), collect.cend()));
-        // The keyboard goes to the first field refused, which is read with its message.
-        focusFirstFieldInError(tabs_->currentWidget());
+        // The keyboard goes to the first field refused, which is read with its message; a
+        // discount refused is opened in its row for typing.
+        if (!focusFirstFieldInError(tabs_->currentWidget()) && refusedDiscount >= 0 && discountRows_
+            && tabs_->currentIndex() == 1) {
+            QTableView* view = discountRows_->table()->tableView();
+            const QModelIndex cell = view->model()->index(refusedDiscount, 1);
+            view->setFocus(Qt::OtherFocusReason);
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+        }
         return;
     }
     Q_EMIT saveRequested();

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -25,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QHBoxLayout;
@@ -34,6 +37,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace zorvane {
+
+class GridTable;
+struct TableCell;
 
 class ChoiceFailure;
 class LoadSign;
@@ -147,6 +153,12 @@ private:
     void refreshAcademic();
     // The discount rows, one per fee type, as the student's record holds them.
     void fillDiscountRows();
+    // The row of the discount of the fee type in row `row`.
+    std::vector<TableCell> discountRow(int row);
+    // The discount stored for each fee type, and whether it is in amount.
+    QHash<qint64, std::pair<QString, bool>> storedDiscounts() const;
+    // Checks every discount as typed, each row showing what its check says; false when one is refused.
+    bool checkDiscounts();
     QCoro::Task<void> reloadLookups();
     void useLookups(const StudentFormLookups& lookups);
     std::optional<ClassSectionOption> chosenSection() const;
@@ -193,8 +205,12 @@ private:
     bool transport_ = false;
     std::optional<qint64> driverId_;
     QDate tStarted_, tClosed_, prevAdmission_;
-    QMap<qint64, AppTextField*> discountFields_;
-    QMap<qint64, QCheckBox*> inAmount_;
+    // The discount of each fee type as typed, whether it is in amount, and what its check
+    // says of it; the rows show them, in the order of discountTypes_.
+    QList<std::pair<qint64, QString>> discountTypes_;
+    QMap<qint64, QString> discountTexts_;
+    QMap<qint64, bool> inAmount_;
+    QMap<qint64, std::optional<QString>> discountErrors_;
     QList<QList<AppTextField*>> mobiles_;
     QList<QToolButton*> defaultButtons_;
     int defaultMobile_ = 0;
@@ -208,7 +224,7 @@ private:
     AppDropdown* classSection_ = nullptr;
     AppDateField* dobField_ = nullptr;
     QCheckBox* discountBox_ = nullptr;
-    QWidget* discountRows_ = nullptr;
+    GridTable* discountRows_ = nullptr;
     QWidget* transportBox_ = nullptr;
     QWidget* freeReasonCell_ = nullptr;
     QWidget* discountLine_ = nullptr;

@@ -17,11 +17,17 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_file_dialogs.h"
 #include "support/limit_after_arrival.h"
+#include "support/table_keys.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTableView>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QToolButton>
 #include <optional>
 
@@ -30,6 +36,7 @@ using namespace zorvane::results_test;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePicker;
 using zorvane::testing::LimitAfterArrival;
+using namespace zorvane::testing;
 
 namespace {
 
@@ -91,11 +98,20 @@ class HomeworkPageScreenTest : public QObject {
     {
         chooseSheet(screen->picker(), className, subject);
     }
+    // What the description cell of a row shows, drawn in the table (no widget of its own).
     QString descriptionText(int row)
     {
-        QWidget* cell = table()->table()->tableView()->cellWidget(row, 5);
-        auto* label = qobject_cast<QLabel*>(cell);
-        return label ? label->text() : QString();
+        QTableView* view = wideViewOf(table());
+        return view->indexWidget(cellIndex(table(), row, 5)) ? QString() : cellReading(table(), row, 5);
+    }
+    // What the pointer resting on the description cell of a row shows.
+    QString descriptionTip(int row)
+    {
+        QTableView* view = wideViewOf(table());
+        const QPoint at = view->visualRect(cellIndex(table(), row, 5)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::text();
     }
     void typeDescription(const QString& text)
     {
@@ -215,6 +231,8 @@ private slots:
         QTRY_COMPARE(ApiClient::callsUnderWay(), 0);
     }
 
+    // A long task takes two lines of its row, no more, cut as it is drawn; it is read, and shown
+    // where the pointer rests, whole.
     void aLongDescriptionIsCutToTwoLines()
     {
         const std::string words = "Read the whole of chapter three and answer every question at its end, then learn the "
@@ -223,11 +241,40 @@ private slots:
         open();
         chooseList();
         QTRY_COMPARE(table()->rowCount(), 1);
-        QTRY_VERIFY(!descriptionText(0).isEmpty());
-        const QStringList lines = descriptionText(0).split('\n');
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(lines.at(1).endsWith(QChar(0x2026)));
-        QVERIFY(QString::fromStdString(words).startsWith(lines.at(0)));
+        QTableView* view = wideViewOf(table());
+        const QFontMetrics metrics(view->font());
+        QVERIFY(metrics.horizontalAdvance(QString::fromStdString(words)) > 3 * view->columnWidth(cellIndex(table(), 0, 5).column()));
+        const int twoLines = metrics.lineSpacing() + metrics.height();
+        QTRY_VERIFY(view->rowHeight(0) >= twoLines);
+        QVERIFY2(view->rowHeight(0) < twoLines + metrics.lineSpacing(), qPrintable(QString::number(view->rowHeight(0))));
+        QCOMPARE(descriptionText(0), QString::fromStdString(words));
+        QCOMPARE(descriptionTip(0), QString::fromStdString(words));
+    }
+
+    // The list taking the keyboard, the arrows move to a homework, and Delete asks before it
+    // deletes that one.
+    void aKeyboardUserDeletesTheCurrentRow()
+    {
+        f.server->onAdmin("GET", "homework",
+                          FakeReply::json(200, listReply(Json::array({homeworkRow(5, "Exercise 4.2"), homeworkRow(6, "Read")}))));
+        f.server->onAdmin("DELETE", "homework/6", FakeReply::empty(200));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 2);
+        QTableView* view = wideViewOf(table());
+        f.window->activateWindow();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QTest::keyClick(view, Qt::Key_Delete);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Delete this homework?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("DELETE", "homework/6").size(), 1);
+        QVERIFY(f.sent("DELETE", "homework/5").isEmpty());
     }
 
     void bothChecksAtOnce()
@@ -284,15 +331,15 @@ private slots:
         open();
         chooseList();
         QTRY_COMPARE(table()->rowCount(), 1);
-        QLabel* cell = nullptr;
-        QTRY_VERIFY((cell = qobject_cast<QLabel*>(table()->table()->tableView()->cellWidget(0, 5))) != nullptr);
-        QCOMPARE(cell->textFormat(), Qt::PlainText);
-        // The tooltip as a tooltip reads it: rich text only when it looks like markup.
+        // Drawn as plain text by the table; its tooltip as a tooltip reads it: rich text only when
+        // it looks like markup.
+        QCOMPARE(descriptionText(0), text);
+        const QString tip = descriptionTip(0);
         QTextDocument shown;
-        if (Qt::mightBeRichText(cell->toolTip()))
-            shown.setHtml(cell->toolTip());
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
         else
-            shown.setPlainText(cell->toolTip());
+            shown.setPlainText(tip);
         QCOMPARE(shown.toPlainText(), text);
         QVERIFY(!shown.toHtml().contains("<img"));
 

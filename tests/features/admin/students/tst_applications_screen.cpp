@@ -10,6 +10,8 @@
 #include "features/admin/students/student_form_screen.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_model.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/filter_bar.h"
 #include "shared/admin_ui/form_fields.h"
@@ -22,6 +24,7 @@
 #include "support/under_way.h"
 #include "support/fake_shell.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -42,6 +45,7 @@ using zorvane::testing::runTask;
 namespace {
 
 const QByteArray kApplications = "/api/admin/students/applications";
+constexpr int kActions = 6;  // the cell of a row's Admit and Remove
 
 Json applications()
 {
@@ -108,12 +112,21 @@ class ApplicationsScreenTest : public QObject {
         return screen;
     }
 
-    template <typename B>
-    B* button(ApplicationsScreen* screen, const QString& name)
+    // A click on the action of that tooltip drawn in the last cell of a row, as the mouse meets it.
+    void press(ApplicationsScreen* screen, int row, const QString& tooltip)
     {
-        B* found = nullptr;
-        [&] { QTRY_VERIFY((found = screen->findChild<B*>(name))); }();
-        return found;
+        tables::CellTableView* view = nullptr;
+        QTRY_VERIFY((view = screen->dataTable()->tableView()) && view->model()->rowCount() > row);
+        const auto* model = qobject_cast<const tables::CellTableModel*>(view->model());
+        const auto& actions = model->tableData().cell(row, kActions).actions;
+        for (std::size_t i = 0; i < actions.size(); ++i)
+            if (actions[i].tooltip == tooltip) {
+                const QRect at = view->actionRect(row, kActions, int(i));
+                QVERIFY(!at.isNull());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+                return;
+            }
+        QFAIL(qPrintable("no " + tooltip + " on the row"));
     }
 
     QString snack() const
@@ -164,6 +177,52 @@ private slots:
         QCOMPARE(headers.mid(0, 6), (QStringList{"Date", "Name", "Father", "Class", "Phone", "Address"}));
         QCOMPARE(model->index(0, 0).data().toString(), QString("02/05/2024"));
         QCOMPARE(model->index(1, 0).data().toString(), QString());
+    }
+
+    // Admit and Remove are drawn in each row's last cell, read with the row; the list is one stop
+    // of Tab, and the keys act on the current row: Tab to its Admit and Space opens the form of
+    // that application, Delete asks to remove it.
+    void aKeyboardUserActsOnTheCurrentRow_data()
+    {
+        QTest::addColumn<bool>("admit");
+        QTest::newRow("Tab to Admit, Space") << true;
+        QTest::newRow("Delete") << false;
+    }
+    void aKeyboardUserActsOnTheCurrentRow()
+    {
+        QFETCH(bool, admit);
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        server->onAdmin("DELETE", "students/applications/5", FakeReply::empty(204));
+        ApplicationsScreen* screen = open();
+        tables::CellTableView* view = nullptr;
+        QTRY_VERIFY((view = screen->dataTable()->tableView()));
+        const QModelIndex cell = view->model()->index(1, kActions);
+        QVERIFY(!view->indexWidget(cell));
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), QString("Admit, Remove"));
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        if (admit) {
+            QTest::keyClick(view, Qt::Key_Tab);
+            QWidget* button = QApplication::focusWidget();
+            QVERIFY(button && button != view);
+            QCOMPARE(button->accessibleName(), QString("Admit, Minahil"));
+            QTest::keyClick(button, Qt::Key_Space);
+            QTRY_COMPARE(router->location().path, QString("/students/new"));
+            QCOMPARE(router->location().queryValue("app"), std::optional<QString>("5"));
+            QCOMPARE(router->location().queryValue("name"), std::optional<QString>("Minahil"));
+            return;
+        }
+        QTest::keyClick(view, Qt::Key_Delete);
+        ConfirmPrompt* question = prompt();
+        QCOMPARE(question->messageLabel()->text(), QString("Remove the application of Minahil?"));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", kApplications + "/5").size(), 1);
+        QVERIFY(server->requestsTo("DELETE", kApplications + "/4").isEmpty());
+        QTRY_COMPARE(listLoads(), 2);
     }
 
     void theClassFilterNarrowsAndAllClassesWidens()
@@ -224,7 +283,7 @@ private slots:
         server->onAdmin("DELETE", "students/applications/4",
                         status == 204 ? FakeReply::empty(204) : FakeReply::json(status, Json{{"error", "Already admitted."}}));
         ApplicationsScreen* screen = open();
-        QTest::mouseClick(button<QToolButton>(screen, "remove-4"), Qt::LeftButton);
+        press(screen, 0, "Remove");
         ConfirmPrompt* question = prompt();
         QCOMPARE(question->titleLabel()->text(), QString("Remove application?"));
         QCOMPARE(question->messageLabel()->text(), QString("Remove the application of Ali & Sons #1?"));
@@ -247,7 +306,7 @@ private slots:
         server->onAdmin("DELETE", "students/applications/4", FakeReply::empty(204));
         auto picker = FakePicker::install();
         ApplicationsScreen* screen = open();
-        QTest::mouseClick(button<QPushButton>(screen, "admit-4"), Qt::LeftButton);
+        press(screen, 0, "Admit");
         const Location at = router->location();
         QCOMPARE(at.path, QString("/students/new"));
         QCOMPARE(at.queryValue("app"), std::optional<QString>("4"));
@@ -275,7 +334,7 @@ private slots:
     // by the caller.
     StudentForm* admitAndFill(ApplicationsScreen* screen, FakePicker& picker)
     {
-        QTest::mouseClick(button<QPushButton>(screen, "admit-4"), Qt::LeftButton);
+        press(screen, 0, "Admit");
         auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
         StudentForm* form = nullptr;
         [&] {
@@ -354,7 +413,7 @@ private slots:
     {
         server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
         ApplicationsScreen* screen = open();
-        QTest::mouseClick(button<QPushButton>(screen, "admit-5"), Qt::LeftButton);
+        press(screen, 1, "Admit");
         auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
         StudentForm* form = nullptr;
         QTRY_VERIFY((form = formScreen->form()));

@@ -7,6 +7,7 @@
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/students/classes_screen.h"
+#include "shared/admin_ui/chip_list.h"
 #include "features/admin/students/student_actions.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -30,6 +31,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleInterface>
 #include <QtTest>
 
 #include <memory>
@@ -596,16 +600,17 @@ private slots:
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
         QTRY_COMPARE(server->requestsTo("GET", kSubjectsPath).size(), 1);
         choose(subjectsDialog->campusDropdown(), "City");
-        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
-        QCOMPARE(subjectsDialog->chips().first()->objectName(), QString("subject-21"));
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
+        QCOMPARE(subjectsDialog->chips()->chips().first().id, QString("21"));
 
         settle(900);  // the first campus's reply has come and gone
-        QCOMPARE(subjectsDialog->chips().size(), 1);
-        QCOMPARE(subjectsDialog->chips().first()->objectName(), QString("subject-21"));
+        QCOMPARE(subjectsDialog->chips()->chips().size(), 1);
+        QCOMPARE(subjectsDialog->chips()->chips().first().id, QString("21"));
         QCOMPARE(subjectsDialog->campusId(), 2);
 
         // A removal takes the shown campus's link, at once and without a question.
-        QTest::mouseClick(subjectsDialog->chips().first()->findChild<QPushButton*>(), Qt::LeftButton);
+        ChipList* chips = subjectsDialog->chips();
+        QTest::mouseClick(chips->viewport(), Qt::LeftButton, {}, chips->removeRect(0).center());
         QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/subjects/21").size(), 1);
         QTRY_COMPARE(server->requestsTo("GET", kSubjectsPath).size(), 3);
         QCOMPARE(server->requestsTo("GET", kSubjectsPath).last().queryValue("campusId"), std::optional<QString>("2"));
@@ -620,7 +625,7 @@ private slots:
     {
         QTest::addColumn<bool>("campuses");  // more than one campus: the campus comes first
         QTest::addColumn<QString>("first");
-        QTest::newRow("one campus") << false << "Remove English";
+        QTest::newRow("one campus") << false << "Subjects";
         QTest::newRow("two campuses") << true << "Campus";
     }
     void theSubjectsDialogKeepsTheKeyboard()
@@ -640,22 +645,55 @@ private slots:
         QTest::keyClick(key, Qt::Key_Space);
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
         QVERIFY(QTest::qWaitForWindowActive(subjectsDialog));
-        QTRY_COMPARE(subjectsDialog->chips().size(), 2);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 2);
         QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->accessibleName().startsWith(first),
                      qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
                                                             : QStringLiteral("nothing")));
 
-        // "Remove English" by its key: the keyboard stays in the dialog.
-        auto* remove = subjectsDialog->chips().first()->findChild<QPushButton*>();
-        QCOMPARE(remove->accessibleName(), QString("Remove English"));
-        remove->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(remove, Qt::Key_Space);
+        // English taken away by Delete on its chip: the keyboard stays in the dialog.
+        ChipList* chips = subjectsDialog->chips();
+        chips->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(chips->hasFocus());
+        QCOMPARE(chips->currentIndex().row(), 0);
+        QCOMPARE(chips->currentIndex().data(Qt::AccessibleTextRole).toString(), QString("English"));
+        QTest::keyClick(chips, Qt::Key_Delete);
         QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/subjects/11").size(), 1);
-        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
         QTRY_VERIFY(!subjectsDialog->isBusy());
         QTRY_VERIFY2(QApplication::focusWidget() && subjectsDialog->isAncestorOf(QApplication::focusWidget()),
                      qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
                                                             : QStringLiteral("nothing")));
+    }
+
+    // A screen reader meets the subjects as a list of items named by their subject, each
+    // offering "Remove", which takes that subject away as Delete does.
+    void aReaderRemovesASubjectByItsAction()
+    {
+        server->enqueueAdmin("GET", "classes/1/subjects",
+                             FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}},
+                                                                        Json{{"id", 12}, {"name", "Urdu"}}}))));
+        server->onAdmin("GET", "classes/1/subjects",
+                        FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}}}))));
+        server->onAdmin("DELETE", "classes/subjects/12", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 2);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(subjectsDialog->chips());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QString("Subjects"));
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface* urdu = list->child(1);
+        QCOMPARE(urdu->role(), QAccessible::ListItem);
+        QCOMPARE(urdu->text(QAccessible::Name), QString("Urdu"));
+        QAccessibleActionInterface* actions = urdu->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{"Remove"});
+        actions->doAction("Remove");
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/subjects/12").size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
+        QVERIFY(server->requestsTo("DELETE", "/api/admin/classes/subjects/11").isEmpty());
     }
 
     void addingASubjectSendsItForTheCampusAndClearsTheChoice()
@@ -670,7 +708,7 @@ private slots:
         ClassesScreen* screen = open();
         QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
-        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
         QVERIFY(subjectsDialog->emptyLabel()->isHidden());
         QVERIFY(!subjectsDialog->addButton()->isEnabled());
         choose(subjectsDialog->addDropdown(), "Computer");
@@ -679,7 +717,7 @@ private slots:
         QVERIFY(subjectsDialog->isBusy());
         QVERIFY(!subjectsDialog->addButton()->isEnabled());
         // The subjects read back after the addition are shown.
-        QTRY_COMPARE(subjectsDialog->chips().size(), 2);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 2);
         QVERIFY(!subjectsDialog->isBusy());
         QCOMPARE(server->requestsTo("POST", kSubjectsPath).size(), 1);
         QCOMPARE(server->requestsTo("POST", kSubjectsPath).first().json(), (Json{{"subjectId", 6}, {"campusId", 1}}));
@@ -707,7 +745,7 @@ private slots:
         ClassesScreen* screen = open();
         QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
-        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
         choose(subjectsDialog->addDropdown(), "Computer");
         QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
         QPushButton* reload = nullptr;
@@ -725,7 +763,7 @@ private slots:
                                : FakeReply::json(200, before));
         QTest::mouseClick(reload, Qt::LeftButton);
         if (booked)
-            QTRY_COMPARE(subjectsDialog->chips().size(), 2);
+            QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 2);
         else
             QTRY_VERIFY2(said.contains("The subject was not added."), qPrintable(said.join(" / ")));
         QTRY_VERIFY(subjectsDialog->campusDropdown()->isEnabled());
@@ -740,12 +778,12 @@ private slots:
         ClassesScreen* screen = open();
         QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
-        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), 1);
         choose(subjectsDialog->addDropdown(), "Computer");
         QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
         QTRY_COMPARE(snack(), QString("Already taught."));
         QTRY_VERIFY(!subjectsDialog->isBusy());
-        QCOMPARE(subjectsDialog->chips().size(), 1);
+        QCOMPARE(subjectsDialog->chips()->chips().size(), 1);
         QCOMPARE(server->requestsTo("GET", kSubjectsPath).size(), 1);
         QVERIFY(subjectsDialog->addButton()->isEnabled());  // the choice stays for another try
     }
@@ -760,7 +798,7 @@ private slots:
         QTRY_VERIFY(subjectsDialog->errorLabel()->isVisible());
         QCOMPARE(subjectsDialog->errorLabel()->text(), QString("Subjects are down."));
         QVERIFY(subjectsDialog->loadSign()->errorBox()->retryButton()->isVisible());
-        QVERIFY(subjectsDialog->chips().isEmpty());
+        QVERIFY(subjectsDialog->chips()->chips().isEmpty());
         QVERIFY(subjectsDialog->campusDropdown()->isEnabled());
         choose(subjectsDialog->campusDropdown(), "City");
         QTRY_VERIFY(subjectsDialog->emptyLabel()->isVisible());
@@ -806,15 +844,15 @@ private slots:
         QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
         QTRY_VERIFY(subjectsDialog->subjects());
-        const int atMain = int(subjectsDialog->chips().size());
+        const int atMain = int(subjectsDialog->chips()->chips().size());
         choose(subjectsDialog->campusDropdown(), "City Campus");
         QTRY_VERIFY(subjectsDialog->subjects() && subjectsDialog->campusId() == 2);
         choose(subjectsDialog->addDropdown(), "Computer");
         QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
-        QTRY_COMPARE(subjectsDialog->chips().size(), atMain + 1);
+        QTRY_COMPARE(subjectsDialog->chips()->chips().size(), atMain + 1);
         choose(subjectsDialog->campusDropdown(), "Main Campus");
         QTRY_VERIFY(subjectsDialog->subjects() && subjectsDialog->campusId() == 1);
-        QCOMPARE(subjectsDialog->chips().size(), atMain);
+        QCOMPARE(subjectsDialog->chips()->chips().size(), atMain);
     }
 };
 

@@ -9,13 +9,17 @@
 #include "features/admin/router.h"
 #include "features/admin/students/contact_search_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "theme/theme.h"
+#include "support/table_keys.h"
 #include "support/under_way.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,6 +29,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::heardCell;
 using zorvane::testing::runTask;
 
 namespace {
@@ -213,16 +218,46 @@ private slots:
                                                     Json::array({contactRow(7, "Hira", true)}))));
         auto* screen = open();
         searchFor(screen, "0300");
+        // The name reads the same either way; a student's is drawn as a link in its cell, no
+        // widget of its own.
+        tables::CellTableView* view = screen->resultsTable()->tableView();
+        const QModelIndex cell = view->model()->index(0, 1);
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), QString("Hira"));
+        QVERIFY(!view->indexWidget(cell));
         const TableCell& name = screen->resultsTable()->rows().at(0).cells.at(1);
-        QCOMPARE(name.text, QString("Hira"));
-        QCOMPARE(static_cast<bool>(name.widget), links);
-        if (!links)
+        QCOMPARE(name.actions.size(), std::size_t(links ? 1 : 0));
+        if (!links) {
+            QCOMPARE(name.text, QString("Hira"));
             return;
-        QPushButton* link = nullptr;
-        QTRY_VERIFY((link = screen->resultsTable()->findChild<QPushButton*>()));
-        QCOMPARE(link->text(), QString("Hira"));
-        QTest::mouseClick(link, Qt::LeftButton);
+        }
+        QCOMPARE(name.actions.at(0).label, QString("Hira"));
+        QTRY_VERIFY(!view->actionRect(0, 1, 0).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 0).center());
         QCOMPARE(router->location().path, QString("/students/7"));
+    }
+
+    // The list of students found is one stop of Tab; Tab from a row reaches its name's link,
+    // read as the name, and Space opens that student.
+    void aKeyboardUserOpensTheStudentOfTheCurrentRow()
+    {
+        server->onAdmin("GET", "students/by-contact",
+                        FakeReply::json(200, answer("Students", Json::array({contactRow(7, "Hira", true),
+                                                                             contactRow(8, "Ali", false)}))));
+        auto* screen = open();
+        searchFor(screen, "0300");
+        tables::CellTableView* view = screen->resultsTable()->tableView();
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QWidget* link = QApplication::focusWidget();
+        QVERIFY(link && link != view);
+        QCOMPARE(link->accessibleName(), QString("Ali"));
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(router->location().path, QString("/students/8"));
     }
 
     void pickedRowShowsItsNumbersAndANewSearchClearsThem()
@@ -237,9 +272,11 @@ private slots:
         QCOMPARE(screen->selectedRow(), std::optional<int>(1));
         QVERIFY(screen->resultsTable()->rows().at(1).selected);
         QVERIFY(screen->mobilesBlock()->isVisible());
-        QTRY_VERIFY(screen->mobilesBlock()->findChild<QLabel*>("mobile-0-2"));
-        QCOMPARE(screen->mobilesBlock()->findChild<QLabel*>("mobile-0-0")->text(), QString("Imran"));
-        QCOMPARE(screen->mobilesBlock()->findChild<QLabel*>("mobile-0-2")->text(), QString("false"));
+        QCOMPARE(screen->mobilesTable()->headers(), (QStringList{"Name", "Mobile No.", "Is Default"}));
+        QTRY_COMPARE(screen->mobilesTable()->rowCount(), 1);
+        QCOMPARE(heardCell(screen->mobilesTable(), 0, 0), QString("Name: Imran"));
+        QCOMPARE(heardCell(screen->mobilesTable(), 0, 1), QString("Mobile No.: 0300-1"));
+        QCOMPARE(heardCell(screen->mobilesTable(), 0, 2), QString("Is Default: false"));
         tapRow(screen, 1);  // tapping the selected row keeps it
         QCOMPARE(screen->selectedRow(), std::optional<int>(1));
 

@@ -10,7 +10,9 @@
 #include "features/admin/students/parents_screen.h"
 #include "features/admin/students/student_detail_screen.h"
 #include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/filter_bar.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_data_table.h"
 #include "support/task_result.h"
@@ -166,17 +168,29 @@ private slots:
         QCOMPARE(server->requestsTo("GET", "/api/admin/parents/12%2F3%204").size(), 1);
         QCOMPARE(view->header()->title(), QString("Imran Khan"));
         QCOMPARE(view->header()->subtitleLabel()->text(), QString("CNIC 12/3 4"));
-        QCOMPARE(view->childCards().size(), 2);
-        QCOMPARE(labelTexts(view->childCards().at(0)), (QStringList{"hira", "R-7 - Grade 5 - A"}));
-        QCOMPARE(labelTexts(view->childCards().at(1)), (QStringList{"R-8 - Grade 5"}));
-        QCOMPARE(view->childCards().at(0)->findChild<StudentAvatar*>()->letter(), QString("H"));
-        QCOMPARE(view->childCards().at(1)->findChild<StudentAvatar*>()->letter(), QString("?"));
-        QCOMPARE(view->mobileEntries().size(), 2);
-        QCOMPARE(labelTexts(view->mobileEntries().at(0)), (QStringList{"0300-1", "Imran"}));
-        QCOMPARE(labelTexts(view->mobileEntries().at(1)), (QStringList{"0300-2"}));
+        // Lines painted over a model, each read as what it shows.
+        AvatarLineList* children = view->childList();
+        QCOMPARE(children->count(), 2);
+        QCOMPARE(children->list()->lineText(0), QString("hira, R-7 - Grade 5 - A"));
+        QCOMPARE(children->list()->lineText(1), QString("R-8 - Grade 5"));
+        QCOMPARE(children->line(0).letter, QString("H"));
+        QCOMPARE(children->line(1).letter, QString("?"));
+        QVERIFY(view->mobileList());
+        QCOMPARE(view->mobileList()->count(), 2);
+        QCOMPARE(view->mobileList()->list()->lineText(0), QString("0300-1, Imran"));
+        QCOMPARE(view->mobileList()->list()->lineText(1), QString("0300-2"));
 
-        view->childCards().at(0)->setFocus();
-        QTest::keyClick(view->childCards().at(0), Qt::Key_Return);
+        // A click on a child opens that student; the children are one stop of Tab, whose arrows
+        // move to a child and Return opens it.
+        LineList* lines = children->list();
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(1, 0)).center());
+        QCOMPARE(router->location().path, QString("/students/8"));
+        lines->window()->activateWindow();
+        lines->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(lines->hasFocus());
+        QTest::keyClick(lines, Qt::Key_Up);
+        QCOMPARE(lines->currentIndex().row(), 0);
+        QTest::keyClick(lines, Qt::Key_Return);
         QCOMPARE(router->location().path, QString("/students/7"));
     }
 
@@ -191,8 +205,8 @@ private slots:
         QFETCH(Json, mobiles);
         server->onAdmin("GET", "parents/1", FakeReply::json(200, familyAnswer(Json::array(), mobiles)));
         FamilyView* view = family(show(new FamilyScreen("1"), "/parents/1"));
-        QVERIFY(view->childCards().isEmpty());
-        QVERIFY(view->mobileEntries().isEmpty());
+        QCOMPARE(view->childList()->count(), 0);
+        QVERIFY(!view->mobileList());
         QVERIFY(labelTexts(view).contains("Children"));
         QVERIFY(!labelTexts(view).contains("Mobile numbers"));
     }

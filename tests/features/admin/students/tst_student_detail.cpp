@@ -18,12 +18,15 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_dialog_widget.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/table_keys.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
@@ -339,13 +342,13 @@ private slots:
         QCOMPARE(rowValue(tab, "Driver"), QString("Aslam"));
         QCOMPARE(rowValue(tab, "Fare"), QString("-"));
         QCOMPARE(rowValue(tab, "Board Name"), QString("<missing>"));  // no previous education
-        const QStringList mobileTexts = [&] {
-            QStringList texts;
-            for (QLabel* label : tab->findChild<QWidget*>("mobiles")->findChildren<QLabel*>())
-                texts << label->text();
-            return texts;
-        }();
-        QCOMPARE(mobileTexts, (QStringList{"Holder", "Relation", "Mobile No", "Default", "Imran", "Father", "0300-1", "Yes"}));
+        GridTable* mobiles = tab->findChild<QWidget*>("mobiles")->findChild<GridTable*>("mobileNumbers");
+        QVERIFY(mobiles);
+        QCOMPARE(mobiles->rowCount(), 1);
+        QStringList heard;
+        for (int column = 0; column < 4; ++column)
+            heard << heardCell(mobiles, 0, column);
+        QCOMPARE(heard, (QStringList{"Holder: Imran", "Relation: Father", "Mobile No: 0300-1", "Default: Yes"}));
     }
 
     void fatherAliveIsNoOnlyForFalse_data()
@@ -402,14 +405,16 @@ private slots:
                                                                      {"className", "Grade 2"},
                                                                      {"sectionName", ""}}}))));
         StudentProfile* shown = loaded(open());
-        QWidget* entry = nullptr;
-        QTRY_VERIFY((entry = shown->summary()->findChild<QWidget*>("sibling-8")));
-        QStringList texts;
-        for (QLabel* label : entry->findChildren<QLabel*>())
-            texts << label->text();
-        QCOMPARE(texts, (QStringList{"Ali Khan", "R-8 - Grade 2"}));
-        entry->setFocus();
-        QTest::keyClick(entry, Qt::Key_Return);
+        PickLineList* siblings = nullptr;
+        QTRY_VERIFY((siblings = shown->summary()->findChild<PickLineList*>("siblingList")));
+        QCOMPARE(siblings->count(), 1);
+        QCOMPARE(siblings->lineText(0), QString("Ali Khan"));
+        QCOMPARE(siblings->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(), QString("R-8 - Grade 2"));
+        // One stop of Tab; Return on the sibling opens its page.
+        siblings->window()->activateWindow();
+        siblings->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(siblings->hasFocus());
+        QTest::keyClick(siblings, Qt::Key_Return);
         QCOMPARE(router->location().path, QString("/students/8"));
     }
 
@@ -581,13 +586,13 @@ private slots:
         StudentProfile* shown = loaded(open());
         QTest::mouseClick(shown->tabChip(3), Qt::LeftButton);
         QWidget* timeline = shown->tabContent();
-        QTRY_COMPARE(timeline->findChildren<QWidget*>("history").size(), 2);
-        const auto dates = timeline->findChildren<QLabel*>("date");
-        const auto conducts = timeline->findChildren<QLabel*>("conduct");
-        QCOMPARE(dates.at(0)->text(), QString("09 Jan 2024"));
-        QCOMPARE(conducts.at(0)->text(), QString("Good"));
-        QCOMPARE(dates.at(1)->text(), QString());
-        QCOMPARE(conducts.at(1)->text(), QString());
+        GridTable* history = nullptr;
+        QTRY_VERIFY((history = timeline->findChild<GridTable*>("history")));
+        QCOMPARE(history->rowCount(), 2);
+        QCOMPARE(heardCell(history, 0, 0), QString("Date: 09 Jan 2024"));
+        QCOMPARE(heardCell(history, 0, 1), QString("Conduct: Good"));
+        QCOMPARE(heardCell(history, 1, 0), QString("Date: "));
+        QCOMPARE(heardCell(history, 1, 1), QString("Conduct: "));
     }
 
     void failedTimelineSaysNoHistory()

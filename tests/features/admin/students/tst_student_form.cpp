@@ -22,6 +22,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "support/fake_file_dialogs.h"
+#include "support/table_keys.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "support/under_way.h"
@@ -140,6 +141,36 @@ Json richStudent(bool free)
 }
 
 
+
+// The discounts of the fee types, a row each.
+GridTable* discounts(StudentForm* form) { return form->findChild<GridTable*>("discounts"); }
+
+// The row of a fee type's discount; -1 when none shows it.
+int discountRowOf(StudentForm* form, const QString& feeType)
+{
+    GridTable* table = discounts(form);
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        if (zorvane::testing::cellReading(table, row, 0) == feeType)
+            return row;
+    return -1;
+}
+
+// The discount of a fee type as its row shows it.
+QString discountOf(StudentForm* form, const QString& feeType)
+{
+    const int row = discountRowOf(form, feeType);
+    return row < 0 ? QStringLiteral("<no row>") : zorvane::testing::cellReading(discounts(form), row, 1);
+}
+
+// Types a fee type's discount in its row and puts it in with Return, as a keyboard user does
+// (the Academic tab shown).
+void typeDiscount(StudentForm* form, const QString& feeType, const QString& text)
+{
+    form->tabs()->setCurrentIndex(1);  // the Academic tab, where the discounts stand
+    const int row = discountRowOf(form, feeType);
+    QVERIFY2(row >= 0, qPrintable(feeType));
+    QVERIFY(zorvane::testing::typeIntoCell(discounts(form), row, 1, text));
+}
 
 QString errorOf(AppTextField* field) { return field && field->errorText() ? *field->errorText() : QString(); }
 
@@ -403,9 +434,9 @@ private slots:
         QCOMPARE(drop(form, "fatherAlive")->comboBox()->currentText(), QString("No"));
         QVERIFY(box(form, "exempt")->isChecked());
         QVERIFY(box(form, "discountFee")->isChecked());
-        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
-        QCOMPARE(form->findChild<AppTextField*>("discount-4")->text(), QString("0"));
-        QVERIFY(form->findChild<QCheckBox*>("inAmount-1")->isChecked());
+        QCOMPARE(discountOf(form, "Tuition Fee"), QString("500"));
+        QCOMPARE(discountOf(form, "Transport Fee"), QString("0"));
+        QVERIFY(zorvane::testing::isTicked(discounts(form), discountRowOf(form, "Tuition Fee"), 2));
         QVERIFY(box(form, "allowTransport")->isChecked());
         // "0" stored under transport shows empty; no driver 0 is chosen.
         QCOMPARE(form->field("transport.tripNumber")->text(), QString());
@@ -512,8 +543,8 @@ private slots:
             type(form->field("transport.fare"), "12");
         } else if (setup == "discount" || setup == "free") {
             box(form, "discountFee")->setChecked(true);
-            type(form->findChild<AppTextField*>("discount-4"), "250.5");
-            form->findChild<QCheckBox*>("inAmount-4")->setChecked(true);
+            typeDiscount(form, "Transport Fee", "250.5");
+            zorvane::testing::pressTick(discounts(form), discountRowOf(form, "Transport Fee"), 2);
             if (setup == "free")
                 choose(drop(form, "feeGroup"), "F (Free)");
         } else if (setup == "mobiles") {
@@ -539,6 +570,31 @@ private slots:
         QCOMPARE(form->tabs()->currentIndex(), 1);
         QTest::qWait(0);
         QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+    }
+
+    // A discount that is not a number sends nothing: its tab is shown, and its row's field is
+    // open with the message and takes the keyboard, so that it is put right where it stands.
+    void aDiscountThatIsNotANumberSendsNothing()
+    {
+        StudentForm* form = openFilledNew();
+        box(form, "discountFee")->setChecked(true);
+        typeDiscount(form, "Transport Fee", "ten");
+        form->tabs()->setCurrentIndex(0);
+        save(form);
+        QCOMPARE(form->tabs()->currentIndex(), 1);
+        AppTextField* field = nullptr;
+        QTRY_VERIFY((field = form->findChild<AppTextField*>("discount-4")) && field->lineEdit()->hasFocus());
+        QCOMPARE(errorOf(field), QString("Enter a number"));
+        QTest::qWait(0);
+        QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+        // Put right in its field, the save goes with it.
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "10");
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        save(form);
+        QTRY_COMPARE(server->requestsTo("POST", kStudents).size(), 1);
+        QCOMPARE(sentBody("POST", kStudents)["discounts"][1],
+                 (Json{{"feeTypeId", 4}, {"discount", 10}, {"inAmount", false}}));
     }
 
     // ---- Local checks ------------------------------------------------------------------------
@@ -854,7 +910,7 @@ private slots:
         QTRY_VERIFY(!line->isVisible());
         QCOMPARE(screen->form(), form);
         QVERIFY(box(form, "discountFee")->isVisible());
-        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QCOMPARE(discountOf(form, "Tuition Fee"), QString("500"));
         QCOMPARE(form->field("remarks")->text(), typedNotes);
         QCOMPARE(UnsavedEdits::in(screen), typed);
         QCOMPARE(server->requestsTo("GET", "/api/admin/students/7").size(), 1);
@@ -985,7 +1041,7 @@ private slots:
         StudentForm* form = open(7);
         QVERIFY(box(form, "discountFee")->isChecked());
         if (change == "discount")
-            type(form->findChild<AppTextField*>("discount-4"), "75");
+            typeDiscount(form, "Transport Fee", "75");
         else if (change == "untick")
             box(form, "discountFee")->setChecked(false);
         save(form);
@@ -1059,7 +1115,7 @@ private slots:
         StudentForm* form = openDemo();
         QVERIFY(box(form, "allowTransport")->isChecked());
         QCOMPARE(form->findChild<AppDateField*>("transport-started")->value(), QDate(2023, 9, 5));
-        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QCOMPARE(discountOf(form, "Tuition Fee"), QString("500"));
         type(form->field("transport.tripNumber"), "5");
         type(form->mobileField(1, 2), "03339998887");
         QImage image(4, 4, QImage::Format_RGB32);
@@ -1078,7 +1134,7 @@ private slots:
         form = openDemo();
         QCOMPARE(form->field("transport.tripNumber")->text(), QString("5"));
         QCOMPARE(form->mobileField(1, 2)->text(), QString("03339998887"));
-        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QCOMPARE(discountOf(form, "Tuition Fee"), QString("500"));
         QTRY_VERIFY(form->findChild<PictureView*>("picture-photo")->hasPicture());
     }
 
