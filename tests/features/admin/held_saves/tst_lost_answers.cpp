@@ -2680,7 +2680,9 @@ private slots:
         QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
         // The photo is still picked, unsaved.
         QVERIFY(page->photoPicked());
-        QCOMPARE(typed(page, "name"), QString("Rukhsana Bibi"));
+        QLineEdit* name = input(page, "name");
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString("Rukhsana Bibi"));
         QVERIFY(UnsavedEdits::in(page));
         session->server->clearRequests();
         QTRY_VERIFY(page->saveButton()->isEnabled());
