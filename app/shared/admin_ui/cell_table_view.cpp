@@ -50,8 +50,10 @@ QString recordOf(const TableData& data, int row)
     QString titled;
     for (int column = 0; column < int(data.columns.size()); ++column) {
         const TableCell& cell = data.cell(row, column);
-        // A cell that is one text button (a name as a link) names the record as its text would.
-        const bool link = cell.text.isEmpty() && cell.actions.size() == 1 && !cell.actions.front().label.isEmpty();
+        // A cell that is one flat text button (a name as a link) names the record as its text
+        // would; a row's own button ("Delete") names nothing.
+        const bool link = cell.text.isEmpty() && cell.actions.size() == 1 && cell.actions.front().flat
+                          && !cell.actions.front().label.isEmpty();
         const QString text = (link ? cell.actions.front().label : cell.text).trimmed();
         if (text.isEmpty() || cell.widget || cell.editor || (!cell.actions.empty() && !link))
             continue;

@@ -3,6 +3,7 @@
 
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
+#include "theme/outside_text.h"
 #include "theme/theme.h"
 
 #include <QAbstractListModel>
@@ -194,7 +195,7 @@ bool TileList::viewportEvent(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && isCut(index.row()))
-            QToolTip::showText(help->globalPos(), tile(index.row()).title, viewport(), tileRect(index.row()));
+            showPlainToolTip(help->globalPos(), tile(index.row()).title, viewport(), tileRect(index.row()));
         else
             QToolTip::hideText();
         return true;
