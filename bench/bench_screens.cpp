@@ -1525,19 +1525,6 @@ double sheetPage(int rows, bool held, std::function<Screen*()> make, std::functi
         return widestHold(press, shown);
     const double start = threadCpuMs();
     press();
-// ---- settings and staff pages over long lists ---------------------------------------------------
-
-// `made` in a window over the school `setup` makes, until `done`: the longest hold of the
-// window's thread (`held`), else the CPU time of this thread until it has shown and painted.
-template <typename Screen>
-double pageOpened(Setup setup, Screen* made, bool held, const std::function<bool(Screen*)>& done)
-{
-    Page<Screen> page(std::move(setup), made);
-    const auto shown = [&] { return done(page.screen); };
-    if (held)
-        return widestHold([&] { page.window.show(); }, shown);
-    const double start = threadCpuMs();
-    page.window.show();
     if (!waitFor(shown))
         return -1;
     settleAndPaint();
@@ -1598,6 +1585,27 @@ double otherPeriods(int rows, bool held)
                    && gridHolds(screen->findChild<GridTable*>(QStringLiteral("otherPeriods")), rows);
         },
         true);
+}
+
+// ---- settings and staff pages over long lists ---------------------------------------------------
+
+// `made` in a window over the school `setup` makes, until `done`: the longest hold of the
+// window's thread (`held`), else the CPU time of this thread until it has shown and painted.
+template <typename Screen>
+double pageOpened(Setup setup, Screen* made, bool held, const std::function<bool(Screen*)>& done)
+{
+    Page<Screen> page(std::move(setup), made);
+    const auto shown = [&] { return done(page.screen); };
+    if (held)
+        return widestHold([&] { page.window.show(); }, shown);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor(shown))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
 // Configurations opened on the fee tariff, whose page holds `rows` discount criteria.
 double tariffCriteria(int rows, bool held)
 {
