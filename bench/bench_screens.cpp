@@ -28,7 +28,7 @@
 //                       remarks a student), DateSheet Entry and Edit Student Results (a subject a
 //                       line), the class timetable (a period a line) looked up with their criteria
 //                       chosen, and the generated timetable's other periods opened: the same two
-//                       checks as the fee pages (the remarks sheet's hold not yet, see main())
+//                       checks as the fee pages
 //   Configurations, fee tariff   its discount criteria (a typed percentage and discount, a Delete
 //                       each), the employee form's subjects (a tick each) and the accounts landing
 //                       page's accounts (a painted line each), a report group's tiles and a role's
@@ -2444,30 +2444,26 @@ int main(int argc, char** argv)
     }
 
     // The exam and timetable sheets: every typed, chosen or picked cell drawn by the delegate, a
-    // field made only while one is edited; judged as the fee pages are.
-    // The remarks sheet lays out eleven typed cells a student: at 8,000 students (88,000 cells
-    // in one stretch) it still holds the window past the cap, so its hold is not judged until the
-    // kit lays a long table out in parts.
+    // field made only while one is edited; judged as the fee pages are. The remarks sheet's
+    // rows (eleven typed cells a student) are made when shown.
     const struct {
         const char* name;
         double (*open)(int rows, bool held);
         int columns;
-        bool holdJudged;
-    } sheets[] = {{"Add/Edit Result (a class's marks)", marksSheet, 5, true},
-                  {"Add Exam Remarks (eleven remarks a student)", remarksSheet, 13, false},
-                  {"DateSheet Entry (subjects)", dateSheet, 6, true},
-                  {"Edit Student Results (subjects)", studentResults, 3, true},
-                  {"class timetable (periods)", classTimetable, 5, true},
-                  {"generated timetable (other periods)", otherPeriods, 4, true}};
+    } sheets[] = {{"Add/Edit Result (a class's marks)", marksSheet, 5},
+                  {"Add Exam Remarks (eleven remarks a student)", remarksSheet, 13},
+                  {"DateSheet Entry (subjects)", dateSheet, 6},
+                  {"Edit Student Results (subjects)", studentResults, 3},
+                  {"class timetable (periods)", classTimetable, 5},
+                  {"generated timetable (other periods)", otherPeriods, 4}};
     for (const auto& sheet : sheets) {
         const auto open = sheet.open;
         const int columns = sheet.columns;
         compare((std::string(sheet.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
                 bare([columns] { return bareTable(1000, columns, false); }), kBareLimit);
-        if (sheet.holdJudged)
-            heldCheck((std::string(sheet.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
-                      themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }),
-                      kGrowthLimit, kBlockMs);
+        heldCheck((std::string(sheet.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
+                  themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }),
+                  kGrowthLimit, kBlockMs);
     }
 
     // Settings and staff pages whose rows are drawn over a model (a typed text and a drawn

@@ -322,18 +322,20 @@ void AddExamRemarksScreen::showSheet()
     if (!rows_)
         return;
     save_->setVisible(!rows_->empty());
-    std::vector<GridTable::Row> cells;
-    cells.reserve(rows_->size());
+    // A student's cells are made from the sheet the page keeps when the row is shown or asked
+    // for: a class of thousands is laid out in the time of the rows in sight.
+    const QPointer<AddExamRemarksScreen> self(this);
     const int fields = int(remarkFields().size());
-    for (int index = 0; index < int(rows_->size()); ++index) {
-        const Json& row = (*rows_)[std::size_t(index)];
+    table_->setRowSource(int(rows_->size()), [self, fields](int index) -> GridTable::Row {
+        if (!self || !self->rows_ || index < 0 || index >= int(self->rows_->size()))
+            return {};
+        const Json& row = (*self->rows_)[std::size_t(index)];
         GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "name"))};
         line.reserve(std::size_t(2 + fields));
         for (int field = 0; field < fields; ++field)
-            line.push_back(remarkCell(index, field));
-        cells.push_back(std::move(line));
-    }
-    table_->setRows(std::move(cells));
+            line.push_back(self->remarkCell(index, field));
+        return line;
+    });
 }
 
 // One remark of a student, drawn in its cell: a preset chosen, or a text typed. What the user
