@@ -697,11 +697,13 @@ void SettingsFormTab::bindCriteria()
 {
     if (!criteriaGrid_)
         return;
-    std::vector<GridTable::Row> rows;
-    rows.reserve(criteria_.size());
-    for (int i = 0; i < int(criteria_.size()); ++i)
-        rows.push_back(criterionRow(i));
-    criteriaGrid_->setRows(std::move(rows));
+    // A row's cells are made from `criteria_` when the row is shown or asked for.
+    const QPointer<SettingsFormTab> self(this);
+    criteriaGrid_->setRowSource(int(criteria_.size()), [self](int i) -> GridTable::Row {
+        if (!self || i < 0 || i >= int(self->criteria_.size()))
+            return {};
+        return self->criterionRow(i);
+    });
     refresh();
 }
 

@@ -225,15 +225,18 @@ void TimetableManualScreen::showLines()
         return;
     save_->setVisible(!lines_->empty());
     const QPointer<TimetableManualScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (int row = 0; row < int(lines_->size()); ++row) {
-        const std::shared_ptr<PeriodLine>& line = (*lines_)[std::size_t(row)];
-        TableCell pno = lineCell(table_, row, 0, {QStringLiteral("P.No"), line->subjectName, QString(), kManualPnoWidth, true},
+    // A period's cells are made from the lines the page keeps when its row is shown or asked for.
+    table_->setRowSource(int(lines_->size()), [self](int row) -> GridTable::Row {
+        if (!self || !self->lines_ || row < 0 || row >= int(self->lines_->size()))
+            return {};
+        GridTable* table = self->table_;
+        const std::shared_ptr<PeriodLine> line = (*self->lines_)[std::size_t(row)];
+        TableCell pno = lineCell(table, row, 0, {QStringLiteral("P.No"), line->subjectName, QString(), kManualPnoWidth, true},
                                  &PeriodLine::pno, line);
-        TableCell from = lineCell(table_, row, 2,
+        TableCell from = lineCell(table, row, 2,
                                   {QStringLiteral("From"), line->subjectName, QStringLiteral("08:00 AM"), kManualTimeWidth},
                                   &PeriodLine::timeFrom, line);
-        TableCell to = lineCell(table_, row, 3,
+        TableCell to = lineCell(table, row, 3,
                                 {QStringLiteral("To"), line->subjectName, QStringLiteral("08:40 AM"), kManualTimeWidth},
                                 &PeriodLine::timeTo, line);
         TableCell action;
@@ -244,9 +247,8 @@ void TimetableManualScreen::showLines()
                                 if (self)
                                     self->deleteLine(line);
                             }}});
-        rows.push_back(movedRow(std::move(pno), line->subjectName, std::move(from), std::move(to), std::move(action)));
-    }
-    table_->setRows(std::move(rows));
+        return movedRow(std::move(pno), line->subjectName, std::move(from), std::move(to), std::move(action));
+    });
 }
 
 Json TimetableManualScreen::body() const { return manualBody(lines_.value_or(ManualLines())); }
