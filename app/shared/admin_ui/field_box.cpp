@@ -44,7 +44,10 @@ void FieldBox::setChild(QWidget* child)
     if (child_) {
         child_->setParent(this);
         child_->setGeometry(rect());
-        child_->show();
+        // A box not yet shown shows its child with it: shown now, the child would be styled
+        // now and again each time the box is placed in a form.
+        if (isVisible() || child_->isHidden())
+            child_->show();
         QSizePolicy policy = sizePolicy();
         policy.setVerticalPolicy(child_->sizePolicy().verticalPolicy());
         setSizePolicy(policy);

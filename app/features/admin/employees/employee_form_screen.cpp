@@ -685,20 +685,25 @@ void EmployeeFormScreen::buildForm()
     dailyWageBox_ = nullptr;
     photoView_ = nullptr;
     save_ = nullptr;
-    auto* page = new SectionPage(
-        id_ ? QStringLiteral("Edit Employee") : QStringLiteral("Create Employee"),
-        {personalCard(), linesCard(true), linesCard(false), subjectsCard(),
-         keyedCard(QStringLiteral("Contact Informations"),
-                   {{"address", "Address"}, {"phone", "Phone Number"}, {"mobile", "Mobile No"}, {"email", "Email"}}),
-         keyedCard(QStringLiteral("Bank Account Information"), {{"bankName", "Bank Name"},
-                                                                {"bankAccountNumber", "A/c NO"},
-                                                                {"branchName", "Branch Name"},
-                                                                {"branchCode", "Branch Code"}}),
-         otherCard(), photoCard()});
+    // The page is placed first and its cards put in it one by one: a card made apart and put
+    // in a page made apart would be styled again with each.
+    auto* page = new SectionPage(id_ ? QStringLiteral("Edit Employee") : QStringLiteral("Create Employee"));
     page->setObjectName(QStringLiteral("employeeForm%1").arg(generation_));
     delete content_;
     content_ = page;
     holder_->layout()->addWidget(content_);
+    page->addChild(personalCard());
+    page->addChild(linesCard(true));
+    page->addChild(linesCard(false));
+    page->addChild(subjectsCard());
+    page->addChild(keyedCard(QStringLiteral("Contact Informations"),
+                             {{"address", "Address"}, {"phone", "Phone Number"}, {"mobile", "Mobile No"}, {"email", "Email"}}));
+    page->addChild(keyedCard(QStringLiteral("Bank Account Information"), {{"bankName", "Bank Name"},
+                                                                          {"bankAccountNumber", "A/c NO"},
+                                                                          {"branchName", "Branch Name"},
+                                                                          {"branchCode", "Branch Code"}}));
+    page->addChild(otherCard());
+    page->addChild(photoCard());
     showSalaryField();
     showErrors();
     editor_->setSaveButton(save_);
