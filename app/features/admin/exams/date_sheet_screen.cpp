@@ -182,14 +182,17 @@ void DateSheetScreen::showList()
         return;
     save_->setVisible(!lines_->empty());
     const QPointer<DateSheetScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (int row = 0; row < int(lines_->size()); ++row) {
-        const std::shared_ptr<DateSheetLine>& line = (*lines_)[std::size_t(row)];
-        TableCell from = lineCell(table_, row, 2, {QStringLiteral("From"), line->subject, QStringLiteral("08:00 AM"), kSheetTimeWidth},
+    // A subject's cells are made from the lines the page keeps when its row is shown or asked for.
+    table_->setRowSource(int(lines_->size()), [self](int row) -> GridTable::Row {
+        if (!self || !self->lines_ || row < 0 || row >= int(self->lines_->size()))
+            return {};
+        GridTable* table = self->table_;
+        const std::shared_ptr<DateSheetLine> line = (*self->lines_)[std::size_t(row)];
+        TableCell from = lineCell(table, row, 2, {QStringLiteral("From"), line->subject, QStringLiteral("08:00 AM"), kSheetTimeWidth},
                                   &DateSheetLine::timeFrom, line);
-        TableCell to = lineCell(table_, row, 3, {QStringLiteral("To"), line->subject, QStringLiteral("10:00 AM"), kSheetTimeWidth},
+        TableCell to = lineCell(table, row, 3, {QStringLiteral("To"), line->subject, QStringLiteral("10:00 AM"), kSheetTimeWidth},
                                 &DateSheetLine::toTime, line);
-        TableCell total = lineCell(table_, row, 4, {QStringLiteral("T. Marks"), line->subject, QString(), kSheetMarksWidth, true},
+        TableCell total = lineCell(table, row, 4, {QStringLiteral("T. Marks"), line->subject, QString(), kSheetMarksWidth, true},
                                    &DateSheetLine::totalMarks, line);
         TableCell action;
         if (line->id >= 1)
@@ -199,9 +202,8 @@ void DateSheetScreen::showList()
                                 if (self)
                                     self->deleteLine(line);
                             }}});
-        rows.push_back(movedRow(line->subject, dateCell(row), std::move(from), std::move(to), std::move(total), std::move(action)));
-    }
-    table_->setRows(std::move(rows));
+        return movedRow(line->subject, self->dateCell(row), std::move(from), std::move(to), std::move(total), std::move(action));
+    });
 }
 
 // A subject's day: picked in its cell, kept in the line and shown again.

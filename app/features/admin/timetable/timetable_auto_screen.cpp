@@ -339,16 +339,17 @@ void TimetableAutoScreen::start()
 void TimetableAutoScreen::showOthers()
 {
     const QPointer<TimetableAutoScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (int row = 0; row < int(others_.size()); ++row) {
-        const std::shared_ptr<OtherPeriodLine>& line = others_[std::size_t(row)];
-        TableCell period = lineCell(othersTable_, row, 0, {QStringLiteral("Period"), QString(), QString(), kAutoPeriodNoWidth, true},
+    // A period's cells are made from the lines the page keeps when its row is shown or asked for.
+    othersTable_->setRowSource(int(others_.size()), [self](int row) -> GridTable::Row {
+        if (!self || row < 0 || row >= int(self->others_.size()))
+            return {};
+        GridTable* table = self->othersTable_;
+        const std::shared_ptr<OtherPeriodLine> line = self->others_[std::size_t(row)];
+        TableCell period = lineCell(table, row, 0, {QStringLiteral("Period"), QString(), QString(), kAutoPeriodNoWidth, true},
                                     &OtherPeriodLine::periodNo, line);
-        TableCell description = lineCell(othersTable_, row, 1,
-                                         {QStringLiteral("Describtion"), QString(), QString(), kAutoDescriptionWidth},
+        TableCell description = lineCell(table, row, 1, {QStringLiteral("Describtion"), QString(), QString(), kAutoDescriptionWidth},
                                          &OtherPeriodLine::description, line);
-        TableCell duration = lineCell(othersTable_, row, 2,
-                                      {QStringLiteral("Duration"), QString(), QString(), kAutoOtherDurationWidth, true},
+        TableCell duration = lineCell(table, row, 2, {QStringLiteral("Duration"), QString(), QString(), kAutoOtherDurationWidth, true},
                                       &OtherPeriodLine::duration, line);
         TableCell remove = TableCell::actionsOf(
             {CellAction{.icon = QStringLiteral("remove_circle_outline"), .tooltip = QStringLiteral("Remove"),
@@ -358,9 +359,8 @@ void TimetableAutoScreen::showOthers()
                             std::erase(self->others_, line);
                             self->showOthers();
                         }}});
-        rows.push_back(movedRow(std::move(period), std::move(description), std::move(duration), std::move(remove)));
-    }
-    othersTable_->setRows(std::move(rows));
+        return movedRow(std::move(period), std::move(description), std::move(duration), std::move(remove));
+    });
 }
 
 void TimetableAutoScreen::showProposal()
@@ -368,15 +368,18 @@ void TimetableAutoScreen::showProposal()
     if (!proposal_)
         return;
     saveTable_->setVisible(!proposal_->empty());
-    std::vector<GridTable::Row> rows;
-    for (const Json& row : *proposal_) {
+    const QPointer<TimetableAutoScreen> self(this);
+    // A proposed period's row is made from the proposal the page keeps when it is shown.
+    proposalTable_->setRowSource(int(proposal_->size()), [self](int index) -> GridTable::Row {
+        if (!self || !self->proposal_ || index < 0 || index >= int(self->proposal_->size()))
+            return {};
+        const Json& row = (*self->proposal_)[std::size_t(index)];
         const QString time = autoText(row, "timeFrom") + QStringLiteral(" TO ") + autoText(row, "timeTo");
         QString subject = autoText(row, "subjectName");
         if (!flagOf(row, "isOther"))
             subject += QStringLiteral(" [") + autoText(row, "staffName") + QStringLiteral("]");
-        rows.push_back({autoText(row, "className"), autoText(row, "sectionName"), autoText(row, "period"), time, subject});
-    }
-    proposalTable_->setRows(std::move(rows));
+        return {autoText(row, "className"), autoText(row, "sectionName"), autoText(row, "period"), time, subject};
+    });
 }
 
 void TimetableAutoScreen::campusChosen()
