@@ -1116,11 +1116,12 @@ double dashboardHold(int rows)
 }
 
 // What showing the dashboard over `rows` rows a list adds to the resident memory, in MB, the
-// page still shown; -1 when it did not show.
+// page still shown; -1 when it did not show. The fake school and its answers, made before,
+// are the server's and not counted.
 double dashboardMemory(int rows)
 {
-    const double before = residentMb();
     DashboardPage page(rows);
+    const double before = residentMb();
     page.window.show();
     if (!waitFor([&] { return page.shown(); }))
         return -1;

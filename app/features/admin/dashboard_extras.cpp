@@ -210,10 +210,10 @@ DashboardExtrasData DashboardExtrasData::fromJson(const Json& data)
     if (const Json& session = member(data, "session"); session.is_object())
         read.session = sessionFigures(session);
     read.trend = attendanceTrend(data);
-    read.feeByMonth = plainRows(feeByMonthRows(data), 4);
-    read.feeDefaulters = plainRows(feeDefaulterRows(data), 3);
-    read.pendingLeaves = plainRows(pendingLeaveRows(data), 4);
-    read.libraryOverdue = plainRows(libraryOverdueRows(data), 4);
+    read.feeByMonth = feeByMonthRows(data);
+    read.feeDefaulters = feeDefaulterRows(data);
+    read.pendingLeaves = pendingLeaveRows(data);
+    read.libraryOverdue = libraryOverdueRows(data);
     return read;
 }
 
@@ -312,10 +312,10 @@ DashboardExtrasView::DashboardExtrasView(DashboardExtrasData data, QWidget* pare
         column->addWidget(new Panel(chart_, QMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding), {}, this));
     }
 
-    const auto addTable = [&](const char* title, QStringList headers, std::vector<AdaptiveRow>& rows) {
+    const auto addTable = [&](const char* title, QStringList headers, QList<QStringList>& rows) {
         if (rows.empty())
             return;
-        auto* table = DashboardTable::ofRows(QString::fromUtf8(title), std::move(headers), std::move(rows), this);
+        auto* table = new DashboardTable(QString::fromUtf8(title), std::move(headers), std::move(rows), this);
         tables_ << table;
         sections_ << QString::fromUtf8(title);
         column->addWidget(table);

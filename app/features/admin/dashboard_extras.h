@@ -99,11 +99,11 @@ struct DashboardExtrasData {
     std::vector<std::pair<QString, double>> strength;
     std::optional<SessionFigures> session;  // none when the answer has no session object
     AttendanceTrend trend;
-    // The four tables' rows, made as the answer is read.
-    std::vector<AdaptiveRow> feeByMonth;
-    std::vector<AdaptiveRow> feeDefaulters;
-    std::vector<AdaptiveRow> pendingLeaves;
-    std::vector<AdaptiveRow> libraryOverdue;
+    // The four tables' texts, read as the answer is read; their cells are made when shown.
+    QList<QStringList> feeByMonth;
+    QList<QStringList> feeDefaulters;
+    QList<QStringList> pendingLeaves;
+    QList<QStringList> libraryOverdue;
 
     static DashboardExtrasData fromJson(const Json& data);
 };

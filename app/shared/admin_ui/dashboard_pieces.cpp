@@ -623,40 +623,13 @@ int AvatarLineList::count() const { return list_->count(); }
 
 // ---- DashboardTable ----------------------------------------------------------------------
 
-std::vector<AdaptiveRow> plainRows(const QList<QStringList>& rows, int columns)
-{
-    std::vector<AdaptiveRow> made;
-    made.reserve(std::size_t(rows.size()));
-    for (const QStringList& values : rows) {
-        AdaptiveRow row;
-        row.cells.reserve(std::size_t(std::max(columns, int(values.size()))));
-        for (const QString& value : values)
-            row.cells.emplace_back(value);
-        row.cells.resize(std::size_t(std::max(0, columns)));
-        made.push_back(std::move(row));
-    }
-    return made;
-}
-
 DashboardTable::DashboardTable(QString title, QStringList headers, QList<QStringList> rows, QWidget* parent)
-    : DashboardTable(Made{}, std::move(title), headers, plainRows(rows, int(headers.size())), parent)
-{
-}
-
-DashboardTable* DashboardTable::ofRows(QString title, QStringList headers, std::vector<AdaptiveRow> rows,
-                                       QWidget* parent)
-{
-    return new DashboardTable(Made{}, std::move(title), std::move(headers), std::move(rows), parent);
-}
-
-DashboardTable::DashboardTable(Made, QString title, QStringList headers, std::vector<AdaptiveRow> tableRows,
-                               QWidget* parent)
     : QWidget(parent)
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    if (tableRows.empty()) {
+    if (rows.empty()) {
         // Nothing to list: no title, no table, no room.
         hide();
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -668,7 +641,19 @@ DashboardTable::DashboardTable(Made, QString title, QStringList headers, std::ve
     std::vector<AdaptiveColumn> columns;
     for (const QString& header : headers)
         columns.push_back({header, false, {}});
-    table_ = new AdaptiveDataTable(std::move(columns), std::move(tableRows), this);
+    const int width = int(columns.size());
+    const int count = int(rows.size());
+    auto texts = std::make_shared<const QList<QStringList>>(std::move(rows));
+    table_ = new AdaptiveDataTable(this);
+    table_->setContent(std::move(columns), TableRows(count, [texts, width](int row) {
+                           std::vector<TableCell> cells;
+                           cells.reserve(std::size_t(width));
+                           for (const QString& text : (*texts)[row])
+                               if (int(cells.size()) < width)
+                                   cells.emplace_back(text);
+                           cells.resize(std::size_t(width));
+                           return cells;
+                       }));
     // Read by its title, which stands above it rather than on a card around it.
     table_->setAccessibleName(name);
     panel_ = new Panel(nullptr, QMargins(), {}, this);

@@ -203,27 +203,18 @@ private:
     LineList* list_;
 };
 
-// The rows of a table of plain texts, `columns` cells each (the missing ones empty). Touches
-// nothing but the texts, so it may run off the window's thread.
-std::vector<AdaptiveRow> plainRows(const QList<QStringList>& rows, int columns);
-
 // A titled table of plain texts; takes no room without rows. In a panel on wide windows,
-// alone (cards) on phones.
+// alone (cards) on phones. A row's cells are made from its texts when the row is shown, so a
+// table of thousands holds their texts and the cells of the rows in sight.
 class DashboardTable : public QWidget {
     Q_OBJECT
 public:
     DashboardTable(QString title, QStringList headers, QList<QStringList> rows, QWidget* parent = nullptr);
-    // The same over rows made by plainRows, where the texts were read (beside the window when
-    // they are thousands).
-    static DashboardTable* ofRows(QString title, QStringList headers, std::vector<AdaptiveRow> rows,
-                                  QWidget* parent = nullptr);
     SectionTitle* sectionTitle() const { return title_; }
     AdaptiveDataTable* table() const { return table_; }
     bool inPanel() const;
 
 private:
-    struct Made {};
-    DashboardTable(Made, QString title, QStringList headers, std::vector<AdaptiveRow> rows, QWidget* parent);
     void relayout(int windowWidth);
     SectionTitle* title_ = nullptr;
     AdaptiveDataTable* table_ = nullptr;
