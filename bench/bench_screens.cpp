@@ -22,7 +22,8 @@
 //                       Structure, Fee Slip (its optional fees and the month's slips), Fee Types,
 //                       Payment Methods and Edit Fee (a slip's lines and receipts) opened: at
 //                       1,000 rows against bare Qt, and the longest hold at 8,000 against 1,000
-//                       rows (the model holds each row as data: about linear) and under 100 ms
+//                       rows (the model holds each row as data: about linear; rows made when
+//                       shown, Fee Types' and Edit Fee's: about flat) and under 100 ms
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -49,7 +50,7 @@
 // a library page <= 1.5x at 4 times the copies and under 50 ms; the dashboard, Configurations
 // (campuses, pages, exams) and Users (roles, campuses, employees found) <= 6x at 160 times the
 // rows and under 100 ms; Salary Packages, Approve Application List and the fee pages <= 12x at 8
-// times the rows and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
+// times the rows (Fee Types and Edit Fee, whose rows are made when shown: <= 3x) and under 100 ms; each cap where the idle floor is well inside it. The dashboard's memory
 // <= 8x at 160 times the rows.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
 // check() or checkHeld() (a ratio and the 100 ms cap) in main().
@@ -162,6 +163,8 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 900;
 constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
+// 8 times the rows of a table whose rows are made when shown or asked for: about the rows in sight.
+constexpr double kMadeWhenShownLimit = 3;
 constexpr double kBareLimit = 10;
 constexpr double kLeaveLimit = 2;  // a decision per row against the same rows without (a widget per row: 11x)
 constexpr double kSameRowsLimit = 1.5;  // a paged page or a form: the same rows shown at 8 times the school
@@ -1845,31 +1848,31 @@ int main(int argc, char** argv)
     memoryCheck("dashboard: memory shown at 8,000 vs 50 rows a list", themed([] { return dashboardMemory(8000); }),
                 themed([] { return dashboardMemory(50); }), kShownMemoryLimit);
     // The fee pages: their rows go through a model and its delegate, a tick and a typed figure
-    // painted, never a widget per row. The table's model holds every row as data, so the stretch
-    // that fills it grows about with the rows (<= 12x at 8 times them), and stays under 100 ms.
+    // painted, never a widget per row. A table whose model holds every row as data fills it in a
+    // stretch that grows about with the rows (<= 12x at 8 times them); one whose rows are made
+    // when shown or asked for (a record list's, Edit Fee's) holds the window about as long for
+    // 8,000 rows as for 1,000 (<= 3x; a row made for every record came to about 5x). Both under 100 ms.
     const struct {
         const char* name;
         double (*open)(int rows, bool held);
         int columns;
         bool ticks;
-        int lists;  // the page's lists of `rows` rows each: the rows it shows come to this many times `rows`
-    } feePages[] = {{"Receive Fee by Student (unpaid slips)", receiveByStudent, 6, true, 1},
-                    {"Fee Structure (fee types)", feeStructure, 2, false, 1},
-                    {"Fee Slip (optional fees, slips of the month)", feeSlips, 5, true, 1},
-                    {"Fee Types", feeTypes, 6, false, 1},
-                    {"Payment Methods", paymentMethods, 3, false, 1},
-                    {"Edit Fee (a slip's lines and receipts, together)", editFee, 5, false, 2}};
+        double growth;  // the longest hold at 8,000 rows against 1,000, at most
+    } feePages[] = {{"Receive Fee by Student (unpaid slips)", receiveByStudent, 6, true, kGrowthLimit},
+                    {"Fee Structure (fee types)", feeStructure, 2, false, kGrowthLimit},
+                    {"Fee Slip (optional fees, slips of the month)", feeSlips, 5, true, kGrowthLimit},
+                    {"Fee Types", feeTypes, 6, false, kMadeWhenShownLimit},
+                    {"Payment Methods", paymentMethods, 3, false, kGrowthLimit},
+                    {"Edit Fee (a slip's lines and as many receipts)", editFee, 5, false, kMadeWhenShownLimit}};
     for (const auto& fee : feePages) {
         const auto open = fee.open;
         const int columns = fee.columns;
         const bool ticks = fee.ticks;
-        const int lists = fee.lists;
         compare((std::string(fee.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
                 bare([columns, ticks] { return bareTable(1000, columns, ticks); }), kBareLimit);
-        // 8,000 rows shown against 1,000, however many lists the page spreads them over.
         heldCheck((std::string(fee.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
-                  themed([open, lists] { return open(8000 / lists, true); }),
-                  themed([open, lists] { return open(1000 / lists, true); }), kGrowthLimit, kBlockMs);
+                  themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }), fee.growth,
+                  kBlockMs);
     }
 
     compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),

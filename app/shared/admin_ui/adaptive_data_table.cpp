@@ -52,14 +52,14 @@ AdaptiveDataTable::AdaptiveDataTable(std::vector<AdaptiveColumn> columns, std::v
     setContent(std::move(columns), std::move(rows));
 }
 
-void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows)
+void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, TableRows rows)
 {
     data_->columns = std::move(columns);
     data_->rows = std::move(rows);
     rebuild();
 }
 
-void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows,
+void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, TableRows rows,
                                    bool showCheckboxColumn, std::function<void(bool)> onSelectAll)
 {
     data_->columns = std::move(columns);
@@ -69,7 +69,7 @@ void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, std::vec
     rebuild();
 }
 
-void AdaptiveDataTable::setRows(std::vector<AdaptiveRow> rows)
+void AdaptiveDataTable::setRows(TableRows rows)
 {
     data_->rows = std::move(rows);
     rebuild();
@@ -77,9 +77,9 @@ void AdaptiveDataTable::setRows(std::vector<AdaptiveRow> rows)
 
 void AdaptiveDataTable::setRowSelected(int row, bool selected)
 {
-    if (row < 0 || row >= int(data_->rows.size()) || data_->rows[std::size_t(row)].selected == selected)
+    if (row < 0 || row >= int(data_->rows.size()) || data_->rows.isSelected(std::size_t(row)) == selected)
         return;
-    data_->rows[std::size_t(row)].selected = selected;
+    data_->rows.setSelected(std::size_t(row), selected);
     selectionChanged(row, row);
 }
 
@@ -89,9 +89,9 @@ void AdaptiveDataTable::setSelectedRows(const std::vector<bool>& selected)
     int last = -1;
     for (int row = 0; row < int(data_->rows.size()); ++row) {
         const bool on = row < int(selected.size()) && selected[std::size_t(row)];
-        if (data_->rows[std::size_t(row)].selected == on)
+        if (data_->rows.isSelected(std::size_t(row)) == on)
             continue;
-        data_->rows[std::size_t(row)].selected = on;
+        data_->rows.setSelected(std::size_t(row), on);
         first = first < 0 ? row : first;
         last = row;
     }
@@ -165,14 +165,14 @@ bool shapesRow(const TableCell& cell)
 
 bool AdaptiveDataTable::replaceCell(int row, int column, TableCell cell)
 {
-    TableCell& old = data_->rows[std::size_t(row)].cells[std::size_t(column)];
     const bool wraps = data_->columns[std::size_t(column)].wrapWidth > 0;
-    const bool reshape = wraps || shapesRow(old) || shapesRow(cell);
-    old = std::move(cell);
+    const bool reshape = wraps || shapesRow(data_->rows.at(std::size_t(row)).cells[std::size_t(column)]) || shapesRow(cell);
+    const std::optional<bool> ticked = cell.ticked;
+    data_->rows.setCell(std::size_t(row), std::size_t(column), std::move(cell));
     // A phone card's box is the kit's own: it shows the tick the screen set.
-    if (phone_ && cards_ && old.ticked)
+    if (phone_ && cards_ && ticked)
         if (auto* box = qobject_cast<QCheckBox*>(cards_->cellWidget(row, column)))
-            box->setChecked(*old.ticked);
+            box->setChecked(*ticked);
     return reshape;
 }
 
@@ -238,8 +238,7 @@ void AdaptiveDataTable::setDataRowHeights(std::optional<int> minHeight, std::opt
 
 bool AdaptiveDataTable::anySelectable() const
 {
-    return std::any_of(data_->rows.begin(), data_->rows.end(),
-                       [](const AdaptiveRow& row) { return static_cast<bool>(row.onSelectChanged); });
+    return data_->rows.anySelectable();
 }
 
 void AdaptiveDataTable::relayout(int windowWidth)

@@ -48,12 +48,13 @@ public:
     explicit AdaptiveDataTable(QWidget* parent = nullptr);
     AdaptiveDataTable(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows, QWidget* parent = nullptr);
 
-    // Replaces columns and rows in one rebuild.
-    void setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows);
+    // Replaces columns and rows in one rebuild. Rows made when asked for (TableRows) are made
+    // for the rows in sight and those the columns are measured over, not for every row.
+    void setContent(std::vector<AdaptiveColumn> columns, TableRows rows);
     // The same with the selection settings, still in one rebuild.
-    void setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows, bool showCheckboxColumn,
+    void setContent(std::vector<AdaptiveColumn> columns, TableRows rows, bool showCheckboxColumn,
                     std::function<void(bool)> onSelectAll);
-    void setRows(std::vector<AdaptiveRow> rows);
+    void setRows(TableRows rows);
     // One row ticked or not: that row repaints, and the "select all" box follows; nothing is
     // rebuilt, so a tick costs the same in a list of ten rows or of thousands.
     void setRowSelected(int row, bool selected);
@@ -72,7 +73,7 @@ public:
     // row costs about a bare table's.
     void setColumnCells(int column, std::vector<TableCell> cells);
     const std::vector<AdaptiveColumn>& columns() const { return data_->columns; }
-    const std::vector<AdaptiveRow>& rows() const { return data_->rows; }
+    const TableRows& rows() const { return data_->rows; }
 
     // Check boxes per row (and "Select all" on phones) when rows are selectable.
     void setHeadingRowHeight(std::optional<int> height);

@@ -12,7 +12,7 @@ namespace zorvane::tables {
 // Everything a table shows.
 struct TableData {
     std::vector<AdaptiveColumn> columns;
-    std::vector<AdaptiveRow> rows;
+    TableRows rows;
     bool checkboxColumn = false;  // a leading check box per row on wide windows
     const TableCell& cell(int row, int column) const;
 };

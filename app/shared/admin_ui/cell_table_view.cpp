@@ -310,6 +310,75 @@ void CellTableView::fitCell(int row, int cellColumn)
     }
 }
 
+bool CellTableView::layOutRow(int row, int base)
+{
+    const TableData& data = model_->tableData();
+    bool tall = false;
+    bool madeControl = false;
+    const auto& cells = data.rows.at(std::size_t(row)).cells;
+    for (int column = 0; column < int(cells.size()) && column < int(data.columns.size()); ++column) {
+        const TableCell& cell = cells[std::size_t(column)];
+        if (cell.widget) {
+            if (cellWidget(row, column)) {
+                tall = true;
+            } else if (QWidget* control = cell.widget()) {
+                // The control that stands for the record itself (a name as a link) says it.
+                if (!data.columns[std::size_t(column)].label.contains(QLatin1String("name"), Qt::CaseInsensitive))
+                    nameForRecord(control, recordOf(data, row));
+                setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
+                // The view's editor keys would take Tab and Return from the control
+                // (moving the current cell instead of the focus): it keeps its own keys.
+                control->removeEventFilter(itemDelegate());
+                tall = true;
+                madeControl = true;
+            }
+        } else if (!cell.note.isEmpty() || cell.editor) {
+            tall = true;
+        } else if (!cell.actions.empty()) {
+            tall = tall || iconBox() > base;
+        }
+        // Rows made when asked for are measured for their wrapped text one by one, as they come.
+        if (!tall && data.rows.madeWhenAsked() && data.columns[std::size_t(column)].wrapWidth > 0
+            && wrappedHeight(row, column) > 0)
+            tall = true;
+    }
+    if (tall && verticalHeader()->sectionSize(row) != rowHeightFor(row))
+        verticalHeader()->resizeSection(row, rowHeightFor(row));
+    return madeControl;
+}
+
+void CellTableView::rowMade(int row)
+{
+    // A row made again while rows are laid out is being laid out; a table put aside for the
+    // phone cards lays out nothing until it is back.
+    if (layingOut_ || isHidden())
+        return;
+    madePending_.push_back(row);
+    if (std::exchange(layOutQueued_, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { layOutMadeRows(); }, Qt::QueuedConnection);
+}
+
+void CellTableView::layOutMadeRows()
+{
+    layOutQueued_ = false;
+    const std::vector<int> rows = std::exchange(madePending_, {});
+    const int base = minRowHeight_.value_or(AdminTheme::instance().phoneDependent().tableMinRowHeight);
+    const int length = verticalHeader()->length();
+    bool controls = false;
+    layingOut_ = true;
+    for (int row : rows)
+        if (row >= 0 && row < model_->rowCount())
+            controls = layOutRow(row, base) || controls;
+    layingOut_ = false;
+    if (verticalHeader()->length() != length)
+        fitHeight();
+    if (controls) {
+        rowButtons_.reset();  // chained again
+        placeRowButtons();
+    }
+}
+
 void CellTableView::rebuild()
 {
     const TableData& data = model_->tableData();
@@ -337,31 +406,22 @@ void CellTableView::rebuild()
             rowHeader->setUpdatesEnabled(!hold);
     };
     holdRowHeader(true);
-    for (int row = 0; row < int(data.rows.size()); ++row) {
-        bool tall = false;
-        const auto& cells = data.rows[std::size_t(row)].cells;
-        for (int column = 0; column < int(cells.size()); ++column) {
-            const TableCell& cell = cells[std::size_t(column)];
-            if (cell.widget) {
-                if (QWidget* control = cell.widget()) {
-                    // The control that stands for the record itself (a name as a link) says it.
-                    if (!data.columns[std::size_t(column)].label.contains(QLatin1String("name"), Qt::CaseInsensitive))
-                        nameForRecord(control, recordOf(data, row));
-                    setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
-                    // The view's editor keys would take Tab and Return from the control
-                    // (moving the current cell instead of the focus): it keeps its own keys.
-                    control->removeEventFilter(itemDelegate());
-                    tall = true;
-                }
-            } else if (!cell.note.isEmpty() || cell.editor) {
-                tall = true;
-            } else if (!cell.actions.empty()) {
-                tall = tall || iconBox() > base;
-            }
-        }
-        if (tall)
-            rowHeader->resizeSection(row, rowHeightFor(row));
-    }
+    madePending_.clear();
+    // Rows made when asked for are laid out as they are made: here the first ones, which the
+    // columns are measured over, and later those painted or read.
+    const bool made = data.rows.madeWhenAsked();
+    const QPointer<CellTableView> self(this);
+    data.rows.setOnMade(made ? std::function<void(int)>([self](int row) {
+        if (self)
+            self->rowMade(row);
+    })
+                             : std::function<void(int)>());
+    const int precision = rowHeader->resizeContentsPrecision();
+    const int laidOut = made && precision > 0 ? std::min(int(data.rows.size()), precision) : int(data.rows.size());
+    layingOut_ = true;
+    for (int row = 0; row < laidOut; ++row)
+        layOutRow(row, base);
+    layingOut_ = false;
     holdRowHeader(false);
     // The view would repaint the resized columns once more after the next frame; the widths
     // are in place before that frame, so it repaints them once, then.
@@ -381,7 +441,7 @@ void CellTableView::rebuild()
             wrapping.push_back(column);
     if (!wrapping.empty()) {
         holdRowHeader(true);
-        for (int row = 0; row < int(data.rows.size()); ++row)
+        for (int row = 0; row < laidOut; ++row)
             for (int column : wrapping)
                 if (wrappedHeight(row, column) + 2 * kControlRowPad > rowHeader->sectionSize(row)) {
                     rowHeader->resizeSection(row, rowHeightFor(row));

@@ -114,6 +114,13 @@ private:
     // ticked; another cell does what a tap on its row does.
     void actOnCell(const QModelIndex& index);
     int rowHeightFor(int row) const;
+    // Rows made when asked for: the controls and height a row needs, laid out once it is made
+    // (those made while the table is painted, in the turn after). Rows kept as given are laid
+    // out in rebuild().
+    void rowMade(int row);
+    void layOutMadeRows();
+    // A row's controls made and its height given; true when a control was made.
+    bool layOutRow(int row, int base);
     // The width a column's content asks for, before a wrapping column's limit.
     int naturalWidthForColumn(int viewColumn) const;
     // The height of a cell whose column wraps, at the width that column gets (0: not such a cell).
@@ -140,6 +147,9 @@ private:
         int precision;
         int width;
     };
+    std::vector<int> madePending_;
+    bool layOutQueued_ = false;
+    bool layingOut_ = false;
     bool measuring_ = false;
     mutable std::vector<Measured> measured_;
 };

@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolButton>
 
@@ -63,7 +64,19 @@ void GridTable::setEmptyText(QString emptyText)
     empty_->setText(emptyText_);
 }
 
-void GridTable::setRows(std::vector<Row> rows) { rebuild(std::move(rows)); }
+void GridTable::setRows(std::vector<Row> rows)
+{
+    sourceCount_ = 0;
+    cellsOf_ = {};
+    rebuild(std::move(rows));
+}
+
+void GridTable::setRowSource(int count, std::function<Row(int index)> cellsOf)
+{
+    sourceCount_ = cellsOf ? std::max(0, count) : 0;
+    cellsOf_ = sourceCount_ > 0 ? std::move(cellsOf) : std::function<Row(int)>();
+    rebuild(sourceCount_, cellsOf_);
+}
 
 void GridTable::setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect,
                              std::function<void(bool)> onSelectAll)
@@ -114,12 +127,40 @@ bool GridTable::showsEmptyText() const { return stack_->currentIndex() == 0; }
 
 void GridTable::rebuild()
 {
+    if (cellsOf_) {
+        rebuild(sourceCount_, cellsOf_);
+        return;
+    }
     // The rows as the table holds them, laid out again.
     std::vector<Row> rows;
     rows.reserve(table_->rows().size());
     for (const AdaptiveRow& row : table_->rows())
         rows.push_back(row.cells);
     rebuild(std::move(rows));
+}
+
+std::vector<AdaptiveColumn> GridTable::adaptiveColumns() const
+{
+    std::vector<AdaptiveColumn> columns;
+    for (const QString& header : headers_) {
+        const auto wrap = wrapWidths_.find(int(columns.size()));
+        columns.push_back({header, false, {}, wrap == wrapWidths_.end() ? 0 : wrap->second});
+    }
+    return columns;
+}
+
+void GridTable::showRows(std::vector<AdaptiveColumn> columns, TableRows rows)
+{
+    std::function<void(bool)> selectAll;
+    if (selected_)
+        selectAll = [this](bool ticked) {
+            if (onSelectAll_) {
+                const auto call = onSelectAll_;
+                call(ticked);
+            }
+        };
+    table_->setContent(std::move(columns), std::move(rows), selected_.has_value(), std::move(selectAll));
+    stack_->setCurrentIndex(1);
 }
 
 void GridTable::rebuild(std::vector<Row> cells)
@@ -130,11 +171,6 @@ void GridTable::rebuild(std::vector<Row> cells)
         table_->setContent({}, {});
         stack_->setCurrentIndex(0);
         return;
-    }
-    std::vector<AdaptiveColumn> columns;
-    for (const QString& header : headers_) {
-        const auto wrap = wrapWidths_.find(int(columns.size()));
-        columns.push_back({header, false, {}, wrap == wrapWidths_.end() ? 0 : wrap->second});
     }
     std::vector<AdaptiveRow> rows;
     rows.reserve(cells.size());
@@ -152,16 +188,26 @@ void GridTable::rebuild(std::vector<Row> cells)
         }
         rows.push_back(std::move(row));
     }
-    std::function<void(bool)> selectAll;
+    showRows(adaptiveColumns(), std::move(rows));
+}
+
+void GridTable::rebuild(int count, std::function<Row(int)> cellsOf)
+{
+    empty_->setText(emptyText_);
+    if (count == 0) {
+        table_->setContent({}, {});
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    std::function<void(int, bool)> onSelect;
     if (selected_)
-        selectAll = [this](bool ticked) {
-            if (onSelectAll_) {
-                const auto call = onSelectAll_;
-                call(ticked);
+        onSelect = [self = QPointer<GridTable>(this)](int i, bool ticked) {
+            if (self && self->onSelect_) {
+                const auto select = self->onSelect_;
+                select(i, ticked);
             }
         };
-    table_->setContent(std::move(columns), std::move(rows), selected_.has_value(), std::move(selectAll));
-    stack_->setCurrentIndex(1);
+    showRows(adaptiveColumns(), TableRows(count, std::move(cellsOf), std::move(onSelect), selected_.value_or(std::set<int>{})));
 }
 
 std::optional<QString> pagerText(int page, int pageSize, std::int64_t total)

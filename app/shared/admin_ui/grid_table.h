@@ -36,6 +36,11 @@ public:
     // On wide windows column `column` is at most `width` wide and longer text wraps (0: no limit).
     void setWrapWidth(int column, int width);
     void setRows(std::vector<Row> rows);
+    // `count` rows whose cells `cellsOf` makes from what the page keeps, only when a row is
+    // shown or asked for: a list of thousands of records is laid out in the time of the rows
+    // in sight, and holds no cells for the others. `cellsOf` reads the records the page shows
+    // now (it is called later, while the rows stand), until the next setRows or setRowSource.
+    void setRowSource(int count, std::function<Row(int index)> cellsOf);
     // With a selection every row has a check box, ticked when its index is in the set, and
     // the header one for all rows; either callback may be absent (the toggle does nothing).
     // Once a selection is set, setting another only repaints the rows whose ticks changed.
@@ -62,6 +67,9 @@ private:
     // are kept once, by the table.
     void rebuild();
     void rebuild(std::vector<Row> rows);
+    void rebuild(int count, std::function<Row(int)> cellsOf);
+    void showRows(std::vector<AdaptiveColumn> columns, TableRows rows);
+    std::vector<AdaptiveColumn> adaptiveColumns() const;
 
     QStringList headers_;
     QString emptyText_;
@@ -69,6 +77,9 @@ private:
     std::optional<std::set<int>> selected_;
     std::function<void(int, bool)> onSelect_;
     std::function<void(bool)> onSelectAll_;
+    // The rows made when asked for, while they stand (setRowSource).
+    int sourceCount_ = 0;
+    std::function<Row(int)> cellsOf_;
     QStackedLayout* stack_;
     QLabel* empty_;
     AdaptiveDataTable* table_;

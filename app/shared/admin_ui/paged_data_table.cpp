@@ -329,16 +329,17 @@ void PagedDataTable::rebuildRows()
 {
     if (!controller_)
         return;
-    data_->rows.clear();
     const int count = controller_->rowCount();
-    data_->rows.reserve(std::size_t(count));
+    std::vector<AdaptiveRow> rows;
+    rows.reserve(std::size_t(count));
     for (int row = 0; row < count; ++row) {
         AdaptiveRow built;
         built.cells.reserve(columns_.size());
         for (const Column& column : columns_)
             built.cells.push_back(column.cell ? column.cell(row) : TableCell());
-        data_->rows.push_back(std::move(built));
+        rows.push_back(std::move(built));
     }
+    data_->rows = std::move(rows);
     model_->setTableData(data_);
     builtVersion_ = controller_->rowsVersion();
     if (phone_) {

@@ -35,6 +35,21 @@ constexpr int kGridSearchGap = 10;
 constexpr int kProgressMargin = 12;
 constexpr int kSearchIconSize = 18;
 
+// The rows under "items" of a page, as rowsOf reads them, moved out of the answer rather than
+// copied: a school's thousands of records are kept once.
+JsonRows takeRows(Json& answer)
+{
+    const auto items = answer.is_object() ? answer.find("items") : answer.end();
+    if (items == answer.end() || !items->is_array()
+        || !std::all_of(items->begin(), items->end(), [](const Json& row) { return row.is_object(); }))
+        return rowsOf(answer);  // none, or what it says is wrong
+    JsonRows rows;
+    rows.reserve(items->size());
+    for (Json& row : *items)
+        rows.push_back(std::move(row));
+    return rows;
+}
+
 // One page as the list's loader answers it: the rows under "items" (a list, or nothing), the
 // count under "total" read as a whole number (0 without one).
 QCoro::Task<PagedResult<Json>> recordPage(RecordList::Loader loader, PageQuery query)
@@ -42,9 +57,9 @@ QCoro::Task<PagedResult<Json>> recordPage(RecordList::Loader loader, PageQuery q
     const QString search = query.search;
     const int page = query.page;
     const int pageSize = query.pageSize;
-    const Json answer = co_await loader(search, page, pageSize);
+    Json answer = co_await loader(search, page, pageSize);
     PagedResult<Json> result;
-    result.items = rowsOf(answer);
+    result.items = takeRows(answer);
     result.total = asInt(member(answer, "total"));
     co_return result;
 }
@@ -556,12 +571,16 @@ void RecordList::showState(bool withRows)
             table_->setSelectedRows({});
         if (hadTicks)
             Q_EMIT ticksChanged();
-        std::vector<GridTable::Row> cells;
-        cells.reserve(paging_->rows().size());
-        int index = 0;
-        for (const Json& row : paging_->rows())
-            cells.push_back(options_.rowBuilder ? options_.rowBuilder(row, index++) : GridTable::Row{});
-        table_->setRows(std::move(cells));
+        // A row's cells are made from the record the list keeps when the row is shown or
+        // asked for: thousands of records cost the window the rows in sight.
+        const int version = shownVersion_;
+        table_->setRowSource(int(paging_->rows().size()), [self = QPointer<RecordList>(this), version](int index) {
+            if (!self || !self->options_.rowBuilder || self->paging_->rowsVersion() != version
+                || index >= int(self->paging_->rows().size()))
+                return GridTable::Row{};
+            const auto build = self->options_.rowBuilder;
+            return build(self->paging_->rows()[std::size_t(index)], index);
+        });
     }
     // The pager counts from the page whose rows are on screen: a page that failed to load leaves
     // the rows and the pager as they were, and Next asks for the failed page again.

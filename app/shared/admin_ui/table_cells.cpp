@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
 
@@ -220,12 +221,105 @@ void SelectAllBox::press()
     }
 }
 
-Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows)
+Qt::CheckState selectAllState(const TableRows& rows)
 {
-    const auto selected = std::count_if(rows.begin(), rows.end(), [](const AdaptiveRow& r) { return r.selected; });
-    if (!rows.empty() && selected == std::ptrdiff_t(rows.size()))
+    const std::size_t selected = rows.selectedCount();
+    if (!rows.empty() && selected == rows.size())
         return Qt::Checked;
     return selected > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+// ---- TableRows ---------------------------------------------------------------------------------
+
+TableRows::TableRows(int count, Maker make, std::function<void(int, bool)> onSelect, const std::set<int>& selected)
+    : count_(make ? std::max(0, count) : 0), make_(std::move(make)), onSelect_(std::move(onSelect))
+{
+    for (int row : selected)
+        if (row >= 0 && row < count_)
+            setSelected(std::size_t(row), true);
+}
+
+const AdaptiveRow& TableRows::at(std::size_t row) const
+{
+    if (row >= size())
+        throw std::out_of_range("TableRows::at");
+    if (row >= std::size_t(count_))
+        return given_[row - std::size_t(count_)];
+    if (const auto found = made_.find(row); found != made_.end())
+        return found->second;
+    AdaptiveRow built;
+    built.cells = make_(int(row));
+    for (auto change = changed_.lower_bound({row, 0}); change != changed_.end() && change->first.first == row; ++change)
+        if (change->first.second < built.cells.size())
+            built.cells[change->first.second] = change->second;
+    built.selected = isSelected(row);
+    if (onSelect_)
+        built.onSelectChanged = [select = onSelect_, row](bool on) {
+            const auto call = select;
+            call(int(row), on);
+        };
+    // The oldest made rows go first; the one just made is the newest.
+    while (made_.size() >= kMadeKept && !madeOrder_.empty()) {
+        made_.erase(madeOrder_.front());
+        madeOrder_.pop_front();
+    }
+    madeOrder_.push_back(row);
+    const AdaptiveRow& kept = made_.emplace(row, std::move(built)).first->second;
+    if (onMade_) {
+        const auto told = onMade_;
+        told(int(row));
+    }
+    return kept;
+}
+
+bool TableRows::isSelected(std::size_t row) const
+{
+    if (row >= std::size_t(count_))
+        return row < size() && given_[row - std::size_t(count_)].selected;
+    return row < selected_.size() && selected_[row];
+}
+
+void TableRows::setSelected(std::size_t row, bool on)
+{
+    if (row >= size())
+        return;
+    if (row >= std::size_t(count_)) {
+        given_[row - std::size_t(count_)].selected = on;
+        return;
+    }
+    if (selected_.empty() && !on)
+        return;
+    selected_.resize(std::size_t(count_), false);
+    selected_[row] = on;
+    if (const auto found = made_.find(row); found != made_.end())
+        found->second.selected = on;
+}
+
+bool TableRows::anySelectable() const
+{
+    return (count_ > 0 && onSelect_)
+           || std::any_of(given_.begin(), given_.end(), [](const AdaptiveRow& row) { return static_cast<bool>(row.onSelectChanged); });
+}
+
+std::size_t TableRows::selectedCount() const
+{
+    return std::size_t(std::count(selected_.begin(), selected_.end(), true))
+           + std::size_t(std::count_if(given_.begin(), given_.end(), [](const AdaptiveRow& row) { return row.selected; }));
+}
+
+void TableRows::setCell(std::size_t row, std::size_t column, TableCell cell)
+{
+    if (row >= size())
+        return;
+    if (row >= std::size_t(count_)) {
+        auto& cells = given_[row - std::size_t(count_)].cells;
+        if (column < cells.size())
+            cells[column] = std::move(cell);
+        return;
+    }
+    if (const auto found = made_.find(row); found != made_.end() && column < found->second.cells.size())
+        found->second.cells[column] = cell;
+    changed_[{row, column}] = std::move(cell);
 }
 
 

@@ -15,10 +15,16 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -123,6 +129,92 @@ struct AdaptiveRow {
     std::function<void(bool)> onSelectChanged;  // none: the row cannot be selected
 };
 
+// The rows of a table: kept as given, or made only when they are asked for (painted, measured,
+// read by a screen reader or a test) from the records the page keeps, so that a list of
+// thousands of records holds the records once and cells only for the rows lately asked for,
+// whatever the school sent. A made row stays until kMadeKept rows have been made after it; its
+// tick and the cells set on it since (setCell) are kept apart from it and put on it whenever it
+// is made again. Rows appended come after the made ones, kept as given.
+class TableRows {
+public:
+    using Maker = std::function<std::vector<TableCell>(int row)>;
+    // Enough for every row measured for the columns' widths and every row in sight.
+    static constexpr std::size_t kMadeKept = 1100;
+
+    TableRows() = default;
+    TableRows(std::vector<AdaptiveRow> rows) : given_(std::move(rows)) {}  // NOLINT: rows kept as given
+    TableRows(std::initializer_list<AdaptiveRow> rows) : given_(rows) {}
+    // `count` rows whose cells `make` makes when asked for. With `onSelect` every row can be
+    // ticked, reporting (row, ticked); `selected` names the rows ticked at first.
+    TableRows(int count, Maker make, std::function<void(int, bool)> onSelect = {}, const std::set<int>& selected = {});
+
+    std::size_t size() const { return std::size_t(count_) + given_.size(); }
+    bool empty() const { return size() == 0; }
+    // The row, made when it is not at hand (std::out_of_range past the end).
+    const AdaptiveRow& at(std::size_t row) const;
+    const AdaptiveRow& operator[](std::size_t row) const { return at(row); }
+    const AdaptiveRow& front() const { return at(0); }
+    const AdaptiveRow& back() const { return at(size() - 1); }
+    // A row to change in place: only rows kept as given keep what is changed this way.
+    AdaptiveRow& operator[](std::size_t row) { return const_cast<AdaptiveRow&>(at(row)); }
+    void push_back(AdaptiveRow row) { given_.push_back(std::move(row)); }
+    // Whether rows are made when asked for.
+    bool madeWhenAsked() const { return count_ > 0; }
+    // Called with the index of every row as it is made (not for rows kept as given): the view
+    // that shows the rows lays out what a row needs once it is made.
+    void setOnMade(std::function<void(int row)> onMade) const { onMade_ = std::move(onMade); }
+
+    bool isSelected(std::size_t row) const;
+    void setSelected(std::size_t row, bool on);
+    bool anySelectable() const;
+    std::size_t selectedCount() const;
+    // One cell of a row shows `cell` from now on.
+    void setCell(std::size_t row, std::size_t column, TableCell cell);
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = AdaptiveRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const AdaptiveRow*;
+        using reference = const AdaptiveRow&;
+        const_iterator() = default;
+        const_iterator(const TableRows* rows, std::size_t at) : rows_(rows), at_(at) {}
+        reference operator*() const { return rows_->at(at_); }
+        pointer operator->() const { return &rows_->at(at_); }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        const TableRows* rows_ = nullptr;
+        std::size_t at_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    int count_ = 0;
+    Maker make_;
+    std::function<void(int, bool)> onSelect_;
+    std::vector<bool> selected_;  // of the made rows, once one is ticked
+    std::map<std::pair<std::size_t, std::size_t>, TableCell> changed_;  // of the made rows
+    std::vector<AdaptiveRow> given_;
+    mutable std::function<void(int)> onMade_;
+    mutable std::unordered_map<std::size_t, AdaptiveRow> made_;
+    mutable std::deque<std::size_t> madeOrder_;
+};
+
 // The header rules of phone cards, matched on the trimmed header without regard to case.
 bool isActionsHeader(const QString& header);  // "action", "actions"
 // The row actions that have keys: the pen (Return, Enter, F2) and the bin (Delete).
@@ -143,7 +235,7 @@ AdaptiveCardColumns classifyAdaptiveColumns(const std::vector<AdaptiveColumn>& c
 
 // The "Select all" state: checked when there are rows and all are selected, partly checked
 // when some are, unchecked otherwise.
-Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows);
+Qt::CheckState selectAllState(const TableRows& rows);
 
 // The "Select all" box of a selectable table, a stop of its own that keys and screen readers
 // reach: three states, which the rows decide. A press of any kind (a click, Space, a screen

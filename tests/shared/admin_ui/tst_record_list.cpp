@@ -19,12 +19,14 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/table_header.h"
+#include "support/table_keys.h"
 #include "support/task_result.h"
 #include "support/messages_said.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -274,6 +276,50 @@ private slots:
         QTest::mouseClick(all, Qt::LeftButton);
         QVERIFY(list->ticked().empty());
         QCOMPARE(all->checkState(), Qt::Unchecked);
+    }
+
+    // A school of tens of thousands of records: the list shows them all, yet makes cells only
+    // for the rows it shows and measures, so the window is not held for every record and the
+    // memory does not grow with them. A row far down reads its own record when it is reached,
+    // ticks as any other, and a note it carries gives it the height the note needs.
+    void aLongListMakesOnlyTheRowsItShows()
+    {
+        auto school = std::make_shared<Names>();
+        constexpr int kRecords = 20000;
+        school->names.clear();
+        for (int i = 0; i < kRecords; ++i)
+            school->names << QStringLiteral("Name %1").arg(i);
+        RecordList::Options options = namesList(school);
+        auto made = std::make_shared<int>(0);
+        options.rowBuilder = [made](const Json& row, int index) {
+            ++*made;
+            TableCell name(asText(member(row, "name")));
+            if (index == kRecords - 2)
+                name.note = QStringLiteral("Left the school");
+            return std::vector<TableCell>{name};
+        };
+        // In a page that scrolls, as every page is.
+        QWidget window;
+        window.resize(900, 600);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        auto* list = new RecordList(std::move(options));
+        scroll->setWidget(list);
+        (new QVBoxLayout(&window))->addWidget(scroll);
+        window.show();
+        QTRY_COMPARE(list->table()->rowCount(), kRecords);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(*made < kRecords / 10, qPrintable(QString::number(*made)));
+
+        QTableView* view = list->table()->table()->tableView();
+        const int plain = view->rowHeight(kRecords - 1);
+        QCOMPARE(testing::cellReading(list->table(), kRecords - 1, 0), QString("Name 19999"));
+        // Read by a screen reader, the row with a note is made, then laid out to show it.
+        QCOMPARE(testing::cellReading(list->table(), kRecords - 2, 0), QString("Name 19998, Left the school"));
+        QTRY_VERIFY(view->rowHeight(kRecords - 2) > plain);
+        pressTick(*list, kRecords - 1);
+        QCOMPARE(namesOf(list->ticked()), QStringList{"Name 19999"});
+        QVERIFY2(*made < kRecords / 10, qPrintable(QString::number(*made)));
     }
 
     // Steps: "t2" ticks row 2 of three by keys, "u2" unticks it, "a" ticks all, "n" unticks all.

@@ -30,7 +30,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -311,55 +310,51 @@ void EditFeeScreen::refresh()
     deleteSlip_->setVisible(slip_.has_value());
 
     const QPointer<EditFeeScreen> self(this);
-    std::vector<GridTable::Row> lines;
-    std::vector<GridTable::Row> receipts;
-    if (slip_) {
-        // A row's pen and bin find their line or payment in the slip shown when pressed: the
-        // table is laid out again whenever the slip changes, so its rows stand as the slip's.
-        const auto onRow = [self](const char* list, std::size_t at, QCoro::Task<void> (EditFeeScreen::*act)(Json)) {
-            return [self, list, at, act] {
-                if (!self || !self->slip_)
-                    return;
-                const Json& rows = member(*self->slip_, list);
-                if (rows.is_array() && at < rows.size())
-                    runDetached((self.data()->*act)(rows[at]));
-            };
+    // A row's pen and bin find their line or payment in the slip shown when pressed: the
+    // table is laid out again whenever the slip changes, so its rows stand as the slip's.
+    const auto onRow = [self](const char* list, std::size_t at, QCoro::Task<void> (EditFeeScreen::*act)(Json)) {
+        return [self, list, at, act] {
+            if (!self || !self->slip_)
+                return;
+            const Json& rows = member(*self->slip_, list);
+            if (rows.is_array() && at < rows.size())
+                runDetached((self.data()->*act)(rows[at]));
         };
-        // Read as lists of records before they were shown (read): walked where they stand.
-        const Json& slipLines = member(*slip_, "lines");
-        const std::size_t lineCount = slipLines.is_array() ? slipLines.size() : 0;
-        lines.reserve(lineCount);
-        for (std::size_t at = 0; at < lineCount; ++at) {
-            const Json& line = slipLines[at];
-            TableCell actions = TableCell::editDelete(self, onRow("lines", at, &EditFeeScreen::editLine),
-                                                      onRow("lines", at, &EditFeeScreen::deleteLine));
-            lines.push_back({asText(member(line, "feeType")), moneyText(member(line, "amount")),
-                             asText(member(line, "discount")), TableCell::mark(flagOf(line, "discountInAmount")),
-                             std::move(actions)});
-        }
-        const Json& slipReceipts = member(*slip_, "receipts");
-        const std::size_t receiptCount = slipReceipts.is_array() ? slipReceipts.size() : 0;
-        receipts.reserve(receiptCount);
-        for (std::size_t at = 0; at < receiptCount; ++at) {
-            const Json& receipt = slipReceipts[at];
-            TableCell actions = TableCell::editDelete(self, onRow("receipts", at, &EditFeeScreen::editReceipt),
-                                                      onRow("receipts", at, &EditFeeScreen::deleteReceipt));
-            const std::optional<QDate> date = writtenDay(member(receipt, "date"));
-            receipts.push_back({date ? dmy(*date) : QString(), asText(member(receipt, "method")),
-                                moneyText(member(receipt, "amount")), std::move(actions)});
-        }
-    }
-    lines_->setRows(std::move(lines));
-    // A slip of thousands of lines and as many receipts is laid out in two turns, so that the
-    // window is never held for both tables at once.
-    const int showing = ++showings_;
-    QMetaObject::invokeMethod(
-        this,
-        [self, showing, receipts = std::move(receipts)]() mutable {
-            if (self && self->showings_ == showing)
-                self->receipts_->setRows(std::move(receipts));
-        },
-        Qt::QueuedConnection);
+    };
+    // The record of the slip shown at `at` of `list` (read as lists of records before they were
+    // shown), or none once another slip stands.
+    const auto recordAt = [self](const char* list, int at) -> const Json* {
+        if (!self || !self->slip_)
+            return nullptr;
+        const Json& rows = member(*self->slip_, list);
+        return rows.is_array() && at >= 0 && std::size_t(at) < rows.size() ? &rows[std::size_t(at)] : nullptr;
+    };
+    const auto countOf = [this](const char* list) {
+        if (!slip_)
+            return 0;
+        const Json& rows = member(*slip_, list);
+        return rows.is_array() ? int(rows.size()) : 0;
+    };
+    // Each table makes a row's cells from the slip when the row is shown or asked for.
+    lines_->setRowSource(countOf("lines"), [self, onRow, recordAt](int at) -> GridTable::Row {
+        const Json* line = recordAt("lines", at);
+        if (!line)
+            return {};
+        TableCell actions = TableCell::editDelete(self, onRow("lines", std::size_t(at), &EditFeeScreen::editLine),
+                                                  onRow("lines", std::size_t(at), &EditFeeScreen::deleteLine));
+        return {asText(member(*line, "feeType")), moneyText(member(*line, "amount")),
+                asText(member(*line, "discount")), TableCell::mark(flagOf(*line, "discountInAmount")), std::move(actions)};
+    });
+    receipts_->setRowSource(countOf("receipts"), [self, onRow, recordAt](int at) -> GridTable::Row {
+        const Json* receipt = recordAt("receipts", at);
+        if (!receipt)
+            return {};
+        TableCell actions = TableCell::editDelete(self, onRow("receipts", std::size_t(at), &EditFeeScreen::editReceipt),
+                                                  onRow("receipts", std::size_t(at), &EditFeeScreen::deleteReceipt));
+        const std::optional<QDate> date = writtenDay(member(*receipt, "date"));
+        return {date ? dmy(*date) : QString(), asText(member(*receipt, "method")),
+                moneyText(member(*receipt, "amount")), std::move(actions)};
+    });
 }
 
 QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save,

@@ -92,9 +92,6 @@ private:
     QPushButton* deleteSlip_;
     GridTable* lines_;
     GridTable* receipts_;
-    // Each showing of a slip: its receipts are laid out in the next turn of the event loop,
-    // after its lines, only while no later showing has come.
-    int showings_ = 0;
 };
 
 }  // namespace zorvane
