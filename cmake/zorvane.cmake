@@ -87,15 +87,25 @@ function(zorvane_area name)
   endif()
 endfunction()
 
-# The project's own headers in the test programs' precompiled header: those that most test files
-# include. A change to one of them rebuilds every test program, as their includes did before.
+# The project's own headers in the test programs' precompiled header: those that more than half of
+# the test files include, themselves or through another header. A change to one of them rebuilds
+# every test program, as their includes did before. The list and the table kit below it (record_list.h),
+# the router, the demo school and the tests' own helpers for tasks and requests under way joined
+# the first five once every test file was compiled alone as well (scripts/compile_alone.py): a
+# sample of 64 test files compiled alone then took 189 s of CPU instead of 208 s, the test
+# programs' batches as much as before.
 # With them the templates over the JSON value type that the test files share, instantiated once
 # in the header (tests/support/shared_instantiations.h): a batch of test files then compiles in
 # less CPU: in a clean build, the feature tests 129 s instead of 152 s and the core tests 25 s
 # instead of 30 s, for some 3 s more in making the header.
 set(ZORVANE_TEST_APP_PCH ${PROJECT_SOURCE_DIR}/app/core/http/api_client.h
   ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/form_fields.h ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/page_parts.h
-  ${PROJECT_SOURCE_DIR}/tests/fake_server/fake_server.h ${PROJECT_SOURCE_DIR}/tests/support/shared_instantiations.h)
+  ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/record_list.h ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/small_inputs.h
+  ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/confirm_dialog.h ${PROJECT_SOURCE_DIR}/app/core/session/shell_context.h
+  ${PROJECT_SOURCE_DIR}/app/features/admin/router.h
+  ${PROJECT_SOURCE_DIR}/tests/fake_server/fake_server.h ${PROJECT_SOURCE_DIR}/tests/fake_server/demo/demo_school.h
+  ${PROJECT_SOURCE_DIR}/tests/support/task_result.h ${PROJECT_SOURCE_DIR}/tests/support/under_way.h
+  ${PROJECT_SOURCE_DIR}/tests/support/shared_instantiations.h)
 
 option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
 # Thirty-two: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in
