@@ -102,18 +102,10 @@ beside fuzz_build nice -n 19 scripts/fuzz.sh --build
 # (the HTTP exchange and its coroutines) compiled under its flags (scripts/sanitize.sh --check).
 beside alone nice -n 19 python3 scripts/compile_alone.py --jobs "$JOBS"
 beside sanitize_check nice -n 19 scripts/sanitize.sh --check
-# What the benchmarks and the fuzz targets' run need, collected before them; the checks, which
-# nothing after them needs, only after the benchmarks: what is left of them once the suite is
-# done runs beside the benchmarks, on the core that they leave idle while they wait (the relay's
-# round trips, a child's start-up) or measure one thread, at the lowest priority there too.
 collect_builds() {
   local status=0
   collect benchmarks || status=$?
   collect fuzz_build || status=$?
-  return $status
-}
-collect_checks() {
-  local status=0
   collect alone || status=$?
   collect sanitize_check || status=$?
   return $status
@@ -137,10 +129,5 @@ step builds collect_builds
 # judges CPU time of its own threads against a floor measured in the same run, and passes with
 # every core busy (scripts/bench.sh).
 beside fuzz nice -n 19 scripts/fuzz.sh 60
-status=0
-step bench scripts/bench.sh || status=$?
-step fuzz collect fuzz || status=$?
-# The checks that each file compiles alone and that the sanitizer build configures, with what
-# they found, whatever the benchmarks said.
-step checks collect_checks || status=$?
-exit $status
+step bench scripts/bench.sh
+step fuzz collect fuzz
