@@ -152,6 +152,9 @@ bool readsAs(const Json& read, const Json& sent)
     }
     if (read.is_object() && sent.is_object()) {
         for (const auto& [key, value] : sent.items()) {
+            // A new entry's id (a line added to a record) is the school's to give.
+            if (key == kIdKey && (blank(value) || asInt(value) == 0))
+                continue;
             const auto it = read.find(key);
             if (it == read.end() ? !blank(value) : !readsAs(*it, value))
                 return false;

@@ -17,7 +17,8 @@
 //   there any more; a record that sends nothing a read shows (every key `unread`, or none at
 //   all) cannot be told: the rows are read again, to show what the school holds, and the check
 //   answers cannot tell;
-// - the record's id is the school's: a new record's 0 (or none) is never looked for in the rows.
+// - the record's id is the school's: a new record's 0 (or none) is never looked for in the rows,
+//   nor a new entry's in a list the record holds (a line added to a voucher).
 
 #include "core/models/json.h"
 #include "shared/admin_ui/save.h"

@@ -84,12 +84,11 @@ SaveRecheck readBackRecheck(const ReadBack& readBack, const Json& sent, ServerAc
 
 QCoro::Task<bool> actOnRow(QWidget* context, RowAction action)
 {
-    if (!action.recheck && action.readBack.readsRows())
-        action.recheck = readBackRecheck(action.readBack, action.sent, action.send);
     GuardOptions options;
+    if (action.readBack.readsRows())
+        options.recheck = readBackRecheck(action.readBack, action.sent, action.send);
     options.done = action.done;
     options.notDone = action.notDone;
-    options.recheck = action.recheck;
     options.cannotTell = action.cannotTell;
     options.onFieldErrors = action.onFieldErrors;
     options.onRefusal = action.onRefusal;

@@ -43,7 +43,7 @@ struct RowAction {
     // After an answer that was lost, once what the page shows has been read again: whether the
     // school holds the action, told from the record's row as read (the list's row of the id,
     // nullptr when the list no longer shows it, and for a searched record or a record editor's
-    // record, read again through the editor). None, and no `recheck`: the action cannot tell,
+    // record, read again through the editor). None, and no `readBack`: the action cannot tell,
     // and stays held.
     std::function<SaveCheck(const Json* row)> booked{};
     // How the action's outcome reads back (read_back.h), for an action that puts a record among
@@ -54,8 +54,6 @@ struct RowAction {
     // records may stand. In place of `booked`.
     ReadBack readBack{};
     Json sent{};
-    // The page's own check instead, reading what it needs itself.
-    SaveRecheck recheck{};
     // Said when the check cannot tell, for an action that no read can show (what the user may
     // check instead); none: kCannotTell.
     std::optional<QString> cannotTell{};

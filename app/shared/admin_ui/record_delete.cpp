@@ -93,37 +93,24 @@ QCoro::Task<bool> deleteAfterAsking(QWidget* context, Deletion deletion)
         co_return true;
 
     // A record another user deleted first is gone all the same. One whose answer was lost may
-    // be: held until "Reload and check" tells where the page has a check, else the page reads
-    // again at once and says what its list then shows.
+    // be: the page reads again at once and says what its list then shows.
     auto gone = std::make_shared<bool>(false);
     auto lost = std::make_shared<bool>(false);
-    const bool held = bool(deletion.recheck);
     const ServerAction send = deletion.send;
-    ServerAction watched = [send, gone, lost, held]() -> QCoro::Task<void> {
+    ServerAction watched = [send, gone, lost]() -> QCoro::Task<void> {
         try {
             co_await send();
         } catch (const ApiException& e) {
             *gone = e.isNotFound();
             if (!e.outcomeUnknown())
                 throw;
-            if (!held) {
-                *lost = true;
-                throw SaveCancelled();
-            }
-            // Said as the delete it was, not as a save.
-            ApiException said(kDeleteHeld);
-            said.setStatus(e.status());
-            said.setOutcomeUnknown(true);
-            throw said;
+            *lost = true;
+            throw SaveCancelled();
         }
     };
     GuardOptions options;
     options.done = deletion.done;
-    options.recheck = deletion.recheck;
-    options.booked = deletion.done && !deletion.done->isEmpty() ? *deletion.done : kDeleteFoundDone;
-    options.notDone = deletion.notDone.value_or(kDeleteFoundNotDone);
-    options.cannotTell = kDeleteCannotTell;
-    options.deletes = !held;
+    options.deletes = true;
     // What the list showed before the delete went: a list that then holds fewer records lost one.
     const RecordList* shown = deletion.listed.list ? deletion.listed.list->grid() : nullptr;
     const std::optional<std::int64_t> totalBefore = shown ? std::optional<std::int64_t>(shown->total()) : std::nullopt;

@@ -35,15 +35,6 @@ inline const QString kDeleteLostStands = QStringLiteral(
 inline const QString kDeleteLostUnknown = QStringLiteral(
     "The answer to the delete was lost: it may or may not have been deleted, and the list read again cannot show "
     "which. Open the page again and check before deleting again.");
-// The same of a delete held until "Reload and check" tells.
-inline const QString kDeleteHeld = QStringLiteral(
-    "The answer to the delete was lost: it may or may not have been deleted. Reload and check before deleting again.");
-inline const QString kDeleteFoundDone = QStringLiteral("It was deleted: the school no longer holds it.");
-inline const QString kDeleteFoundNotDone =
-    QStringLiteral("It was not deleted: the school still holds it. Delete again when ready.");
-inline const QString kDeleteCannotTell = QStringLiteral(
-    "Whether it was deleted cannot be told from what was read again. Open the page again and check before deleting "
-    "again.");
 
 struct Deletion {
     // What the question shows of the record, as the page shows it (its name on the row, "Delete
@@ -76,11 +67,6 @@ struct Deletion {
     std::variant<std::monostate, ActingRecord, RecordEditor*, SearchedRecord*> under{};
     // Where the outcome is said (the window behind a dialog, which outlives it); none: `context`.
     QPointer<QWidget> saysOn{};
-    // After an answer that was lost: reads whether the record is still there (NotBooked) or gone
-    // (Booked); the delete is held until it tells, and `notDone` is said when it is still there.
-    // None: the page reads again at once and says what its list then shows (`listed`).
-    SaveRecheck recheck{};
-    std::optional<QString> notDone{};
     // False for a line's own remove button, which the page does not ask about.
     bool asks = true;
 };

@@ -646,10 +646,7 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
         const Json held = co_await reread();
         if (!self)
             co_return SaveCheck::CannotTell;
-        if (options_.holdsSent)
-            found = options_.holdsSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        else
-            found = editReadBack(readBack, before, sent, held);
+        found = editReadBack(readBack, before, sent, held);
     } else if (options_.listed) {
         const std::shared_ptr<RecordListHandle> listed = options_.listed;
         found = co_await listed->checkAdded(sent, listedBefore_);
@@ -663,10 +660,7 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
         if (!self || !isLoaded())
             co_return SaveCheck::CannotTell;
         const Json held = loadedBody_;
-        if (options_.holdsSent)
-            found = options_.holdsSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-        else
-            found = editReadBack(readBack, over, sent, held);
+        found = editReadBack(readBack, over, sent, held);
         if (found != SaveCheck::Booked && options_.keepTyped)
             options_.keepTyped(typed, before);
     }

@@ -129,9 +129,6 @@ struct RecordEditorOptions {
     // next record, on what it has read. Given, startAfresh shows the form through it and reads
     // nothing again; none: startAfresh loads as when the page opened.
     std::function<void()> afresh{};
-    // Two bodies that ask the server to hold the same (the ids the server gives new lines
-    // aside); none: equal bodies.
-    std::function<bool(const Json& held, const Json& sent)> holdsSent{};
     // How the question names the fields and the entries of lists that merge entry by entry.
     ConflictTexts texts{};
     EntryLists lists{};

@@ -39,15 +39,15 @@ QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
     return {};
 }
 
-// Whether the school holds a save whose answer was lost: the page's check against what went out;
+// Whether the school holds a save whose answer was lost: the record screen's check of its list;
 // a new record looked for in the list it joins; an edited one read again and compared.
 // `over` answers what the save went over: the record as read again just before it.
 std::function<QCoro::Task<SaveCheck>(Json sent)> lostSaveCheck(const RecordFormOptions& options,
+                                                               std::function<QCoro::Task<SaveCheck>(Json sent)> recheck,
                                                                std::shared_ptr<RecordListHandle> listed,
                                                                const Json& values, FreshValues reread,
                                                                std::function<Json()> over)
 {
-    const auto recheck = options.recheck;
     const ReadBack readBack = options.readBack;
     const auto asListed = [asListed = options.asListed, readBack](const Json& sent) {
         return asListed ? asListed(sent) : readBackOf(readBack, sent);
@@ -286,13 +286,13 @@ QCoro::Task<bool> RecordForm::save()
     const QPointer<RecordEditor> editor(editor_);
     std::function<QCoro::Task<SaveCheck>(Json)> recheck;
     // Declared rows are read by the editor's own check, which counts them before the save too.
-    if (options_.recheck || !options_.readBack.readsRows()) {
+    if (ownCheck_ || !options_.readBack.readsRows()) {
         // The form's number fields read back as the same number however the school writes it.
         RecordFormOptions checked = options_;
         for (const FieldSpec& spec : specs)
             if (spec.kind == FieldKind::Number && !checked.readBack.numbers.contains(spec.key))
                 checked.readBack.numbers << spec.key;
-        recheck = lostSaveCheck(checked, editing_ ? nullptr : options_.listed, values, reread,
+        recheck = lostSaveCheck(checked, ownCheck_, editing_ ? nullptr : options_.listed, values, reread,
                                 [editor] { return editor ? editor->beforeSave_ : Json(); });
     }
     // "Reload and check" stands before the form's Save, which stands outside the form on a page.

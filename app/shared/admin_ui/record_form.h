@@ -56,12 +56,9 @@ struct RecordFormOptions {
     // save changed reads as sent. Booked, the form goes on as after a save; not booked, what was
     // typed stays and notSavedMessage is said; cannot tell, the save stays held.
     ReadBack readBack{};
-    // A check of the page's own in place of `readBack`'s, for a save no read of the school shows
-    // as a record; new forms declare `readBack` instead.
-    std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
     std::optional<QString> notSavedMessage{};
-    // The list a new record joins (overList gives it): without a recheck, a new record
-    // whose answer was lost is looked for there (RecordListHandle::checkAdded).
+    // The list a new record joins (overList gives it): a new record whose answer was lost is
+    // looked for there (RecordListHandle::checkAdded).
     std::shared_ptr<RecordListHandle> listed{};
     // How the values sent read in the rows of `listed` (the keys the list names them by);
     // none: as they are.
@@ -172,6 +169,9 @@ Q_SIGNALS:
 
 private:
     friend class FormDialog;
+    // The record screen looks for a new record its form filed among its own list's rows as they
+    // show it, searched by its name and page by page (ownCheck_).
+    friend class RecordScreen;
     // What a dialog that holds the form sets (FormDialog): where its messages and hold show, the
     // line for what no field of it shows, and what the dialog does as a save starts, ends or is
     // held. A form in a dialog refuses its own check as the school would (the error snack too).
@@ -209,6 +209,9 @@ private:
     RecordEditor* editor_;
     QPointer<QPushButton> save_;
     FieldFollower* follower_ = nullptr;
+    // The check of a save whose answer was lost that the record screen makes for its form, in
+    // place of `readBack`'s.
+    std::function<QCoro::Task<SaveCheck>(Json sent)> ownCheck_;
 };
 
 }  // namespace zorvane

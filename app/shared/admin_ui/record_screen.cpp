@@ -247,6 +247,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     }
     lookups_ = std::move(lookups);
     form_ = new RecordForm(formOptions());
+    form_->ownCheck_ = savedCheck(controller_, listedSent_, before_, config_);
     // A new record's form: what follows from a field it starts with chosen is asked.
     form_->startAgain();
     form_->setSaveButton(save_);
@@ -269,8 +270,8 @@ RecordFormOptions RecordScreen::formOptions()
     };
     // A new record as the list's rows will show it, and the rows that already held the same
     // when it went out, so that an equal record of someone else's is not taken for this one.
-    auto listedSent = std::make_shared<Json>();
-    auto before = std::make_shared<RecordListHandle::Before>();
+    const std::shared_ptr<Json> listedSent = listedSent_;
+    const std::shared_ptr<RecordListHandle::Before> before = before_;
     const QPointer<RecordScreen> self(this);
     options.save = [self, listedSent, before](Json values) -> QCoro::Task<void> {
         if (!self)
@@ -288,7 +289,6 @@ RecordFormOptions RecordScreen::formOptions()
         co_await store(api, body, std::nullopt);
     };
     options.savedMessage = config_.savedMessage;
-    options.recheck = savedCheck(controller_, listedSent, before, config_);
     if (config_.follow)
         options.follow = {config_.follow->key, followUp()};
     return options;

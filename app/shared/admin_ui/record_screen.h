@@ -183,6 +183,10 @@ private:
     RecordScreenConfig config_;
     PageApi api_;
     std::shared_ptr<RecordListHandle> controller_;
+    // A new record the form sent, as the list's rows will show it, and the rows that already
+    // held the same when it went out: the form's check after a lost answer looks for it there.
+    std::shared_ptr<Json> listedSent_ = std::make_shared<Json>();
+    std::shared_ptr<RecordListHandle::Before> before_ = std::make_shared<RecordListHandle::Before>();
     // Shared with every dialog and save the screen starts: never copied.
     Lookups lookups_;
     // Only the latest read of the lookups counts.

@@ -311,15 +311,17 @@ private slots:
             throw outcomeUnknown(QStringLiteral("The connection broke: it may or may not have been saved."));
             co_return;
         };
-        auto lookFor = [&looks, &lookedFor](Json sent) -> QCoro::Task<SaveCheck> {
+        // The sections of the class, read after the loss: the new one among them, or not.
+        auto lookFor = [&looks, &lookedFor](Json sent) -> QCoro::Task<JsonRows> {
             lookedFor << sent;
             const QString look = looks.takeFirst();
             if (look == "fails")
                 throw ApiException(QStringLiteral("The classes could not be read."));
-            co_return look == "found" ? SaveCheck::Booked : SaveCheck::NotBooked;
+            co_return look == "found" ? JsonRows{Json{{"id", 7}, {"name", "Green"}}} : JsonRows{Json{{"id", 6}, {"name", "Blue"}}};
         };
         auto* dialog = openForm(&window, QStringLiteral("New section"), Json{{"name", ""}},
-                                {.fields = fields, .save = save, .savedMessage = QStringLiteral("Saved"), .recheck = lookFor});
+                                {.fields = fields, .save = save, .savedMessage = QStringLiteral("Saved"),
+                                 .readBack = {.rows = lookFor}});
         const QPointer<FormDialog> shown(dialog);
         // The outcome of a check shows in the dialog's window.
         connect(SnackHost::of(dialog), &SnackHost::shown, &window,

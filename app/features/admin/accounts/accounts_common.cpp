@@ -147,24 +147,6 @@ Json firstGroup(const Json& lookups)
     return group.id ? Json(*group.id) : Json(nullptr);
 }
 
-QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,
-                                             std::function<QCoro::Task<bool>(Json row)> isIt)
-{
-    std::int64_t seen = 0;
-    for (int at = 1;; ++at) {
-        const Json reply = co_await page(at);
-        const JsonRows rows = rowsOf(reply);
-        for (const Json& row : rows) {
-            const Json candidate = row;
-            if (co_await isIt(candidate))
-                co_return asInt(member(row, "id"));
-        }
-        seen += std::int64_t(rows.size());
-        if (rows.empty() || seen >= asInt(member(reply, "total")))
-            co_return std::nullopt;
-    }
-}
-
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key)
 {
     for (const auto& [field, message] : errors)

@@ -79,12 +79,6 @@ QList<std::pair<qint64, QString>> groupChoices(const Json& lookups);
 // The id of their first group (the first choice of a group field); null where they have none.
 Json firstGroup(const Json& lookups);
 
-// Looks for a record that may have been filed in a paged list of its kind: reads the pages one
-// after another (rows under "items", the count of all under "total") until `isIt` says a row is
-// the record; answers that row's id, none when no page holds it. A failed read fails.
-QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,
-                                             std::function<QCoro::Task<bool>(Json row)> isIt);
-
 // A line's input shows the server's message for `key`, if any, under it in the error colour.
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key);
 

@@ -1,5 +1,6 @@
 #include "features/admin/accounts/line_grid_form.h"
 
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/accounts/accounts_common.h"
 #include "shared/admin_ui/action_buttons.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace zorvane {
@@ -170,16 +172,22 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
             co_return form->recordBody(stored);
         };
         options.record = record_;
-        options.holdsSent = [](const Json& held, const Json& sent) {
-            return withoutLineIds(held) == withoutLineIds(sent);
-        };
     } else {
         options.reloadAfterSave = false;
-        // A new record that may have been filed is looked for among those filed.
-        options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
+        // A new record stands in the list it is filed in, where records like it may already
+        // stand: they are counted before it goes. One found filed opens as saved, so that a
+        // second Save edits it rather than filing it again.
+        options.readBack.rows = [self](Json sent) -> QCoro::Task<JsonRows> {
             if (!self)
-                co_return SaveCheck::CannotTell;
-            co_return co_await self->recheckNew(std::move(sent));
+                throw ApiException(kNothingReadAgain);
+            co_return co_await self->filedRows(std::move(sent));
+        };
+        options.readBack.repeats = true;
+        options.foundRecord = [self](const Json& row) {
+            if (!self)
+                return;
+            self->editor_->startAgain();
+            self->go(self->texts_.filedAt.arg(asInt(member(row, "id"))));
         };
         options.notSavedMessage = texts_.notSaved;
     }
@@ -440,29 +448,28 @@ void LineGridForm::takeRowOut(int index)
     showGrid();
 }
 
-QCoro::Task<SaveCheck> LineGridForm::recheckNew(Json sent)
+QCoro::Task<JsonRows> LineGridForm::filedRows(Json sent)
 {
-    QPointer<LineGridForm> self(this);
-    const QPointer<LineGridForm> form(this);
-    const Json asked = comparable(sent, sent);
-    std::function<QCoro::Task<Json>(int)> page = filedPages(sent);
-    std::function<QCoro::Task<bool>(Json)> isIt = [form, sent, asked](Json row) -> QCoro::Task<bool> {
-        const qint64 id = asInt(member(row, "id"));
-        if (id < 1 || !form || !form->mayBeFiled(row, sent))
-            co_return false;
-        const Json stored = co_await form->storedBody(id);
-        co_return form && form->comparable(stored, sent) == asked;
-    };
-    const std::optional<qint64> filed = co_await findFiled(page, isIt);
-    if (!self)
-        co_return SaveCheck::CannotTell;
-    if (filed) {
-        // Filed: the record opens as saved, and a second Save would edit it, not file it again.
-        editor_->startAgain();
-        go(texts_.filedAt.arg(*filed));
-        co_return SaveCheck::Booked;
+    const QPointer<LineGridForm> self(this);
+    const std::function<QCoro::Task<Json>(int)> page = filedPages(sent);
+    JsonRows filed;
+    std::int64_t seen = 0;
+    for (int at = 1;; ++at) {
+        const Json reply = co_await page(at);
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        const JsonRows rows = rowsOf(reply);
+        for (const Json& row : rows) {
+            if (!mayBeFiled(row, sent))
+                continue;
+            Json listed = comparable(row, sent);
+            listed["id"] = member(row, "id");
+            filed.push_back(std::move(listed));
+        }
+        seen += std::int64_t(rows.size());
+        if (rows.empty() || seen >= asInt(member(reply, "total")))
+            co_return filed;
     }
-    co_return SaveCheck::NotBooked;
 }
 
 void LineGridForm::go(const QString& location)

@@ -120,10 +120,11 @@ protected:
     // Deletes a saved line at the school.
     virtual QCoro::Task<void> deleteSavedLine(qint64 lineId) = 0;
     // The list a new record `sent` would be filed in, page by page (rows under "items", the
-    // count under "total"), and whether a row of it may be that record before it is read.
+    // count under "total"), and whether a row of it may be that record.
     virtual std::function<QCoro::Task<Json>(int page)> filedPages(const Json& sent) const = 0;
     virtual bool mayBeFiled(const Json& row, const Json& sent) const = 0;
-    // What of a body tells whether the server holds what `sent` asked: the lines' ids aside.
+    // What of a record (a row of the list it is filed in) tells whether the server holds what
+    // `sent` asked: the lines' ids aside.
     virtual Json comparable(Json body, const Json& sent) const;
 
     // The lines the page holds.
@@ -157,7 +158,9 @@ private:
     void takeRowOut(int index);
     void dropLine(qint64 lineId);
     QCoro::Task<JsonRows> linesHeld();
-    QCoro::Task<SaveCheck> recheckNew(Json sent);
+    // The records of the list a new record `sent` is filed in that may be it, as they compare
+    // with it (comparable), each with its id.
+    QCoro::Task<JsonRows> filedRows(Json sent);
     void showErrors();
     void go(const QString& location);
 

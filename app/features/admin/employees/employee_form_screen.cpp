@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <memory>
 
 namespace zorvane {
@@ -301,39 +302,74 @@ RecordEditorOptions EmployeeFormScreen::editorOptions(const AdminApi& api)
         self->errors_ = errors;
         self->showErrors();
     };
-    options.send = [api, id, self](Json body) -> QCoro::Task<QString> {
-        const bool sendPhoto = self && self->picked_;
-        const QByteArray picture = self ? self->photo_ : QByteArray();
-        const QString fileName = self && !self->photoName_.isEmpty() ? self->photoName_ : QStringLiteral("photo.jpg");
-        const auto failure = self ? self->photoFailure_ : std::make_shared<std::optional<QString>>();
+    // The employee's id the photo goes under: the one edited, or the one the save made.
+    auto savedId = std::make_shared<qint64>(0);
+    const auto failure = photoFailure_;
+    options.send = [api, id, self, savedId, failure](Json body) -> QCoro::Task<QString> {
         failure->reset();
+        // A new employee found saved without its photo is the one this form now saves.
+        const std::optional<qint64> target = id ? id : self ? self->created_ : std::nullopt;
+        AdminApi copy = api;
+        const qint64 saved = co_await copy.hr().saveEmployee(body, target);
+        *savedId = target ? *target : saved;
+        co_return QString();
+    };
+    // The photo goes after the record, under its id, in a request of its own.
+    struct Photo {
+        QByteArray picture;
+        QString fileName;
+    };
+    auto photo = std::make_shared<std::optional<Photo>>();
+    options.fileChosen = [self, photo] {
+        photo->reset();
+        if (self && self->picked_)
+            *photo = Photo{self->photo_, self->photoName_.isEmpty() ? QStringLiteral("photo.jpg") : self->photoName_};
+        return photo->has_value();
+    };
+    options.sendFile = [api, photo, savedId, failure](Json) -> QCoro::Task<void> {
+        if (!*photo)
+            co_return;
+        // A new record whose answer names no id has no place of its own for the photo.
+        if (*savedId < 1) {
+            *failure = kUnexpectedAnswer;
+            co_return;
+        }
         AdminApi copy = api;
         HrApi hr = copy.hr();
-        const qint64 saved = co_await hr.saveEmployee(body, id);
-        if (!sendPhoto)
-            co_return QString();
-        // A new record whose answer names no id has no place of its own for the photo.
-        if (!id && saved < 1) {
-            *failure = kUnexpectedAnswer;
-            co_return QString();
-        }
-        QCoro::Task<void> sending = hr.uploadEmployeePhoto(saved, picture, fileName);
-        *failure = co_await failureOf(std::move(sending));
-        co_return QString();
+        *failure = co_await failureOf(hr.uploadEmployeePhoto(*savedId, (*photo)->picture, (*photo)->fileName));
     };
     // The page says how the save went once the photo is up.
     options.savedMessage = QString();
     options.reloadAfterSave = false;
     options.texts = ConflictTexts{.label = efp::labelOf};
     options.lists = {efp::lineEntries("qualifications"), efp::lineEntries("experiences")};
-    // After an answer that was lost, the record (or, for a new one, the register) is read
-    // again: when the school holds what was sent the save was booked and the form goes on as
-    // after a save; otherwise what was typed stays for the user to save.
-    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
-        if (!self)
-            co_return SaveCheck::CannotTell;
-        co_return co_await self->recheckSaved(std::move(sent));
-    };
+    // An edit is read again by its id. A new employee stands on the campus's register, found by
+    // its code (by its name without one), where employees like it may already stand; one found
+    // saved without its photo is the one the form saves from then on, so that the photo goes to
+    // it.
+    if (!id) {
+        options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
+            AdminApi copy = api;
+            HrApi hr = copy.hr();
+            const QString code = asText(member(sent, "code"));
+            const QString search = code.isEmpty() ? asText(member(sent, "name")) : code;
+            const qint64 campus = asInt(member(sent, "campusId"));
+            JsonRows rows;
+            for (int page = 1;; ++page) {
+                const Json found = co_await hr.employeeRegister(campus, page, search);
+                const JsonRows items = rowsOf(found, "items");
+                rows.insert(rows.end(), items.begin(), items.end());
+                if (items.empty() || std::int64_t(rows.size()) >= asInt(member(found, "total")))
+                    break;
+            }
+            co_return rows;
+        };
+        options.readBack.repeats = true;
+        options.foundRecord = [self](const Json& row) {
+            if (self)
+                self->created_ = asInt(member(row, "id"));
+        };
+    }
     options.notSavedMessage =
         id_ ? QStringLiteral("The employee record was not changed.") : QStringLiteral("The employee was not saved.");
     return options;
@@ -476,6 +512,9 @@ Json EmployeeFormScreen::body() const
     const auto text = [this](const char* key) { return texts_.value(QLatin1String(key))->text().trimmed().toStdString(); };
     const auto id = [](const std::optional<qint64>& value) { return value ? Json(*value) : Json(nullptr); };
     Json b = Json::object();
+    // A new employee found saved is that employee from then on.
+    if (created_)
+        b["id"] = *created_;
     b["campusId"] = id(campusId_);
     b["title"] = choices_[1].toStdString();
     b["code"] = text("code");
@@ -600,41 +639,6 @@ void EmployeeFormScreen::afterSave(bool sayDone)
         router->go(QStringLiteral("/hr/employees"));
 }
 
-QCoro::Task<SaveCheck> EmployeeFormScreen::recheckSaved(Json sent)
-{
-    QPointer<EmployeeFormScreen> self(this);
-    if (!api_)
-        throw ClientError("the screen is not inside a shell");
-    AdminApi api = *api_;
-    HrApi hr = api.hr();
-    // The ids the school gives new lines aside, a record holds what was sent when it reads the same.
-    const auto withoutLineIds = [](Json record) {
-        for (const char* key : {"qualifications", "experiences"})
-            if (record.contains(key) && record[key].is_array())
-                for (Json& line : record[key])
-                    line.erase("id");
-        return record;
-    };
-    if (id_) {
-        const Json fresh = co_await hr.employee(*id_);
-        if (!self)
-            co_return SaveCheck::CannotTell;
-        // Booked, the editor goes on as after a save (afterSave through saved()).
-        co_return withoutLineIds(bodyOf(fresh)) == withoutLineIds(sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
-    }
-    // A new employee is looked for on the register by its code (by its name without one).
-    const QString code = asText(member(sent, "code"));
-    const QString name = asText(member(sent, "name"));
-    const qint64 campus = asInt(member(sent, "campusId"));
-    const Json found = co_await hr.employeeRegister(campus, 1, code.isEmpty() ? name : code);
-    if (!self)
-        co_return SaveCheck::CannotTell;
-    for (const Json& row : rowsOf(found, "items"))
-        if (asText(member(row, "code")) == code && asText(member(row, "name")) == name)
-            co_return SaveCheck::Booked;
-    co_return SaveCheck::NotBooked;
-}
-
 void EmployeeFormScreen::emptyForm()
 {
     for (TextController* text : texts_)
@@ -648,6 +652,7 @@ void EmployeeFormScreen::emptyForm()
     photo_.clear();
     photoName_.clear();
     picked_ = false;
+    created_.reset();
     dob_ = joining_ = termination_ = passportExpiry_ = visaExpiry_ = labourExpiry_ = QDate();
     active_ = true;
     storedZeroWage_ = false;

@@ -103,8 +103,6 @@ private:
     FieldErrors check() const;
     // Says the save went through and goes on: a new form, or back to the register.
     void afterSave(bool sayDone);
-    // Reads whether `sent` was booked after its answer was lost.
-    QCoro::Task<SaveCheck> recheckSaved(Json sent);
     // The form of the next new employee: every field empty, the designation, campus and
     // choice lists as they were.
     void emptyForm();
@@ -149,6 +147,9 @@ private:
     QByteArray photo_;
     QString photoName_;
     bool picked_ = false;
+    // A new employee whose save was found booked without its photo: the form saves that
+    // employee from then on.
+    std::optional<qint64> created_;
     // Why the photo of the last save was not stored (none: stored, or none was picked).
     std::shared_ptr<std::optional<QString>> photoFailure_ = std::make_shared<std::optional<QString>>();
     FieldErrors errors_;

@@ -809,13 +809,13 @@ QCoro::Task<void> ImportStudentsDialog::send()
     RowAction importing{.send = std::move(action), .on = editor_};
     importing.onRefusal = [](const QString&, const FieldErrors&) {};
     const QPointer<QWidget> opener = opener_;
-    // The list shows the students, not the import: whether it was booked cannot be told here,
-    // and the import stays held.
-    importing.recheck = [opener]() -> QCoro::Task<SaveCheck> {
+    // A sheet sends nothing a read shows (the students it adds are known only to the school):
+    // the list behind is read again, to show what the school holds, and the import stays held.
+    importing.readBack.rows = [opener](Json) -> QCoro::Task<JsonRows> {
         if (!opener)
             throw ApiException(kNothingReadAgain);
         co_await reloadShownData(opener.data());
-        co_return SaveCheck::CannotTell;
+        co_return JsonRows();
     };
     const bool imported = co_await actOnRow(this, std::move(importing));
     if (!self)

@@ -1254,6 +1254,7 @@ void StudentFormScreen::startAfresh()
 {
     // The next admission starts on the same editor, whose load builds the form anew.
     work_ = std::make_shared<SaveWork>();
+    created_.reset();
     if (editor_)
         editor_->startAfresh();
     keys::focusFirstStop(this);
@@ -1397,7 +1398,15 @@ RecordEditorOptions StudentFormScreen::editorOptions(const AdminApi& api)
                 self->showForm(loaded);
         };
     };
-    options.body = [self] { return self && self->form_ ? self->form_->body() : Json::object(); };
+    options.body = [self] {
+        if (!self || !self->form_)
+            return Json::object();
+        Json body = self->form_->body();
+        // A new student found saved is that student from then on.
+        if (self->created_)
+            body["id"] = *self->created_;
+        return body;
+    };
     options.typed = [self] { return self && self->form_ ? self->form_->typed() : Json::object(); };
     if (id) {
         const qint64 studentId = *id;
@@ -1417,19 +1426,29 @@ RecordEditorOptions StudentFormScreen::editorOptions(const AdminApi& api)
         if (self && self->form_)
             self->form_->showServerErrors(errors);
     };
-    options.send = [api, id, self](Json body) -> QCoro::Task<QString> {
-        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+    // The work of the save under way, taken as it goes: its pictures, and the id they go under.
+    auto sending = std::make_shared<std::shared_ptr<SaveWork>>(std::make_shared<SaveWork>());
+    options.send = [api, id, self, sending](Json body) -> QCoro::Task<QString> {
+        *sending = self ? self->work_ : std::make_shared<SaveWork>();
+        const std::shared_ptr<SaveWork> work = *sending;
+        // A new student found saved without its pictures is the one this form now saves.
+        const std::optional<qint64> target = id ? id : self ? self->created_ : std::nullopt;
         AdminApi copy = api;
         StudentsApi students(copy);
-        if (id) {
-            co_await students.updateStudent(*id, body);
-            work->savedId = *id;
+        if (target) {
+            co_await students.updateStudent(*target, body);
+            work->savedId = *target;
         } else {
             work->savedId = co_await students.createStudentReturningId(body);
         }
-        // The record is filed: its pictures follow it whether or not the page is still open.
-        work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
         co_return QString();
+    };
+    // The pictures go after the record, under its id, in requests of their own; those that
+    // fail are said once the save is through.
+    options.fileChosen = [self] { return self && !self->work_->files.isEmpty(); };
+    options.sendFile = [api, sending](Json) -> QCoro::Task<void> {
+        const std::shared_ptr<SaveWork> work = *sending;
+        work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
     };
     // The form says how the save went once the pictures are up.
     options.savedMessage = QString();
@@ -1441,49 +1460,35 @@ RecordEditorOptions StudentFormScreen::editorOptions(const AdminApi& api)
     options.texts = ConflictTexts{.label = studentLabelOf};
     const std::shared_ptr<IdTextMap> feeTypes = feeTypes_;
     options.lists = studentEntryLists(feeTypes);
-    // After an answer that was lost the student is read again: when the school holds what was
-    // sent (after any merge), the save was filed, its pictures follow and the form ends as
-    // saved (finishSave through saved()); otherwise what was typed stays.
+    // After an answer that was lost an edit is read again by its id; a new student stands
+    // among the students of its registration number, as their list shows them (the number and
+    // the name). One found saved
+    // without its pictures is the one the form saves from then on, so that they go to it.
     options.notSavedMessage =
         id ? QStringLiteral("The student record was not changed.") : QStringLiteral("The student was not saved.");
-    options.recheck = savedCheck(api);
-    return options;
-}
-
-std::function<QCoro::Task<SaveCheck>(Json)> StudentFormScreen::savedCheck(const AdminApi& api)
-{
-    const std::optional<qint64> id = id_;
-    const QPointer<StudentFormScreen> self(this);
-    return [api, id, self](Json sent) -> QCoro::Task<SaveCheck> {
-        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
-        AdminApi copy = api;
-        StudentsApi students(copy);
-        if (id) {
-            const StudentDetail fresh = co_await students.student(*id);
-            if (!self || !self->form_)
-                co_return SaveCheck::CannotTell;
-            if (self->form_->bodyOf(fresh) != sent)
-                co_return SaveCheck::NotBooked;
-            work->savedId = *id;
-        } else {
-            const QString regNo = asText(member(sent, "registrationNo")).trimmed();
-            if (regNo.isEmpty())
-                co_return SaveCheck::CannotTell;
+    if (!id) {
+        options.readBack.rows = [api](Json sent) -> QCoro::Task<JsonRows> {
+            AdminApi copy = api;
+            StudentsApi students(copy);
             PageQuery query;
-            query.search = regNo;
+            query.search = asText(member(sent, "registrationNo")).trimmed();
+            if (query.search.isEmpty())
+                throw ApiException(kNothingReadAgain);
             const PagedResult<StudentRow> found = co_await students.students(query);
-            if (!self)
-                co_return SaveCheck::CannotTell;
-            const auto filed = std::find_if(found.items.begin(), found.items.end(), [&regNo](const StudentRow& row) {
-                return row.registrationNo.trimmed().compare(regNo, Qt::CaseInsensitive) == 0;
-            });
-            if (filed == found.items.end())
-                co_return SaveCheck::NotBooked;
-            work->savedId = filed->id;
-        }
-        work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
-        co_return SaveCheck::Booked;
-    };
+            JsonRows rows;
+            for (const StudentRow& row : found.items)
+                rows.push_back(Json{{"id", row.id},
+                                    {"registrationNo", row.registrationNo.toStdString()},
+                                    {"name", row.name.toStdString()}});
+            co_return rows;
+        };
+        options.readBack.repeats = true;
+        options.foundRecord = [self](const Json& row) {
+            if (self)
+                self->created_ = asInt(member(row, "id"));
+        };
+    }
+    return options;
 }
 
 void StudentFormScreen::start()

@@ -256,9 +256,6 @@ private:
     void start();
     // The student's read (with the class and form look-ups) and save, its pictures following.
     RecordEditorOptions editorOptions(const AdminApi& api);
-    // After a lost answer: whether the school filed the student, read again (an edit) or
-    // looked up by registration number (a new student); filed, its pictures follow.
-    std::function<QCoro::Task<SaveCheck>(Json)> savedCheck(const AdminApi& api);
     // A new admission opened from the menu, saved: nothing to go back to, so a fresh form
     // takes its place for the next admission.
     void startAfresh();
@@ -278,6 +275,9 @@ private:
     std::shared_ptr<IdTextMap> feeTypes_ = std::make_shared<IdTextMap>();
     // The save under way (or held), taken when Save passed the form's checks.
     std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();
+    // A new student whose save was found booked without its pictures: the form saves that
+    // student from then on.
+    std::optional<qint64> created_;
     PageApi api_;
     PageStart pageStart_{this, api_, [this] { start(); }, true};
 };

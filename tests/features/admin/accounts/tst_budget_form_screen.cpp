@@ -99,6 +99,8 @@ class BudgetFormScreenTest : public QObject {
     QPushButton* loseANewBudget()
     {
         f.server->onAdmin("POST", "budgets", FakeReply::drop());
+        // No budget of its name stands before the save.
+        f.server->onAdmin("GET", "budgets", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
         open();
         type(field("budgetName"), "Transport");
         pressSave();
@@ -475,6 +477,7 @@ private slots:
     {
         QPushButton* reload = loseANewBudget();
         QVERIFY(reload);
+        const qsizetype readBefore = f.sent("GET", "budgets").size();
         Json filed = f.sent("POST", "budgets").at(0).json();
         filed["id"] = 12;
         Json others = Json::array();
@@ -489,8 +492,8 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(f.snacks.contains("Info! Budget Saved successfully."));
         QVERIFY(!f.snacks.contains("error: The budget was not saved."));
-        QCOMPARE(f.sent("GET", "budgets").size(), 2);
-        QCOMPARE(f.sent("GET", "budgets").at(1).queryValue("page"), std::optional<QString>("2"));
+        QCOMPARE(f.sent("GET", "budgets").size(), readBefore + 2);
+        QCOMPARE(f.sent("GET", "budgets").at(readBefore + 1).queryValue("page"), std::optional<QString>("2"));
         QCOMPARE(f.sent("GET", "budgets/101").size(), 0);
         QCOMPARE(f.sent("POST", "budgets").size(), 1);
     }

@@ -467,7 +467,8 @@ private slots:
     }
 
     // A new voucher whose answer was lost is looked for in its register when "Reload and
-    // check" is pressed, on every page of the register narrowed to its number: filed as sent,
+    // check" is pressed (read before the save too), on every page of the register narrowed to
+    // its number: filed as sent,
     // it opens as saved, so that a second Save edits it rather than files it again; not filed,
     // the typed voucher stays for the user to save.
     void aLostNewVoucherIsLookedForInItsRegister_data()
@@ -484,6 +485,8 @@ private slots:
         QFETCH(bool, booked);
         QFETCH(int, pages);
         f.server->onAdmin("POST", "accounts/payment", FakeReply::drop());
+        // No voucher of its number stands before the save.
+        f.server->onAdmin("GET", "accounts/payment/register", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
         f.router->go("/accounts/payment/new");
         open();
         type(field("voucherNo"), "PV-77");
@@ -495,6 +498,7 @@ private slots:
         QVERIFY(!save->isEnabled());
         QPushButton* reload = heldSaveButton(screen);
         QVERIFY(reload && reload->isVisible());
+        const qsizetype readBefore = f.sent("GET", "accounts/payment/register").size();
 
         Json filed = posts().at(0).json();
         filed["id"] = 9;
@@ -515,9 +519,9 @@ private slots:
         });
         f.server->onAdmin("GET", "accounts/payment/9", FakeReply::json(200, filed));
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_COMPARE(f.sent("GET", "accounts/payment/register").size(), pages);
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/register").size(), readBefore + pages);
         for (int page = 1; page <= pages; ++page) {
-            const RecordedRequest read = f.sent("GET", "accounts/payment/register").at(page - 1);
+            const RecordedRequest read = f.sent("GET", "accounts/payment/register").at(readBefore + page - 1);
             QCOMPARE(read.queryValue("voucherNo"), std::optional<QString>("PV-77"));
             QCOMPARE(read.queryValue("page"), std::optional<QString>(QString::number(page)));
         }
@@ -532,9 +536,9 @@ private slots:
         }
         QTRY_VERIFY(!heldSaveButton(screen));
         QCOMPARE(posts().size(), 1);
-        // Only the voucher of the very number sent was read.
+        // No voucher of another number was read.
         QCOMPARE(f.sent("GET", "accounts/payment/101").size(), 0);
-        QCOMPARE(f.sent("GET", "accounts/payment/register").size(), pages);
+        QCOMPARE(f.sent("GET", "accounts/payment/register").size(), readBefore + pages);
     }
 
     // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give

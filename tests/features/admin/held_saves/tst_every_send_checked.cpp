@@ -50,6 +50,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -890,6 +891,26 @@ class EverySendCheckedTest : public QObject {
             named << text;
             doors << Door{.name = "own: " + text, .button = button, .own = true};
         }
+        // The buttons of the page's own that a list's first row holds in its cells (an
+        // application's Remove), named as a screen reader names them; the kit's buttons over the
+        // icons a cell paints are its rows' actions above.
+        for (tables::CellTableView* view : page->findChildren<tables::CellTableView*>()) {
+            if (!shown(view) || insideDialog(view, page))
+                continue;
+            const std::vector<QToolButton*>& kit = view->rowActionButtons();
+            for (QToolButton* button : view->findChildren<QToolButton*>()) {
+                if (!shown(button) || !button->isEnabled() || button->testAttribute(Qt::WA_TransparentForMouseEvents)
+                    || std::find(kit.begin(), kit.end(), button) != kit.end() || doorRole(button))
+                    continue;
+                if (view->indexAt(button->mapTo(view->viewport(), button->rect().center())).row() != 0)
+                    continue;
+                const QString name = button->accessibleName().isEmpty() ? button->toolTip() : button->accessibleName();
+                if (name.isEmpty() || named.contains(name))
+                    continue;
+                named << name;
+                doors << Door{.name = "own in row: " + name, .button = button, .own = true};
+            }
+        }
         return doors;
     }
 
@@ -1074,7 +1095,11 @@ class EverySendCheckedTest : public QObject {
         session->settle();
         snacksShown();
         QPushButton* reload = reloadAndCheck(session->root.get());
-        if (!reload && door.deletes) {
+        // A button of the page's own that deletes (a row's Remove) says so as it is told.
+        const bool toldOfDelete = (errorSnacks + snacks).join("; ").contains("have been deleted")
+                                  || (errorSnacks + snacks).contains(kDeleteLostGone)
+                                  || (errorSnacks + snacks).contains(kDeleteLostStands);
+        if (!reload && (door.deletes || toldOfDelete)) {
             judgeDelete(verdict, door);
             return verdict;
         }

@@ -22,6 +22,7 @@
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
+#include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
@@ -1721,6 +1722,24 @@ qsizetype secondTermExams(DemoSession& session)
     return named;
 }
 
+// An employee named Rukhsana Bibi stands on the first campus's register, without a code.
+void anotherRukhsanaBibiStands(DemoSession& session)
+{
+    AdminApi api = session.shell()->context()->api();
+    QVERIFY(runTask(api.post("staff", Json{{"name", "Rukhsana Bibi"},
+                                           {"campusId", firstCampusOf(session)},
+                                           {"cnic", "35202-7654321-9"}}))
+                .ok());
+}
+
+qsizetype employeesNamedRukhsanaBibi(DemoSession& session)
+{
+    qsizetype named = 0;
+    for (const Json& row : schoolRows(session, "staff", QueryMap{{"search", "Rukhsana Bibi"}, {"pageSize", "500"}}))
+        named += asText(member(row, "name")) == "Rukhsana Bibi" ? 1 : 0;
+    return named;
+}
+
 QList<std::pair<QString, LostSave>> declaredSaves()
 {
     return {
@@ -1764,6 +1783,32 @@ QList<std::pair<QString, LostSave>> declaredSaves()
           .workLeft = [](QWidget* page) { return !qobject_cast<ExtraFeeScreen*>(page)->isBusy(); },
           .notBooked = "The slips were not charged. Save again when ready.",
           .first = anEqualExamFeeStands, .holdings = examFeesCharged}},
+        // An equal voucher (of the day, from the same ledger, the same line and notes) was filed
+        // first on the same page: the register is read before the save, and the new one told
+        // from it by the count.
+        {"new receipt voucher beside an equal one",
+         [] {
+             LostSave save = voucherSave("receipt", 0, QString(), "Sports fund", "Tuition Fee");
+             save.before = [](DemoSession& session) {
+                 QWidget* page = session.screen();
+                 newVoucher(QString(), "Sports fund", "Tuition Fee")(page);
+                 QTRY_VERIFY(voucherLeft("Sports fund")(page));
+             };
+             return save;
+         }()},
+        // An employee of the same name stands on the register: the register is read before the
+        // save, and the new one told from it by all it sent.
+        {"new employee beside one of the same name",
+         {.location = "/hr/employee/new", .endpoint = "staff",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "name", "Rukhsana Bibi");
+                  press(page, "Save");
+              },
+          .workStays = [](QWidget* page) { return typed(page, "name") == "Rukhsana Bibi"; },
+          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
+          .booked = "Information added to database successfully.", .notBooked = "The employee was not saved.",
+          .first = anotherRukhsanaBibiStands, .holdings = employeesNamedRukhsanaBibi}},
         // A rate sets the student's one rate: read before the save and after, it shows the rate
         // sent, or the one before.
         {"a student's rate",
@@ -2529,6 +2574,81 @@ private slots:
         QTRY_VERIFY(!UnsavedEdits::in(page));
         QCOMPARE(session->server->requestsTo("POST", adminPath("homework")).size(), schoolGotIt ? 0 : 1);
         QCOMPARE(sent("PUT", ""), schoolGotIt ? qsizetype(1) : qsizetype(0));
+    }
+
+    // A new employee with a photo, which goes after the record under its id in a request of its
+    // own: the record's answer lost, the photo was never sent. Found saved, that is said, the
+    // photo stays picked, and Save sends it to that employee without filing a second one; not
+    // saved, Save sends both once.
+    void aNewEmployeeWithAPhotoIsOneSaveToTheCheck_data()
+    {
+        QTest::addColumn<SaveRelay::Loss>("loss");
+        QTest::newRow("booked, answer lost") << SaveRelay::Loss::BrokenAfterSending;
+        QTest::newRow("never arrived") << SaveRelay::Loss::DroppedBeforeSchool;
+    }
+    void aNewEmployeeWithAPhotoIsOneSaveToTheCheck()
+    {
+        QFETCH(SaveRelay::Loss, loss);
+        const bool schoolGotIt = loss != SaveRelay::Loss::DroppedBeforeSchool;
+        auto files = std::make_shared<FakeFileDialogs>();
+        FileDialogs::install(files);
+        const auto native = qScopeGuard([] { FileDialogs::install(nullptr); });
+        QVERIFY(session->open("/hr/employee/new"));
+        auto* page = qobject_cast<EmployeeFormScreen*>(session->screen());
+        QVERIFY(page);
+        QTRY_VERIFY(page->isLoaded());
+        typeInto(page, "name", "Rukhsana Bibi");
+        typeInto(page, "code", "E-78");
+        QImage image(6, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        files->answerOpen("rukhsana.png", png);
+        auto* browse = page->findChild<QPushButton*>("browse");
+        QVERIFY(browse);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QTRY_VERIFY(page->photoPicked());
+        session->server->clearRequests();
+        session->relay->loseNext("POST", adminPath("staff"), loss);
+        press(page, "Save");
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->lostOne(), 10000);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QCOMPARE(booked("POST", "staff"), schoolGotIt ? 1 : 0);
+        errorSnacks.clear();
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        const QString said = schoolGotIt ? kFoundBookedWithoutFile : QString("The employee was not saved.");
+        QTRY_VERIFY2(errorSnacks.contains(said), qPrintable(snacks.join(" / ") + " | " + errorSnacks.join(" / ")));
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        // The photo is still picked, unsaved.
+        QVERIFY(page->photoPicked());
+        QLineEdit* name = input(page, "name");
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString("Rukhsana Bibi"));
+        QVERIFY(UnsavedEdits::in(page));
+        session->server->clearRequests();
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        press(page, "Save");
+        // Found saved: that employee saved again and its photo sent to it; not saved: both once.
+        const auto sentUnder = [this](const QByteArray& method, const QByteArray& ending) {
+            qsizetype count = 0;
+            for (const RecordedRequest& request : session->server->requests())
+                count += request.method == method && request.rawPath.startsWith(adminPath("staff/"))
+                         && request.rawPath.endsWith(ending);
+            return count;
+        };
+        QTRY_COMPARE(sentUnder("POST", "/photo"), qsizetype(1));
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        QCOMPARE(session->server->requestsTo("POST", adminPath("staff")).size(), schoolGotIt ? 0 : 1);
+        QCOMPARE(sentUnder("PUT", ""), schoolGotIt ? qsizetype(1) : qsizetype(0));
+        qsizetype held = 0;
+        for (const Json& row : schoolRows(*session, "staff", QueryMap{{"search", "E-78"}, {"pageSize", "500"}}))
+            held += asText(member(row, "name")) == "Rukhsana Bibi" ? 1 : 0;
+        QCOMPARE(held, qsizetype(1));
     }
 
     // A row deleted whose answer is lost: the list is read again at once, and the page says what

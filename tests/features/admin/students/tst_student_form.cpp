@@ -1103,6 +1103,8 @@ private slots:
         const QByteArray method = editing ? "PUT" : "POST";
         const QByteArray path = editing ? kStudent7 : QByteArray("/api/admin/students");
         server->onAdmin(method, editing ? "students/7" : "students", FakeReply::drop());
+        // No student of the registration number stands before the save.
+        server->onAdmin("GET", "students", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
         StudentForm* form = editing ? open(7) : openFilledNew();
         QSignalSpy closed(screen, &StudentFormScreen::closed);
         type(form->field("name"), "Ayesha Umar Khan");
@@ -1135,6 +1137,52 @@ private slots:
             QCOMPARE(searches.last().queryValue("search"), std::optional<QString>("R-1"));
         }
         QCOMPARE(server->requestsTo(method, path).size(), 1);
+    }
+
+    // A new student saved with a photo, which goes after the record under its id: the record's
+    // answer lost, the photo was never sent. Found filed, that is said and the photo stays for
+    // Save, which sends it to that student without filing a second one; not filed, Save sends
+    // both once.
+    void aNewStudentsPhotoAfterALostAnswerIsKeptForSave_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("booked") << true << kFoundBookedWithoutFile;
+        QTest::newRow("not booked") << false << "The student was not saved.";
+    }
+    void aNewStudentsPhotoAfterALostAnswerIsKeptForSave()
+    {
+        QFETCH(bool, booked);
+        QFETCH(QString, told);
+        server->onAdmin("POST", "students", FakeReply::drop());
+        server->onAdmin("GET", "students", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        server->onAdmin("PUT", "students/55", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students/55/photo", FakeReply::json(200, Json::object()));
+        StudentForm* form = openFilledNew();
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        files->answerOpen("p.png", QByteArray("P"));
+        QTest::mouseClick(form->findChild<QPushButton*>("choose-photo"), Qt::LeftButton);
+        QTRY_COMPARE(form->findChild<QPushButton*>("choose-photo")->text(), QString("Change"));
+        save(form);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = form->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/55/photo").size(), 0);
+        const Json found{{"id", 55}, {"registrationNo", "R-1"}, {"name", "Ali Raza"}};
+        server->onAdmin("GET", "students", FakeReply::json(200, Json{{"items", booked ? Json::array({found}) : Json::array()},
+                                                                      {"total", booked ? 1 : 0}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(snack(), told);
+        QTRY_VERIFY(form->saveButton()->isEnabled());
+        QCOMPARE(form->findChild<QPushButton*>("choose-photo")->text(), QString("Change"));
+        QVERIFY(UnsavedEdits::in(screen));
+        QCOMPARE(closed.size(), 0);
+
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 55}}));
+        save(form);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/55/photo").size(), 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students").size(), booked ? 1 : 2);
+        QCOMPARE(server->requestsTo("PUT", "/api/admin/students/55").size(), booked ? 1 : 0);
     }
 
     // ---- Leaving ---------------------------------------------------------------------------
