@@ -494,6 +494,8 @@ void FakeServer::dispatch(Connection* connection, RecordedRequest request)
                  request.target.constData());
     }
     FakeReply reply = scripted.value_or(FakeReply::empty(404));
+    if (shape_)
+        shape_(request, reply);
     if (reply.mode == FakeReply::Mode::Normal)
         compressedBodyBytes_ += reply.body.isEmpty() ? 0 : gzip(reply.body).size();
     if (compress_ && reply.mode == FakeReply::Mode::Normal && !reply.body.isEmpty()

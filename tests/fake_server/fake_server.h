@@ -191,6 +191,12 @@ public:
     void setCompression(bool on) { compress_ = on; }
     // What the bodies answered so far come to in gzip, whether they were sent so or not.
     qint64 compressedBodyBytes() const { return compressedBodyBytes_; }
+    // Every reply to come passes through `shape` before it is sent (a school whose answers are
+    // longer or odder than the scripts'); none: sent as scripted.
+    void setReplyShaping(std::function<void(const RecordedRequest& request, FakeReply& reply)> shape)
+    {
+        shape_ = std::move(shape);
+    }
 
 signals:
     // Emitted once the request is logged, before its reply is sent.
@@ -232,6 +238,7 @@ private:
     bool recording_ = true;
     bool going_ = false;  // being destroyed: sending the replies still owed
     bool verbose_ = false;
+    std::function<void(const RecordedRequest&, FakeReply&)> shape_;
     bool compress_ = false;
     qint64 compressedBodyBytes_ = 0;
 };
