@@ -5,7 +5,7 @@
 // client's work is counted; CPU time of the window's thread between ticks of a 1 ms timer, so
 // that a busy machine, which takes the thread away between ticks, does not lengthen a stretch.
 //
-//   bench_pages [--rows=N] [--only=LOCATION] [--no-check]
+//   bench_pages [--rows=N] [--only=LOCATION]... [--no-check]
 //
 // Fails when a page is held 100 ms or more at a stretch (where the idle loop's own widest
 // stretch is well inside that, bench/bench_judge.h), or does not settle.
@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QSemaphore>
 #include <QThread>
@@ -39,6 +40,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+
+#include <malloc.h>
+#include <unistd.h>
 
 using namespace zorvane;
 using fake::FakeReply;
@@ -54,6 +58,17 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The resident memory of this process, in MB, what the allocator keeps freed given back.
+double residentMb()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
 }
 
 // An id of a repeated record: another, above any the demo school gives.
@@ -120,8 +135,10 @@ protected:
         auto school = std::make_unique<demo::DemoSchool>(*server);
         server->setReplyShaping([this](const fake::RecordedRequest& request, FakeReply& reply) {
             ++requests_;
+            // The signed-in user (the menu, the campuses one may work in) stays as signed in: the
+            // shell reads it again now and then, and a menu of thousands is no page's.
             if (!long_.load() || request.method != "GET" || reply.status != 200 || reply.mode != FakeReply::Mode::Normal
-                || !reply.body.startsWith('{'))
+                || !reply.body.startsWith('{') || request.rawPath.endsWith("/me"))
                 return;
             Json body = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr, false);
             if (body.is_discarded())
@@ -158,6 +175,9 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 60000)
         if (clock.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        // Outside a running event loop, what was deleted later (a page left) is deleted only
+        // when asked: the client's loop would have.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -222,12 +242,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::size_t rows = 8000;
     bool check = true;
-    QString only;
+    QStringList only;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             rows = std::size_t(std::max(1, std::atoi(argv[i] + 7)));
         else if (std::strncmp(argv[i], "--only=", 7) == 0)
-            only = QString::fromUtf8(argv[i] + 7);
+            only << QString::fromUtf8(argv[i] + 7);
         else if (std::strcmp(argv[i], "--no-check") == 0)
             check = false;
     }
@@ -289,7 +309,7 @@ int main(int argc, char** argv)
     std::vector<Held> held;
     int failed = 0;
     for (const QString& page : pages) {
-        if (!only.isEmpty() && page != only)
+        if (!only.isEmpty() && !only.contains(page))
             continue;
         // From a page of nothing, so that what one page leaves running is not counted on the next.
         root.router()->go(QStringLiteral("/"), Router::Edits::Drop);
@@ -307,7 +327,7 @@ int main(int argc, char** argv)
         const bench::Cap cap{kHoldCapMs, idle};
         const bool ok = !cap.applies() || ms < cap.ms;
         failed += ok ? 0 : 1;
-        std::printf("  %-62s %8.2f ms  (cap %.0f ms%s)  %s\n", qPrintable(page), ms, cap.ms,
+        std::printf("  %-62s %8.2f ms  %7.0f MB  (cap %.0f ms%s)  %s\n", qPrintable(page), ms, residentMb(), cap.ms,
                     cap.applies() ? "" : ", left out: the idle loop is not well inside it", ok ? "ok" : "FAIL");
         std::fflush(stdout);
     }

@@ -30,6 +30,10 @@
 #   (counted on the link, not read off the wall clock), more than 8 connections, or more than 1.5
 #   times the answers' gzip size in bytes (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
+# Not run here: build/bench/bench_pages [--only=LOCATION]... opens every page of the demo school's
+# menu, and those its pages open, over a school whose every list of records answers 8,000 of
+# them, and prints each page's longest hold of the window's thread and the process's memory
+# (it fails on a page held 100 ms or more, and on one that does not settle).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
