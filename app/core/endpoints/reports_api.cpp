@@ -169,8 +169,9 @@ ReportsApi AdminApi::reports()
 QCoro::Task<QList<ReportGroupInfo>> ReportsApi::reportCatalog()
 {
     AdminApi* api = api_;
-    const Json answer = co_await api->getMap("reports/catalog");
-    co_return listOf<ReportGroupInfo>(answer, "groups");
+    // Read beside the window: a school's catalog may list thousands of reports.
+    co_return co_await api->getMapRead<QList<ReportGroupInfo>>(
+        QStringLiteral("reports/catalog"), [](const Json& answer) { return listOf<ReportGroupInfo>(answer, "groups"); });
 }
 
 QCoro::Task<ReportLists> ReportsApi::reportLists(QString key, qint64 campusId)
