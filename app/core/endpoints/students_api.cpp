@@ -68,17 +68,19 @@ QCoro::Task<PagedResult<StudentRow>> StudentsApi::students(PageQuery query)
 QCoro::Task<StudentDetail> StudentsApi::student(qint64 studentId)
 {
     AdminApi* api = api_;
-    co_return StudentDetail::fromJson(co_await api->getMap(studentPath(studentId)));
+    // Taken apart beside the window: a record may carry thousands of numbers.
+    co_return co_await api->getMapRead<StudentDetail>(studentPath(studentId), &StudentDetail::fromJson);
 }
 
 QCoro::Task<QList<StudentRow>> StudentsApi::siblings(qint64 studentId)
 {
     AdminApi* api = api_;
-    const Json answer = co_await api->getMap(studentPath(studentId, "/siblings"));
-    QList<StudentRow> rows;
-    for (const Json& row : rowsOf(answer))
-        rows.append(StudentRow::fromJson(row));
-    co_return rows;
+    co_return co_await api->getMapRead<QList<StudentRow>>(studentPath(studentId, "/siblings"), [](const Json& answer) {
+        QList<StudentRow> rows;
+        for (const Json& row : rowsOf(answer))
+            rows.append(StudentRow::fromJson(row));
+        return rows;
+    });
 }
 
 QCoro::Task<JsonRows> StudentsApi::studentHistory(qint64 studentId)

@@ -230,16 +230,16 @@ private:
             return;
         }
         // A table over the rows, not a line of widgets per row.
-        std::vector<GridTable::Row> lines;
-        lines.reserve(rows.size());
-        for (const Json& row : rows) {
-            const std::optional<QDate> date = writtenDay(member(row, "date"));
-            lines.push_back({date ? detailLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QString(),
-                             asText(member(row, "conduct"))});
-        }
         auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Conduct")});
         table->setObjectName(QStringLiteral("history"));
-        table->setRows(std::move(lines));
+        // An entry's cells are made when its row is shown.
+        auto history = std::make_shared<const JsonRows>(rows);
+        table->setRowSource(int(history->size()), [history](int at) -> GridTable::Row {
+            const Json& row = (*history)[std::size_t(at)];
+            const std::optional<QDate> date = writtenDay(member(row, "date"));
+            return {date ? detailLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QString(),
+                    asText(member(row, "conduct"))};
+        });
         auto* panel = new Panel(table, detailInset(), {}, this);
         shown_ << panel;
         column_->addWidget(panel);
@@ -266,11 +266,12 @@ Panel* detailMobiles(const QList<MobileEntry>& mobiles, QWidget* parent)
     auto* table = new GridTable({QStringLiteral("Holder"), QStringLiteral("Relation"), QStringLiteral("Mobile No"),
                                  QStringLiteral("Default")});
     table->setObjectName(QStringLiteral("mobileNumbers"));
-    std::vector<GridTable::Row> rows;
-    rows.reserve(std::size_t(mobiles.size()));
-    for (const MobileEntry& m : mobiles)
-        rows.push_back({m.holder, m.relation, m.number, m.isDefault ? QStringLiteral("Yes") : QString()});
-    table->setRows(std::move(rows));
+    // A number's cells are made when its row is shown.
+    auto numbers = std::make_shared<const QList<MobileEntry>>(mobiles);
+    table->setRowSource(int(numbers->size()), [numbers](int row) -> GridTable::Row {
+        const MobileEntry& m = numbers->at(row);
+        return {m.holder, m.relation, m.number, m.isDefault ? QStringLiteral("Yes") : QString()};
+    });
     column->addWidget(table);
     return new Panel(body, detailInset(), {}, parent);
 }
