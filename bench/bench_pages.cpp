@@ -10,6 +10,7 @@
 // Fails when a page is held 100 ms or more at a stretch (where the idle loop's own widest
 // stretch is well inside that, bench/bench_judge.h), or does not settle.
 
+#include "bench_hold.h"
 #include "bench_judge.h"
 
 #include "fake_server/demo/demo_school.h"
@@ -52,13 +53,6 @@ using fake::Json;
 namespace {
 
 constexpr double kHoldCapMs = 100;
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // The resident memory of this process, in MB, what the allocator keeps freed given back.
 double residentMb()
@@ -198,43 +192,6 @@ void pressReturn(QWidget* widget)
     QCoreApplication::sendEvent(widget, &release);
 }
 
-// The widest stretch of this thread's CPU time between ticks of a 1 ms timer from `open` until
-// `done` holds: -1 when it never did.
-double widestHold(const std::function<void()>& open, const std::function<bool()>& done)
-{
-    double last = threadCpuMs();
-    double widest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double now = threadCpuMs();
-        widest = std::max(widest, now - last);
-        last = now;
-    });
-    ticker.start();
-    open();
-    const bool ok = waitFor(done);
-    widest = std::max(widest, threadCpuMs() - last);
-    return ok ? widest : -1;
-}
-
-double idleHold()
-{
-    return widestHold([] {}, [] {
-        static QElapsedTimer clock;
-        static bool started = false;
-        if (!started) {
-            clock.start();
-            started = true;
-        }
-        if (clock.elapsed() < 300)
-            return false;
-        started = false;
-        return true;
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -300,7 +257,7 @@ int main(int argc, char** argv)
     QList<QString> pages = testing::demoMenuPaths();
     pages += testing::pagesOpenedFromPages();
     school.setLong(true);
-    const double idle = idleHold();
+    const double idle = bench::idleHold();
     std::printf("every page opened over %zu records in every list (idle loop: %.2f ms at most)\n", rows, idle);
     struct Held {
         QString page;
@@ -317,7 +274,8 @@ int main(int argc, char** argv)
         if (!waitFor(settled()))
             return fail(qPrintable(QStringLiteral("the dashboard never settled before ") + page));
         school.setLong(true);
-        const double ms = widestHold([&] { root.router()->go(page, Router::Edits::Drop); }, settled());
+        const double ms = bench::widestHold([&] { root.router()->go(page, Router::Edits::Drop); },
+                                            [&] { return waitFor(settled()); });
         held.push_back({page, ms});
         if (ms < 0) {
             ++failed;

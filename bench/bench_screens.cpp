@@ -143,6 +143,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
+#include "bench_hold.h"
 #include "bench_judge.h"
 
 #include <qcoro/qcorotask.h>
@@ -231,12 +232,7 @@ std::string only;  // --only=TEXT: just the checks whose name holds TEXT
 
 double residentMb();
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 double median(std::vector<double> values)
 {
@@ -979,49 +975,17 @@ double bareLibraryPage(int copies, int combos, int columns)
 // ---- holds of the window's thread and memory ----------------------------------------------------
 
 // The longest the window's thread was held from `open` until `done` holds and what follows is
-// painted: the most CPU time of this thread between two ticks of a 1 ms timer, `open` itself
-// counted as a stretch. CPU time, so that a busy machine, which takes the thread away between
-// ticks, does not lengthen a stretch the page did not make longer. -1 when `done` never held.
+// painted (bench/bench_hold.h); -1 when `done` never held.
 double widestHold(const std::function<void()>& open, const std::function<bool()>& done)
 {
-    double last = threadCpuMs();
-    double widest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double now = threadCpuMs();
-        widest = std::max(widest, now - last);
-        last = now;
+    return bench::widestHold(open, [&done] {
+        const bool ok = waitFor(done);
+        settleAndPaint();
+        return ok;
     });
-    ticker.start();
-    open();
-    const bool ok = waitFor(done);
-    settleAndPaint();
-    widest = std::max(widest, threadCpuMs() - last);
-    return ok ? widest : -1;
 }
 
-// The floor of such a hold: the widest stretch between ticks of the same timer over 300 ms of
-// nothing but the event loop.
-double idleHold()
-{
-    double last = threadCpuMs();
-    double widest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double now = threadCpuMs();
-        widest = std::max(widest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    ticker.start();
-    loop.exec();
-    return widest;
-}
+using bench::idleHold;
 
 // The fake school of the dashboard: `rows` rows in every list of both its answers.
 Setup dashboardServer(int rows)
