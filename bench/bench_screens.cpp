@@ -164,6 +164,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -1674,6 +1675,56 @@ double rolePrivileges(int rows, bool held)
     });
 }
 
+// The change-section dialog over a window, its first class-section of `rows` students chosen
+// (read in pages of 500, every student a tick).
+struct StudentsToMove : QWidget {
+    QPointer<ChangeSectionDialog> dialog;
+    bool chosen = false;
+
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (!dialog) {
+            dialog = new ChangeSectionDialog(ShellContext::of(this)->api(), this);
+            dialog->open();
+        }
+    }
+    // Chooses the class-section once the dialog's choices are there; true once its students are.
+    bool moving(int rows)
+    {
+        if (!dialog || !dialog->isFormShown())
+            return false;
+        QComboBox* from = dialog->fromPicker()->comboBox();
+        if (!chosen && from->count() > 0) {
+            chosen = true;
+            from->setCurrentIndex(0);
+            Q_EMIT from->activated(0);
+        }
+        return chosen && dialog->ticks()->count() == rows;
+    }
+};
+
+double studentsToMove(int rows, bool held)
+{
+    const Setup school = [rows](FakeServer& server) {
+        server.onAdmin("GET", "lookups/classes",
+                       FakeReply::json(200, Json{{"classSections", Json::array({Json{{"id", 104}, {"classId", 4}, {"sectionId", 1},
+                                                                                     {"campusId", 1}, {"className", "Grade 5"},
+                                                                                     {"sectionName", "A"}}})},
+                                                 {"sessions", Json::array()}}));
+        server.onAdmin("GET", "students", [rows](const RecordedRequest& request) {
+            const int pageNo = std::max(1, request.queryValue("page").value_or(QString()).toInt());
+            const int size = std::max(1, request.queryValue("pageSize").value_or(QString()).toInt());
+            Json items = Json::array();
+            for (int i = (pageNo - 1) * size; i < std::min(rows, pageNo * size); ++i)
+                items.push_back(Json{{"id", 1 + i}, {"registrationNo", "R-" + std::to_string(i)}, {"name", name(i)}});
+            return FakeReply::json(200, Json{{"items", items}, {"total", rows}});
+        });
+    };
+    return pageOpened<StudentsToMove>(school, new StudentsToMove, held,
+                                      [rows](StudentsToMove* host) { return host->moving(rows); });
+}
+
 // ---- forms over a school's lists -------------------------------------------------------------------
 
 // The student form over `sections` class-sections (a fee group each, a driver for every
@@ -2452,7 +2503,8 @@ int main(int argc, char** argv)
                      {"employee form (subjects)", employeeSubjects, 1, true, true},
                      {"Accounts (cash and bank accounts)", accountsListed, 3, false, false},
                      {"report group (report tiles)", reportTiles, 1, false, false},
-                     {"Privileges (a role's privileges under eight controllers)", rolePrivileges, 2, true, false}};
+                     {"Privileges (a role's privileges under eight controllers)", rolePrivileges, 2, true, false},
+                     {"Change class section (a class-section's students, a tick each)", studentsToMove, 1, true, false}};
     for (const auto& listed : listPages) {
         const auto open = listed.open;
         const int columns = listed.columns;

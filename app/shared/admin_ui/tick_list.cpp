@@ -33,9 +33,12 @@ public:
         const Tick& tick = ticks_[std::size_t(index.row())];
         switch (role) {
         case Qt::DisplayRole:
+            return tick.description.isEmpty() ? tick.text : tick.text + QLatin1Char('\n') + tick.description;
         case Qt::AccessibleTextRole:
         case Qt::ToolTipRole:
             return tick.text;
+        case Qt::AccessibleDescriptionRole:
+            return tick.description.isEmpty() ? QVariant() : QVariant(tick.description);
         case Qt::CheckStateRole:
             return tick.on ? Qt::Checked : Qt::Unchecked;
         default:
@@ -178,10 +181,19 @@ void TickList::focusInEvent(QFocusEvent* event)
     QListView::focusInEvent(event);
 }
 
+void TickList::setTallest(int height)
+{
+    tallest_ = std::max(0, height);
+    setVerticalScrollBarPolicy(tallest_ > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    fit();
+}
+
 void TickList::fit()
 {
-    // As tall as the lines of entries at this width (none: no room).
-    const int height = count() == 0 ? 0 : std::max(0, contentsSize().height());
+    // As tall as the lines of entries at this width (none: no room), up to the tallest given.
+    int height = count() == 0 ? 0 : std::max(0, contentsSize().height());
+    if (tallest_ > 0)
+        height = std::min(height, tallest_);
     if (height != maximumHeight() || height != minimumHeight())
         setFixedHeight(height);
 }

@@ -27,13 +27,12 @@
 #include "theme/theme.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSet>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,8 +67,16 @@ ChangeSectionDialog::ChangeSectionDialog(AdminApi api, QWidget* parent)
     from_ = new PickDropdown(QStringLiteral("From class and section"), kChangeSectionWidth);
     form()->addWidget(from_);
     form()->addWidget(studentsLine());
-    tickList_ = tickRowList(tickColumn_, this);
-    form()->addWidget(tickList_);
+    ticks_ = studentTickList(kChangeSectionWidth, this);
+    ticks_->setOnToggled([this](int row, bool on) {
+        // A re-ticked student goes to the end of the order sent.
+        const qint64 id = students_[std::size_t(row)].id;
+        ticked_.removeAll(id);
+        if (on)
+            ticked_.append(id);
+        refresh();
+    });
+    form()->addWidget(ticks_);
     to_ = new PickDropdown(QStringLiteral("To class and section"), kChangeSectionWidth);
     form()->addWidget(to_);
 
@@ -104,8 +111,7 @@ void ChangeSectionDialog::refresh()
     const bool busy = isBusy();
     from_->setEnabled(!busy);
     to_->setEnabled(!busy);
-    for (QCheckBox* tick : ticks_)
-        tick->setEnabled(!busy);
+    ticks_->setEnabled(!busy);
     cancel_->setEnabled(!busy || isHeld());
     move_->setEnabled(fromChoice_ && toChoice_ && fromChoice_->id != toChoice_->id && !ticked_.isEmpty() && !busy);
 }
@@ -131,9 +137,12 @@ QCoro::Task<void> ChangeSectionDialog::pickFrom(std::optional<ClassSectionOption
         // Every student starts ticked; the ticks are a set: a student listed twice is still
         // moved once.
         self->ticked_.clear();
+        QSet<qint64> seen;
         for (const StudentRow& row : self->students_)
-            if (!self->ticked_.contains(row.id))
+            if (!seen.contains(row.id)) {
+                seen.insert(row.id);
                 self->ticked_.append(row.id);
+            }
         self->showStudents();
         self->refresh();
     };
@@ -141,26 +150,7 @@ QCoro::Task<void> ChangeSectionDialog::pickFrom(std::optional<ClassSectionOption
     co_await loadStudents(from, kMovePage, true, show);
 }
 
-void ChangeSectionDialog::showStudents()
-{
-    clearTickRows(ticks_);
-    for (const StudentRow& row : students_) {
-        QCheckBox* tick = studentTick(row, QStringLiteral("move-"), this);
-        tick->setChecked(ticked_.contains(row.id));
-        const qint64 id = row.id;
-        connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
-            // A re-ticked student goes to the end of the order sent.
-            ticked_.removeAll(id);
-            if (on)
-                ticked_.append(id);
-            refresh();
-        });
-        tickColumn_->insertWidget(tickColumn_->count() - 1, tick);
-        tick->show();  // now, so that the list measures it
-        ticks_.append(tick);
-    }
-    fitTickRows(tickList_);
-}
+void ChangeSectionDialog::showStudents() { ticks_->setTicks(studentTicks(students_, ticked_)); }
 
 QCoro::Task<void> ChangeSectionDialog::save()
 {
@@ -204,8 +194,15 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     from_ = new PickDropdown(QStringLiteral("Class and section"), kBulkDeleteWidth);
     form()->addWidget(from_);
     form()->addWidget(studentsLine());
-    tickList_ = tickRowList(tickColumn_, this);
-    form()->addWidget(tickList_);
+    ticks_ = studentTickList(kBulkDeleteWidth, this);
+    ticks_->setOnToggled([this](int row, bool on) {
+        const qint64 id = students_[std::size_t(row)].id;
+        ticked_.removeAll(id);
+        if (on)
+            ticked_.append(id);
+        refresh();
+    });
+    form()->addWidget(ticks_);
     confirm_ = new AppTextField(QStringLiteral("Type DELETE to confirm"), 1, this);
     form()->addWidget(confirm_);
 
@@ -254,8 +251,7 @@ void BulkDeleteDialog::refresh()
     const bool busy = isBusy();
     const bool frozen = busy || result_.has_value();
     from_->setEnabled(!frozen);
-    for (QCheckBox* tick : ticks_)
-        tick->setEnabled(!frozen);
+    ticks_->setEnabled(!frozen);
     confirm_->setEnabled(!result_);
     close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
     close_->setEnabled(!busy);
@@ -291,25 +287,7 @@ QCoro::Task<void> BulkDeleteDialog::pickFrom(std::optional<ClassSectionOption> o
     co_await loadStudents(chosen, kDeletePage, false, show);
 }
 
-void BulkDeleteDialog::showStudents()
-{
-    clearTickRows(ticks_);
-    for (const StudentRow& row : students_) {
-        QCheckBox* tick = studentTick(row, QStringLiteral("del-"), this);
-        tick->setChecked(ticked_.contains(row.id));
-        const qint64 id = row.id;
-        connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
-            ticked_.removeAll(id);
-            if (on)
-                ticked_.append(id);
-            refresh();
-        });
-        tickColumn_->insertWidget(tickColumn_->count() - 1, tick);
-        tick->show();  // now, so that the list measures it
-        ticks_.append(tick);
-    }
-    fitTickRows(tickList_);
-}
+void BulkDeleteDialog::showStudents() { ticks_->setTicks(studentTicks(students_, ticked_)); }
 
 QCoro::Task<void> BulkDeleteDialog::remove()
 {

@@ -22,7 +22,6 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -50,8 +49,8 @@ public:
     PickDropdown* fromPicker() const { return from_; }
     PickDropdown* toPicker() const { return to_; }
     QProgressBar* loadingBar() const;
-    // The tick rows, in the students' order.
-    QList<QCheckBox*> ticks() const { return ticks_; }
+    // The students' ticks, in the students' order.
+    TickList* ticks() const { return ticks_; }
     const QList<qint64>& tickedIds() const { return ticked_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* moveButton() const { return move_; }
@@ -71,9 +70,7 @@ private:
     QList<qint64> ticked_;
 
     PickDropdown* from_;
-    QScrollArea* tickList_;
-    QVBoxLayout* tickColumn_;
-    QList<QCheckBox*> ticks_;
+    TickList* ticks_;
     PickDropdown* to_;
     QPushButton* cancel_;
     QPushButton* move_;
@@ -91,7 +88,7 @@ public:
 
     PickDropdown* classSectionPicker() const { return from_; }
     QProgressBar* loadingBar() const;
-    QList<QCheckBox*> ticks() const { return ticks_; }
+    TickList* ticks() const { return ticks_; }
     const QList<qint64>& tickedIds() const { return ticked_; }
     AppTextField* confirmField() const { return confirm_; }
     QLabel* deletedLabel() const { return deletedLine_; }
@@ -121,9 +118,7 @@ private:
     std::optional<BulkDeleteResult> result_;
 
     PickDropdown* from_;
-    QScrollArea* tickList_;
-    QVBoxLayout* tickColumn_;
-    QList<QCheckBox*> ticks_;
+    TickList* ticks_;
     AppTextField* confirm_;
     QLabel* deletedLine_;
     QLabel* keptLine_;

@@ -23,7 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -178,6 +178,12 @@ Json LookupsDialog::formWork() const
         work.push_back(text->text().toStdString());
     for (const QCheckBox* tick : formPage_->findChildren<QCheckBox*>())
         work.push_back(Json{tick->objectName().toStdString(), tick->isChecked()});
+    for (const TickList* ticks : formPage_->findChildren<TickList*>()) {
+        Json on = Json::array();
+        for (int row = 0; row < ticks->count(); ++row)
+            on.push_back(ticks->isTicked(row));
+        work.push_back(std::move(on));
+    }
     return work;
 }
 
@@ -269,40 +275,21 @@ QCoro::Task<void> LookupsDialog::loadStudents(ClassSectionOption option, int pag
     co_await studentsLine_->load(read, prefix);
 }
 
-QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* parent)
+TickList* studentTickList(int width, QWidget* parent)
 {
-    auto* tick = new QCheckBox(buttonText(row.name + QLatin1Char('\n') + row.registrationNo), parent);
-    tick->setObjectName(prefix + QString::number(row.id));
-    tick->setAccessibleName(row.name);
-    tick->setAccessibleDescription(row.registrationNo);
-    return tick;
+    auto* list = new TickList(QStringLiteral("Students"), width, parent);
+    list->setTallest(kTickListHeight);
+    return list;
 }
 
-void fitTickRows(QScrollArea* list)
+std::vector<TickList::Tick> studentTicks(const std::vector<StudentRow>& rows, const QList<qint64>& ticked)
 {
-    list->widget()->adjustSize();
-    list->setFixedHeight(std::min(list->widget()->sizeHint().height(), kTickListHeight));
-}
-
-QScrollArea* tickRowList(QVBoxLayout*& column, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rows = new QWidget;
-    column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch();
-    scroll->setWidget(rows);
-    fitTickRows(scroll);
-    return scroll;
-}
-
-void clearTickRows(QList<QCheckBox*>& ticks)
-{
-    for (QCheckBox* tick : ticks)
-        delete tick;
-    ticks.clear();
+    const QSet<qint64> on(ticked.cbegin(), ticked.cend());
+    std::vector<TickList::Tick> ticks;
+    ticks.reserve(rows.size());
+    for (const StudentRow& row : rows)
+        ticks.push_back({.text = row.name, .on = on.contains(row.id), .description = row.registrationNo});
+    return ticks;
 }
 
 QLabel* dialogNote(const QString& text, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/record_dialog.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/tick_list.h"
 
 #include <QList>
 #include <QString>
@@ -21,12 +22,10 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -128,15 +127,12 @@ private:
     PageStart pageStart_{this, [this] { start(); }};
 };
 
-// One tick row of a student: the name over the registration number, named `prefix` and the
-// student id.
-QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* parent);
-// A scrolling column for tick rows; `column` receives the layout the rows go in (before its
-// closing stretch). fitTickRows gives it the height of its rows, up to a limit.
-QScrollArea* tickRowList(QVBoxLayout*& column, QWidget* parent);
-void fitTickRows(QScrollArea* list);
-// Deletes the rows and empties the list of them.
-void clearTickRows(QList<QCheckBox*>& ticks);
+// The ticks of a class-section's students, a row each (the name over the registration number),
+// painted over a model, so that a class of thousands costs what is in sight; as tall as its
+// rows up to a limit, past which it scrolls.
+TickList* studentTickList(int width, QWidget* parent);
+// The students' ticks: each on where its id is in `ticked`.
+std::vector<TickList::Tick> studentTicks(const std::vector<StudentRow>& rows, const QList<qint64>& ticked);
 
 // A note in small muted text.
 QLabel* dialogNote(const QString& text, QWidget* parent);

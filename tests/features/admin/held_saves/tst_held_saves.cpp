@@ -473,7 +473,7 @@ void moveFirstClassSection(QWidget* page)
     FieldComboBox* from = dialog->fromPicker()->comboBox();
     from->setCurrentIndex(0);
     Q_EMIT from->activated(0);
-    QTRY_VERIFY(!dialog->ticks().isEmpty());
+    QTRY_VERIFY(dialog->ticks()->count() > 0);
     FieldComboBox* to = dialog->toPicker()->comboBox();
     to->setCurrentIndex(1);
     Q_EMIT to->activated(1);

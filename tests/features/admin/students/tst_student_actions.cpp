@@ -14,8 +14,8 @@
 #include "support/test_theme.h"
 #include "support/under_way.h"
 #include "support/fake_shell.h"
+#include "support/tick_list_keys.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -28,6 +28,8 @@ using namespace zorvane;
 using namespace zorvane::fake;
 using namespace zorvane::testing;
 using zorvane::testing::runTask;
+using zorvane::testing::tickRowOf;
+using zorvane::testing::toggleTick;
 
 
 namespace {
@@ -67,10 +69,8 @@ QList<qint64> idsOf(const Json& list)
     return ids;
 }
 
-QCheckBox* tickOf(QWidget* dialog, const QString& name)
-{
-    return dialog->findChild<QCheckBox*>(name);
-}
+// The registration number a tick of the student `id` reads under the name.
+QString registration(int id) { return QString("R-%1").arg(id); }
 
 }  // namespace
 
@@ -125,13 +125,13 @@ private slots:
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
         choose(dialog->fromPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
         QCOMPARE(dialog->tickedIds(), (QList<qint64>{1, 2, 3}));  // all ticked, in the students' order
         QCOMPARE(listRequests().first().queryPairs(),
                  (Pairs{{"classId", "4"}, {"sectionId", "1"}, {"page", "1"}, {"pageSize", "500"}}));
 
-        toggle(tickOf(dialog, "move-1"));
-        toggle(tickOf(dialog, "move-1"));  // a re-tick goes last
+        toggleTick(dialog->ticks(), registration(1));
+        toggleTick(dialog->ticks(), registration(1));  // a re-tick goes last
         choose(dialog->toPicker(), "Grade 7 - A");
         QVERIFY(dialog->moveButton()->isEnabled());
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
@@ -159,12 +159,12 @@ private slots:
         choose(dialog->fromPicker(), "Grade 5 - A");
         choose(dialog->fromPicker(), "Grade 5 - A");
         QTRY_COMPARE(listRequests().size(), 2);
-        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
         // Wait until the earlier, slower answer has come in too.
         server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(400));
         QVERIFY(runTask(api().getMap("ping")).ok());
         QCoreApplication::processEvents();
-        QCOMPARE(dialog->ticks().size(), 3);
+        QCOMPARE(dialog->ticks()->count(), 3);
         QCOMPARE(dialog->tickedIds(), (QList<qint64>{1, 2, 3}));
         choose(dialog->toPicker(), "Grade 7 - A");
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
@@ -178,13 +178,13 @@ private slots:
     {
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         choose(dialog->fromPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
         choose(dialog->toPicker(), "Grade 5 - A");
         QVERIFY(!dialog->moveButton()->isEnabled());
         choose(dialog->toPicker(), "Grade 5 - C");
         QVERIFY(dialog->moveButton()->isEnabled());
-        for (QCheckBox* tick : dialog->ticks())
-            toggle(tick);
+        for (int id = 1; id <= 3; ++id)
+            toggleTick(dialog->ticks(), registration(id));
         QVERIFY(dialog->tickedIds().isEmpty());
         QVERIFY(!dialog->moveButton()->isEnabled());
     }
@@ -197,7 +197,7 @@ private slots:
         });
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         choose(dialog->fromPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 520);
+        QTRY_COMPARE(dialog->ticks()->count(), 520);
         QCOMPARE(dialog->tickedIds().size(), 520);
         QCOMPARE(listRequests().size(), 2);
         QCOMPARE(listRequests().last().queryValue("page"), QString("2"));
@@ -208,8 +208,8 @@ private slots:
         server->onAdmin("POST", "students/change-section", FakeReply::json(422, Json{{"error", "That section is full."}}));
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         choose(dialog->fromPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
-        toggle(tickOf(dialog, "move-2"));
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
+        toggleTick(dialog->ticks(), registration(2));
         choose(dialog->toPicker(), "Grade 7 - A");
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->errorLabel()->text(), QString("That section is full."));
@@ -228,13 +228,13 @@ private slots:
         QLabel* failure = nullptr;
         QTRY_VERIFY((failure = dialog->findChild<ChoiceFailure*>()->messageLabel()) && failure->isVisible());
         QCOMPARE(failure->text(), QString("The students could not be loaded. Down for upkeep."));
-        QVERIFY(dialog->ticks().isEmpty());
+        QVERIFY((dialog->ticks()->count() == 0));
         QVERIFY(!dialog->loadingBar()->isVisible());
         choose(dialog->toPicker(), "Grade 7 - A");
         QVERIFY(!dialog->moveButton()->isEnabled());
 
         QTest::mouseClick(dialog->findChild<ChoiceFailure*>()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
         QVERIFY(!failure->isVisible());
         QVERIFY(dialog->moveButton()->isEnabled());
     }
@@ -257,9 +257,9 @@ private slots:
         QFETCH(bool, enabled);
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         choose(dialog->classSectionPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
         QVERIFY(dialog->tickedIds().isEmpty());  // nothing ticked after loading
-        toggle(tickOf(dialog, "del-2"));
+        toggleTick(dialog->ticks(), registration(2));
         QTest::keyClicks(dialog->confirmField()->lineEdit(), typed);
         QCOMPARE(dialog->deleteButton()->isEnabled(), enabled);
     }
@@ -291,11 +291,11 @@ private slots:
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
         choose(dialog->classSectionPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
         QCOMPARE(listRequests().first().queryValue("pageSize"), QString("200"));
-        toggle(tickOf(dialog, "del-3"));
-        toggle(tickOf(dialog, "del-1"));
-        toggle(tickOf(dialog, "del-2"));
+        toggleTick(dialog->ticks(), registration(3));
+        toggleTick(dialog->ticks(), registration(1));
+        toggleTick(dialog->ticks(), registration(2));
         QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
 
@@ -310,7 +310,7 @@ private slots:
         // The outcome stays: no more deleting, choosing or ticking.
         QVERIFY(!dialog->deleteButton()->isVisible());
         QVERIFY(!dialog->classSectionPicker()->isEnabled());
-        QVERIFY(!tickOf(dialog, "del-1")->isEnabled());
+        QVERIFY(!dialog->ticks()->isEnabled());
         QVERIFY(!dialog->confirmField()->isEnabled());
         QCOMPARE(dialog->closeButton()->text(), QString("Close"));
 
@@ -325,8 +325,8 @@ private slots:
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         QSignalSpy finished(dialog, &QDialog::finished);
         choose(dialog->classSectionPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
-        toggle(tickOf(dialog, "del-1"));
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
+        toggleTick(dialog->ticks(), registration(1));
         QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->errorLabel()->text(), QString("Not allowed."));
@@ -353,15 +353,15 @@ private slots:
         server->onAdmin("POST", "students/bulk-delete", FakeReply::drop());
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         choose(dialog->classSectionPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
-        toggle(tickOf(dialog, "del-1"));
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
+        toggleTick(dialog->ticks(), registration(1));
         QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
         server->onAdmin("GET", "students", FakeReply::json(200, page(2, 2, 2)));
         const qsizetype readsBefore = listRequests().size();
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         QTRY_COMPARE(listRequests().size(), readsBefore + 1);
-        QTRY_COMPARE(dialog->ticks().size(), 2);
-        QVERIFY(!tickOf(dialog, "del-1"));
+        QTRY_COMPARE(dialog->ticks()->count(), 2);
+        QCOMPARE(tickRowOf(dialog->ticks(), registration(1)), -1);
         QVERIFY(dialog->errorLabel()->text().endsWith("it may or may not have been saved. Reload and check before saving again."));
         QVERIFY(!dialog->findChild<QPushButton*>("reloadAndCheck"));
         QVERIFY(!dialog->result());
@@ -378,12 +378,12 @@ private slots:
         auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
         choose(dialog->classSectionPicker(), "Grade 5 - A");
         choose(dialog->classSectionPicker(), "Grade 7 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 2);
+        QTRY_COMPARE(dialog->ticks()->count(), 2);
         server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(500));
         QVERIFY(runTask(api().getMap("ping")).ok());
         QCoreApplication::processEvents();
-        QCOMPARE(dialog->ticks().size(), 2);
-        QVERIFY(tickOf(dialog, "del-40"));
+        QCOMPARE(dialog->ticks()->count(), 2);
+        QVERIFY(tickRowOf(dialog->ticks(), registration(40)) >= 0);
     }
 
     // ---- Re-admit ----------------------------------------------------------------------------------

@@ -23,7 +23,9 @@
 #include "support/under_way.h"
 #include "support/fake_shell.h"
 
-#include <QCheckBox>
+#include "shared/admin_ui/tick_list.h"
+
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,10 +495,11 @@ private slots:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isFormShown());
         choose(dialog->classSectionPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->ticks().size(), 3);
-        QCheckBox* tick = dialog->ticks().first();
-        tick->setFocus();
-        QTest::keyClick(tick, Qt::Key_Space);
+        QTRY_COMPARE(dialog->ticks()->count(), 3);
+        TickList* ticks = dialog->ticks();
+        ticks->setFocus();
+        ticks->setCurrentIndex(ticks->model()->index(0, 0));
+        QTest::keyClick(ticks, Qt::Key_Space);
         QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->deletedLabel()->text(), QString("1 student(s) deleted."));
