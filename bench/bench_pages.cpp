@@ -5,7 +5,9 @@
 // client's work is counted; CPU time of the window's thread between ticks of a 1 ms timer, so
 // that a busy machine, which takes the thread away between ticks, does not lengthen a stretch.
 //
-//   bench_pages [--rows=N] [--only=LOCATION]... [--no-check]
+//   bench_pages [--rows=N] [--width=PX] [--only=LOCATION]... [--no-check]
+//
+// --width opens the window that wide (1440 unless told; below 640 the lists are cards).
 //
 // Fails when a page is held 100 ms or more at a stretch (where the idle loop's own widest
 // stretch is well inside that, bench/bench_judge.h), or does not settle.
@@ -198,11 +200,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::size_t rows = 8000;
+    int width = 1440;
     bool check = true;
     QStringList only;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             rows = std::size_t(std::max(1, std::atoi(argv[i] + 7)));
+        else if (std::strncmp(argv[i], "--width=", 8) == 0)
+            width = std::max(320, std::atoi(argv[i] + 8));
         else if (std::strncmp(argv[i], "--only=", 7) == 0)
             only << QString::fromUtf8(argv[i] + 7);
         else if (std::strcmp(argv[i], "--no-check") == 0)
@@ -213,7 +218,7 @@ int main(int argc, char** argv)
 
     SchoolThread school(rows);
     AdminApp root(std::make_shared<MemoryStore>());
-    root.resize(1440, 900);
+    root.resize(width, 900);
     root.show();
     const auto fail = [](const char* what) {
         std::fprintf(stderr, "bench_pages: %s\n", what);
@@ -258,7 +263,7 @@ int main(int argc, char** argv)
     pages += testing::pagesOpenedFromPages();
     school.setLong(true);
     const double idle = bench::idleHold();
-    std::printf("every page opened over %zu records in every list (idle loop: %.2f ms at most)\n", rows, idle);
+    std::printf("every page opened over %zu records in every list, %d px wide (idle loop: %.2f ms at most)\n", rows, width, idle);
     struct Held {
         QString page;
         double ms;

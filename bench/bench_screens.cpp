@@ -1659,7 +1659,7 @@ double rolePrivileges(int rows, bool held)
     const Setup privileges = [rows](FakeServer& server) {
         Json items = Json::array();
         for (int i = 0; i < rows; ++i)
-            items.push_back(Json{{"id", 1 + i}, {"controller", "Controller " + std::to_string(i * 8 / std::max(1, rows))},
+            items.push_back(Json{{"id", 1 + i}, {"controller", "Controller " + std::to_string(i / 4)},
                                  {"displayText", "Privilege " + std::to_string(i)}, {"allow", i % 2 == 0}});
         server.onAdmin("GET", "privileges/roles",
                        FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "t"}, {"name", "Teacher"}}})}}));

@@ -259,7 +259,15 @@ bool CardDelegate::settle(int row, int width) const
     int& height = heights_[std::size_t(row)];
     const bool changed = height != 0 && height != slot->height;
     height = slot->height;
+    // A card measured exactly is one in sight or about to be: its controls are made now.
+    static_cast<CardListView*>(view_)->cardSettled(row);
     return changed;
+}
+
+void CardDelegate::forget(int row) const
+{
+    if (row >= 0 && std::size_t(row) < cache_.size())
+        cache_[std::size_t(row)].reset();
 }
 
 int CardDelegate::cardHeight(int row, int width) const
@@ -277,6 +285,9 @@ int CardDelegate::cardHeight(int row, int width) const
             ++exactPrefix_;
             exactPrefixHeight_ += heights_[std::size_t(row)] + kPhoneCardGap;
         }
+    } else if (model_->tableData().rows.madeWhenAsked() && !model_->tableData().rows.isAtHand(std::size_t(row))
+               && exactPrefix_ > 0) {
+        heights_[std::size_t(row)] = std::max(1, exactPrefixHeight_ / exactPrefix_ - kPhoneCardGap);
     } else {
         heights_[std::size_t(row)] = layoutCard(plan_, width, estimatesFor(row)).height;
     }

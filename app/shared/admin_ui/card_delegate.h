@@ -64,6 +64,9 @@ public:
     }
     // Forgets the measured cards (rows, fonts or plan changed).
     void invalidate();
+    // Forgets how one card was measured (its controls were made since): it is measured again
+    // when next laid out or painted.
+    void forget(int row) const;
     const CardPlan& plan() const { return plan_; }
     void setTappable(std::function<bool(int row)> tappable) { tappable_ = std::move(tappable); }
     bool isTappable(int row) const { return tappable_ && tappable_(row); }
@@ -82,7 +85,8 @@ public:
     // Lists up to this many rows measure every card exactly. Longer lists measure exactly the
     // cards of the first window height and those that come into view; the others are laid out
     // with heights estimated from character advances (no text shaping), which are almost
-    // always the exact ones.
+    // always the exact ones; a row made only when asked for, and not yet made, is laid out as
+    // tall as the cards measured so far on average, so that laying out thousands makes none.
     static constexpr int kExactRows = 200;
 
 private:

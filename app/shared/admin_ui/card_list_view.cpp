@@ -70,11 +70,59 @@ void CardListView::releaseWidgets()
             widget->deleteLater();
         }
     widgets_.clear();
+    settled_.clear();
 }
 
 void CardListView::rebuild()
 {
     releaseWidgets();
+    settled_.clear();
+    // The cards are measured as they are laid out: those measured exactly (the first window
+    // height, the cards in sight) get their controls, and are measured again with them.
+    delegate_->invalidate();
+    doItemsLayout();
+    makeSettledControls();
+    fitHeight();
+    rowButtons_.reset();
+    placeWidgets();
+}
+
+void CardListView::cardSettled(int row)
+{
+    settled_.push_back(row);
+    if (std::exchange(makeQueued_, true))
+        return;
+    const QPointer<CardListView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->makeQueued_)
+                return;
+            if (self->makeSettledControls()) {
+                self->rowButtons_.reset();  // chained again
+                self->placeWidgets();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool CardListView::makeSettledControls()
+{
+    makeQueued_ = false;
+    bool made = false;
+    // Making a control may measure a card again, which comes back here: taken first.
+    const std::vector<int> rows = std::exchange(settled_, {});
+    for (int row : rows)
+        if (row >= 0 && row < model_->rowCount() && makeControls(row)) {
+            // Measured without its controls: measured again with them.
+            delegate_->forget(row);
+            made = true;
+        }
+    return made;
+}
+
+bool CardListView::makeControls(int row)
+{
     const TableData& data = model_->tableData();
     const CardPlan& plan = delegate_->plan();
     std::vector<int> shown = plan.pairs;
@@ -82,26 +130,23 @@ void CardListView::rebuild()
         shown.push_back(*plan.title);
     shown.insert(shown.end(), plan.titleActions.begin(), plan.titleActions.end());
     shown.insert(shown.end(), plan.bottom.begin(), plan.bottom.end());
-    for (int row = 0; row < int(data.rows.size()); ++row)
-        for (int column : shown) {
-            const TableCell& cell = data.cell(row, column);
-            if (!cell.widget && !cell.editor && !cell.ticked)
-                continue;
-            if (QWidget* control = cell.widget   ? cell.widget()
-                                   : cell.editor ? cell.editor(viewport())
-                                                 : tickBox(cell, viewport())) {
-                control->setParent(viewport());
-                control->show();
-                widgets_[{row, column}] = control;
-            }
+    bool made = false;
+    for (int column : shown) {
+        if (widgets_.count({row, column}))
+            continue;
+        const TableCell& cell = data.cell(row, column);
+        if (!cell.widget && !cell.editor && !cell.ticked)
+            continue;
+        if (QWidget* control = cell.widget   ? cell.widget()
+                               : cell.editor ? cell.editor(viewport())
+                                             : tickBox(cell, viewport())) {
+            control->setParent(viewport());
+            control->show();
+            widgets_[{row, column}] = control;
+            made = true;
         }
-    // Cards measured before their controls existed (when the window became narrow) are
-    // measured again with them.
-    delegate_->invalidate();
-    doItemsLayout();
-    fitHeight();
-    rowButtons_.reset();
-    placeWidgets();
+    }
+    return made;
 }
 
 void CardListView::chainControls()
@@ -134,7 +179,14 @@ void CardListView::chainControls()
     };
     if (iconRow < 0 || iconRow >= rows)
         placeIcons([](std::size_t) { return true; });
-    for (int row = 0; row < rows; ++row) {
+    // The cards with controls (those seen), and the one with the icon buttons, in order.
+    std::vector<int> withControls;
+    for (const auto& [key, widget] : widgets_)
+        if (withControls.empty() || withControls.back() != key.first)
+            withControls.push_back(key.first);
+    if (iconRow >= 0 && iconRow < rows && !std::binary_search(withControls.begin(), withControls.end(), iconRow))
+        withControls.insert(std::lower_bound(withControls.begin(), withControls.end(), iconRow), iconRow);
+    for (int row : withControls) {
         for (int column : reading) {
             if (QWidget* control = cellWidget(row, column))
                 controls.push_back(control);

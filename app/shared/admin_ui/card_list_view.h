@@ -21,6 +21,9 @@ public:
     void setOnCheck(std::function<void(int, bool)> onCheck) { onCheck_ = std::move(onCheck); }
     void rebuild();
     void releaseWidgets();
+    // A card was measured exactly (it is in sight, or about to be): the controls its cells ask
+    // for are made in the next turn, so that a list of thousands makes those of the cards seen.
+    void cardSettled(int row);
     QWidget* cellWidget(int row, int cellColumn) const;
     // The rectangle of a card, and of parts of it, in viewport coordinates.
     QRect cardRect(int row) const;
@@ -51,6 +54,9 @@ private:
     // A card's height turned out different from its estimate: lay the list out again soon.
     void heightSettled();
     void placeWidgets();
+    // Makes the controls of the cards measured since the last time; true when one was made.
+    bool makeSettledControls();
+    bool makeControls(int row);
     void placeRowButtons();
     // The view, then the current card's icon buttons, then the controls of the cards.
     void chainControls();
@@ -62,6 +68,8 @@ private:
     std::function<void(int)> onCardTap_;
     std::function<void(int, bool)> onCheck_;
     std::map<std::pair<int, int>, QPointer<QWidget>> widgets_;
+    std::vector<int> settled_;  // cards measured whose controls are still to be made
+    bool makeQueued_ = false;
     RowActionButtons rowButtons_;
     QPersistentModelIndex pressed_;
     bool deferFit_ = false;
