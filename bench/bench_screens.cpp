@@ -1652,8 +1652,8 @@ double reportTiles(int rows, bool held)
                                          });
 }
 
-// Privileges opened on a role of `rows` privileges, under eight controllers (the sections of
-// the page: a heading and a table each).
+// Privileges opened on a role of `rows` privileges, under eight controllers (a heading line
+// each).
 double rolePrivileges(int rows, bool held)
 {
     const Setup privileges = [rows](FakeServer& server) {
@@ -1668,10 +1668,11 @@ double rolePrivileges(int rows, bool held)
     return pageOpened<AuthenticationsScreen>(privileges, new AuthenticationsScreen, held, [rows](AuthenticationsScreen* screen) {
         if (!screen->hasRows())
             return false;
+        // Every privilege, under its controller's heading line.
         int shown = 0;
         for (const GridTable* table : screen->findChildren<GridTable*>())
             shown += table->rowCount();
-        return shown == rows;
+        return shown >= rows + std::min(rows, 8);
     });
 }
 

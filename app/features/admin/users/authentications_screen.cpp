@@ -18,7 +18,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMetaObject>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,34 +34,6 @@ namespace zorvane {
 namespace {
 
 constexpr double kPrivilegeRoleWidth = 300;
-constexpr std::size_t kPrivilegeRowsATurn = 1000;
-constexpr int kPrivilegeHeadingInset = 8;  // around a heading bar's text, and under its table
-
-// The full-width bar that heads one controller's privileges, on the outline-variant colour
-// of the theme in force.
-class PrivilegeHeading : public QLabel {
-public:
-    explicit PrivilegeHeading(const QString& text) : QLabel(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        QFont bold = font();
-        bold.setBold(true);
-        setFont(bold);
-        setContentsMargins(kPrivilegeHeadingInset, kPrivilegeHeadingInset, kPrivilegeHeadingInset,
-                           kPrivilegeHeadingInset);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colorOf(ColorRole::OutlineVariant));
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
-
 // Sets the flag of `id`: a known id keeps its place, a new one goes last.
 void privilegePut(IdFlags& flags, qint64 id, bool allow)
 {
@@ -180,11 +151,17 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     noRoles_->setTextFormat(Qt::PlainText);
     setTextColor(noRoles_, ColorRole::Muted);
     column->addWidget(noRoles_);
+    // One table of every controller's privileges, each under its controller's heading line:
+    // its lines are made when shown, so that a role of thousands of privileges under hundreds
+    // of controllers is laid out in the time of the lines in sight.
     sections_ = new QWidget;
     sections_->setObjectName(QStringLiteral("privilegeSections"));
-    sectionsColumn_ = new QVBoxLayout(sections_);
-    sectionsColumn_->setContentsMargins(0, 0, 0, 0);
-    sectionsColumn_->setSpacing(0);
+    auto* sectionsColumn = new QVBoxLayout(sections_);
+    sectionsColumn->setContentsMargins(0, 0, 0, 0);
+    sectionsColumn->setSpacing(0);
+    table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Allow")}, QString());
+    table_->hide();
+    sectionsColumn->addWidget(table_);
     column->addWidget(sections_);
 
     save_ = filledSaveButton(QStringLiteral("Save"));
@@ -284,79 +261,57 @@ TableCell AuthenticationsScreen::allowCell(QPointer<AuthenticationsScreen> self,
         if (!self)
             return;
         self->setFlag(id, now);
+        self->shown_.insert(id, now);
         if (table)
             table->setCell(row, 1, allowCell(self, table, row, id, text, now));
     });
 }
 
-void AuthenticationsScreen::clearSections()
-{
-    // A section still to come belongs to the rows shown before.
-    ++sectionsShown_;
-    while (QLayoutItem* item = sectionsColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 void AuthenticationsScreen::showRows()
 {
-    clearSections();
-    if (!rows_)
+    if (!rows_ || rows_->empty()) {
+        table_->setRows({});
+        table_->hide();
+        shown_.clear();
         return;
-    // Sections in the order each controller first appears; rows keep their order inside.
-    // The rows are told by their place, not copied into their groups.
-    auto sections = std::make_shared<Sections>();
+    }
+    // Controllers in the order each first appears, each heading its privileges in the order
+    // read. The rows are told by their place, not copied into their groups.
+    std::vector<std::pair<QString, std::vector<std::size_t>>> groups;
     QHash<QString, std::size_t> places;
     for (std::size_t at = 0; at < rows_->size(); ++at) {
         const QString controller = asText(member((*rows_)[at], "controller"));
         auto place = places.constFind(controller);
         if (place == places.constEnd()) {
-            place = places.insert(controller, sections->groups.size());
-            sections->groups.push_back({controller, {}});
+            place = places.insert(controller, groups.size());
+            groups.push_back({controller, {}});
         }
-        sections->groups[*place].second.push_back(at);
+        groups[*place].second.push_back(at);
     }
-    sections->flags = flagsById(current_);
-    showSection(sectionsShown_, sections, 0);
-}
-
-// Lays out sections from `at` on, about a thousand rows' worth, and the next ones in the turn
-// after, so that a role of thousands of privileges never holds the window for all of their
-// tables at once.
-void AuthenticationsScreen::showSection(int shown, std::shared_ptr<const Sections> sections, std::size_t at)
-{
-    const QPointer<AuthenticationsScreen> self(this);
-    std::size_t laid = 0;
-    for (; laid < kPrivilegeRowsATurn && at < sections->groups.size(); ++at) {
-        if (shown != sectionsShown_ || !rows_)
-            return;
-        const auto& [controller, group] = sections->groups[at];
-        sectionsColumn_->addWidget(new PrivilegeHeading(QStringLiteral("Parent: ") + controller));
-        auto* table = new GridTable({QStringLiteral("Description"), QStringLiteral("Allow")});
-        const QPointer<GridTable> into(table);
-        std::vector<GridTable::Row> cells;
-        cells.reserve(group.size());
-        int index = 0;
+    auto lines = std::make_shared<std::vector<Line>>();
+    lines->reserve(rows_->size() + groups.size());
+    for (const auto& [controller, group] : groups) {
+        lines->push_back({QStringLiteral("Parent: ") + controller, 0, true});
         for (const std::size_t place : group) {
             const Json& row = (*rows_)[place];
-            const qint64 id = asInt(member(row, "id"));
-            const QString text = asText(member(row, "displayText"));
-            cells.push_back({text, allowCell(self, into, index++, id, text, sections->flags.value(id, false))});
+            lines->push_back({asText(member(row, "displayText")), asInt(member(row, "id")), false});
         }
-        table->setRows(std::move(cells));
-        sectionsColumn_->addWidget(table);
-        sectionsColumn_->addSpacing(kPrivilegeHeadingInset);
-        laid += group.size();
     }
-    if (at < sections->groups.size())
-        QMetaObject::invokeMethod(
-            this,
-            [self, shown, sections, at] {
-                if (self)
-                    self->showSection(shown, sections, at);
-            },
-            Qt::QueuedConnection);
+    shown_ = flagsById(current_);
+    const QPointer<AuthenticationsScreen> self(this);
+    const QPointer<GridTable> into(table_);
+    const std::shared_ptr<const std::vector<Line>> shownLines = std::move(lines);
+    table_->setRowSource(int(shownLines->size()), [self, into, shownLines](int index) -> GridTable::Row {
+        const Line& line = (*shownLines)[std::size_t(index)];
+        if (line.heading) {
+            TableCell heading(line.text);
+            heading.strong = true;
+            return {heading, TableCell()};
+        }
+        const bool on = self && self->shown_.value(line.id, false);
+        return {TableCell(line.text), allowCell(self, into, index, line.id, line.text, on)};
+    });
+    table_->show();
 }
 
 QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
@@ -395,10 +350,11 @@ QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
         self->rows_ = rows;
         self->loaded_ = rows ? flagsOfRows(*rows) : IdFlags{};
         self->current_ = self->loaded_;
-        // The sections shown go at once; the role's are laid out in the turn after, so that a
+        // The lines shown go at once; the role's are laid out in the turn after, so that a
         // role of thousands of privileges never holds the window for their read and their
-        // sections together.
-        self->clearSections();
+        // lines together.
+        self->table_->setRows({});
+        self->table_->hide();
         QMetaObject::invokeMethod(
             self,
             [self] {

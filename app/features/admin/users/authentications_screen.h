@@ -60,15 +60,13 @@ private:
     void chooseRole(const QString& roleId);
     void setFlag(qint64 id, bool allow);
     void refresh();
-    // The rows of each controller, by their place in the rows read, and the flags as they
-    // stood when the sections began.
-    struct Sections {
-        std::vector<std::pair<QString, std::vector<std::size_t>>> groups;
-        QHash<qint64, bool> flags;
+    // One line of the privileges' table: a controller's heading, or a privilege under it.
+    struct Line {
+        QString text;
+        qint64 id = 0;
+        bool heading = false;
     };
-    void clearSections();
     void showRows();
-    void showSection(int shown, std::shared_ptr<const Sections> sections, std::size_t at);
     // The tick of a privilege's row showing `on`; a press sets the flag and shows it on that row alone.
     static TableCell allowCell(QPointer<AuthenticationsScreen> self, QPointer<GridTable> table, int row, qint64 id,
                                QString text, bool on);
@@ -87,8 +85,9 @@ private:
     QPushButton* save_;
     QLabel* noRoles_;
     QWidget* sections_;
-    QVBoxLayout* sectionsColumn_;
-    int sectionsShown_ = 0;  // counts the sections cleared: a section of rows cleared since comes no more
+    GridTable* table_;
+    // The flags as the lines show them: as loaded, and each tick since.
+    QHash<qint64, bool> shown_;
     PageStart pageStart_{this, api_, [this] { start(); }};
 };
 

@@ -464,22 +464,31 @@ void fillForms(QWidget* scope, bool& changed)
             changed = true;
         }
     }
+    // The first line with a tick (a heading line above the lines has none).
+    const auto firstTicked = [](const tables::CellTableModel* model) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                if (model->index(row, column).data(Qt::CheckStateRole).isValid())
+                    return row;
+        return 0;
+    };
     // The lines a page acts on (students, employees, classes): the first line's ticks that are
     // off turned on.
     for (tables::CellTableView* view : scope->findChildren<tables::CellTableView*>()) {
         auto* model = qobject_cast<tables::CellTableModel*>(view->model());
         if (!shown(view) || insideDialog(view, scope) || !model || model->rowCount() == 0)
             continue;
+        const int line = firstTicked(model);
         for (int column = 0; column < model->columnCount(); ++column) {
-            const QModelIndex cell = model->index(0, column);
+            const QModelIndex cell = model->index(line, column);
             if (cell.data(Qt::CheckStateRole).isValid() && cell.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked
                 && (model->flags(cell) & Qt::ItemIsEnabled) && (model->flags(cell) & Qt::ItemIsUserCheckable)
                 && !turnedOver().contains(QPersistentModelIndex(cell))) {
                 model->setData(cell, Qt::Checked, Qt::CheckStateRole);
                 // A tick whose cell answers only the keys: Space on it.
-                if (model->index(0, column).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked) {
+                if (model->index(line, column).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Unchecked) {
                     view->setFocus();
-                    view->setCurrentIndex(model->index(0, column));
+                    view->setCurrentIndex(model->index(line, column));
                     QTest::keyClick(view, Qt::Key_Space);
                 }
                 changed = true;
@@ -492,8 +501,9 @@ void fillForms(QWidget* scope, bool& changed)
         auto* model = qobject_cast<tables::CellTableModel*>(view->model());
         if (changed || !shown(view) || insideDialog(view, scope) || !model || model->rowCount() == 0)
             continue;
+        const int line = firstTicked(model);
         for (int column = 0; column < model->columnCount() && !changed; ++column) {
-            const QModelIndex cell = model->index(0, column);
+            const QModelIndex cell = model->index(line, column);
             const QVariant was = cell.data(Qt::CheckStateRole);
             if (!was.isValid() || !(model->flags(cell) & Qt::ItemIsEnabled))
                 continue;
@@ -502,10 +512,10 @@ void fillForms(QWidget* scope, bool& changed)
             // A tick that only chose the line (no change of the record): put back, the next one.
             if (UnsavedEdits::in(scope)) {
                 changed = true;
-                turnedOver() << QPersistentModelIndex(model->index(0, column));
+                turnedOver() << QPersistentModelIndex(model->index(line, column));
             }
             else
-                model->setData(model->index(0, column), state, Qt::CheckStateRole);
+                model->setData(model->index(line, column), state, Qt::CheckStateRole);
         }
     }
     // Chips to choose from (the months to book) of which none is chosen: the first.

@@ -87,12 +87,18 @@ class AuthenticationsScreenTest : public QObject {
         (void)QTest::qWaitFor([&] { return (found = shownBox(text)).has_value(); });
         return found;
     }
+    // The controllers' heading lines shown: the lines without a tick.
     QStringList headings()
     {
         QStringList texts;
-        for (QLabel* label : screen->findChildren<QLabel*>())
-            if (label->text().startsWith("Parent: ") && label->isVisible())
-                texts << label->text();
+        for (GridTable* table : screen->findChildren<GridTable*>()) {
+            if (!table->isVisible())
+                continue;
+            const QAbstractItemModel* model = table->table()->tableView()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (!model->index(row, 1).data(Qt::CheckStateRole).isValid())
+                    texts << model->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        }
         return texts;
     }
     QPushButton* saveButton() { return screen->findChild<QPushButton*>("privilegesSave"); }
@@ -126,10 +132,12 @@ private slots:
         QVERIFY(!box("Edit students")->isChecked());  // the text "true" is no flag
         QVERIFY(!box("Waive fines")->isChecked());    // nor is 1
         QVERIFY(!saveButton()->isEnabled());
-        // Each section keeps its controller's rows in reply order.
+        // Each controller's heading line over its rows in reply order.
         const auto tables = screen->findChildren<GridTable*>();
-        QCOMPARE(tables.size(), 3);
-        QCOMPARE(columnTexts(tables.at(0), 0), QStringList({"View students", "Edit students"}));
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(columnTexts(tables.at(0), 0),
+                 QStringList({"Parent: Students", "View students", "Edit students", "Parent: Fees", "Collect fees",
+                              "Waive fines", "Parent: ", "Loose"}));
         QCOMPARE(tables.at(0)->headers(), QStringList({"Description", "Allow"}));
     }
 
