@@ -71,8 +71,10 @@ public:
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(QPen(colorOf(ColorRole::Primary), kFocusPen));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(option.rect).adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
-                                     kFocusRadius, kFocusRadius);
+            const QRectF outline = QRectF(option.rect.marginsRemoved(list_->lines_.focusMargins))
+                                       .adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+            const int radius = list_->lines_.focusRadius > 0 ? list_->lines_.focusRadius : kFocusRadius;
+            painter->drawRoundedRect(outline, radius, radius);
             painter->restore();
         }
     }
@@ -345,6 +347,8 @@ LineList::Lines entryLines(const std::shared_ptr<const std::vector<EntryCardList
                          kEntryIcon, kEntryIcon);
         materialIcon(entry.icon, ColorRole::OnSurface, kEntryIcon).paint(&painter, icon);
     };
+    painted.focusMargins = QMargins(0, 0, 0, gap);
+    painted.focusRadius = Metrics::cardRadius;
     painted.tip = [entries, gap](int row, const QRect& line) {
         const QString& title = (*entries)[std::size_t(row)].title;
         return entryTitleCut(title, line, gap) ? title : QString();

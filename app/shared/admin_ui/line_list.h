@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
         // What a pointer resting on line `row`, standing at `line`, shows as plain text (the
         // whole of a text the line shows cut); none or empty: no tooltip.
         std::function<QString(int row, const QRect& line)> tip{};
+        // Where the focus outline of the current line stands inside the line, and its corners'
+        // radius (0: the kit's own).
+        QMargins focusMargins{};
+        int focusRadius = 0;
     };
 
     // `lineHeight` is asked again after every theme change.
