@@ -853,8 +853,9 @@ private:
 
     void watch()
     {
-        // A long answer is taken in a slice a turn: the socket holds no more than this until it
-        // is read, so that no turn of the window's thread copies what the system had piled up.
+        // A long answer is taken in a slice a turn (read): the socket holds no more than a
+        // slice until it is read, so that no turn of the window's thread copies what the system
+        // had piled up.
         socket_->setReadBufferSize(kReadSlice);
         connect(socket_, &QAbstractSocket::readyRead, this, &Exchange::read);
         connect(socket_, &QAbstractSocket::errorOccurred, this, &Exchange::failed);
@@ -874,8 +875,12 @@ private:
     {
         if (finished_)
             return;
-        switch (reader_.feed(socket_->readAll())) {
+        // A slice a turn: what is left is told again by the connection in the next turn.
+        switch (reader_.feed(socket_->read(kReadSlice))) {
         case ResponseReader::Result::More:
+            // What the socket holds already is not told again: the next turn reads it.
+            if (socket_->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(this, [this] { read(); }, Qt::QueuedConnection);
             return;
         case ResponseReader::Result::Done:
             succeed();
@@ -907,7 +912,7 @@ private:
     {
         if (finished_)
             return;
-        if (socket_->bytesAvailable() > 0)
+        while (!finished_ && socket_->bytesAvailable() > 0)
             read();
         if (finished_)
             return;
