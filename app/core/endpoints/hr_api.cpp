@@ -260,6 +260,18 @@ QCoro::Task<Json> HrApi::paySlip(qint64 employeeId, QString month)
     return api_->getMap("payroll/payslip", QueryMap{{"employeeId", QString::number(employeeId)}, {"month", month}});
 }
 
+QCoro::Task<void> HrApi::readPaySlip(qint64 employeeId, QString month, std::function<void(const Json&)> take)
+{
+    AdminApi* api = api_;
+    co_await api->getMapRead<bool>(
+        "payroll/payslip",
+        [take = std::move(take)](const Json& slip) {
+            take(slip);
+            return true;
+        },
+        QueryMap{{"employeeId", QString::number(employeeId)}, {"month", month}});
+}
+
 // Staff rating
 
 QCoro::Task<JsonRows> HrApi::ratings()

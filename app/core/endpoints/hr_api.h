@@ -10,7 +10,10 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace zorvane {
 
@@ -94,6 +97,16 @@ public:
     QCoro::Task<void> saveSalaryPayment(Json body, std::optional<qint64> id = std::nullopt);
     QCoro::Task<void> deleteSalaryPayment(qint64 id);
     QCoro::Task<Json> paySlip(qint64 employeeId, QString month);
+    // The slip taken apart by `read`, beside the window when it is long (a slip of thousands
+    // of lines and payments): `read` must touch nothing but the slip.
+    template <typename T>
+    QCoro::Task<T> paySlip(qint64 employeeId, QString month, std::function<T(const Json&)> read)
+    {
+        auto result = std::make_shared<std::optional<T>>();
+        co_await readPaySlip(employeeId, std::move(month),
+                             [result, read = std::move(read)](const Json& slip) { result->emplace(read(slip)); });
+        co_return std::move(**result);
+    }
 
     // Staff rating.
     QCoro::Task<JsonRows> ratings();
@@ -106,6 +119,9 @@ public:
     QCoro::Task<void> rate(QString regNo, int rate, qint64 campusId);
 
 private:
+    // The slip handed to `take` where the answer is read.
+    QCoro::Task<void> readPaySlip(qint64 employeeId, QString month, std::function<void(const Json&)> take);
+
     AdminApi* api_;
 };
 

@@ -174,23 +174,37 @@ QCoro::Task<QList<ReportGroupInfo>> ReportsApi::reportCatalog()
         QStringLiteral("reports/catalog"), [](const Json& answer) { return listOf<ReportGroupInfo>(answer, "groups"); });
 }
 
+QCoro::Task<void> ReportsApi::readCatalog(std::function<void(QList<ReportGroupInfo>)> take)
+{
+    AdminApi* api = api_;
+    co_await api->getMapRead<bool>(QStringLiteral("reports/catalog"), [take = std::move(take)](const Json& answer) {
+        take(listOf<ReportGroupInfo>(answer, "groups"));
+        return true;
+    });
+}
+
 QCoro::Task<ReportLists> ReportsApi::reportLists(QString key, qint64 campusId)
 {
     AdminApi* api = api_;
     QueryMap query{{"key", key}, {"campusId", QString::number(campusId)}};
-    const Json answer = co_await api->getMap("reports/lists", std::move(query));
-    ReportLists lists;
-    const Json& named = member(answer, "lists");
-    if (named.is_null())
-        co_return lists;
-    if (!named.is_object())
-        throw TypeError("\"lists\" is not an object");
-    for (const auto& [name, list] : named.items()) {
-        if (!list.is_array())
-            throw TypeError("a list of \"lists\" is not a list");
-        lists.entries.append({QString::fromStdString(name), lookupItems(list, "value", false)});
-    }
-    co_return lists;
+    // Read beside the window: a list may hold thousands of choices.
+    co_return co_await api->getMapRead<ReportLists>(
+        QStringLiteral("reports/lists"),
+        [](const Json& answer) {
+            ReportLists lists;
+            const Json& named = member(answer, "lists");
+            if (named.is_null())
+                return lists;
+            if (!named.is_object())
+                throw TypeError("\"lists\" is not an object");
+            for (const auto& [name, list] : named.items()) {
+                if (!list.is_array())
+                    throw TypeError("a list of \"lists\" is not a list");
+                lists.entries.append({QString::fromStdString(name), lookupItems(list, "value", false)});
+            }
+            return lists;
+        },
+        std::move(query));
 }
 
 QCoro::Task<QList<LookupItem>> ReportsApi::reportLookup(QString kind, bool all, std::optional<qint64> campusId,
@@ -204,8 +218,10 @@ QCoro::Task<QList<LookupItem>> ReportsApi::reportLookup(QString kind, bool all, 
         query.set("campusId", QString::number(*campusId));
     if (classId)
         query.set("classId", QString::number(*classId));
-    const Json answer = co_await api->getMap(withSegment("reports/lookups", kind), std::move(query));
-    co_return lookupItems(rowsOf(answer), "id", true);
+    // Read beside the window: a school may have thousands of employees or sections.
+    co_return co_await api->getMapRead<QList<LookupItem>>(
+        withSegment("reports/lookups", kind), [](const Json& answer) { return lookupItems(rowsOf(answer), "id", true); },
+        std::move(query));
 }
 
 QCoro::Task<QList<QPair<QString, QString>>> ReportsApi::reportTemplates(QString key)

@@ -19,7 +19,10 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace zorvane {
 
@@ -105,6 +108,19 @@ public:
 
     // The groups under the answer's "groups"; none when it has none.
     QCoro::Task<QList<ReportGroupInfo>> reportCatalog();
+    // What `pick` takes of the groups: the catalogue is read and `pick` run beside the window
+    // when the answer is long, so a catalogue of thousands of reports is never held, copied or
+    // let go of on the window, only what a page keeps of it. `pick` must touch nothing but the
+    // groups.
+    template <typename T>
+    QCoro::Task<T> reportCatalog(std::function<T(QList<ReportGroupInfo>)> pick)
+    {
+        auto picked = std::make_shared<std::optional<T>>();
+        co_await readCatalog([picked, pick = std::move(pick)](QList<ReportGroupInfo> groups) {
+            picked->emplace(pick(std::move(groups)));
+        });
+        co_return std::move(**picked);
+    }
     QCoro::Task<ReportLists> reportLists(QString key, qint64 campusId);
     // GET reports/lookups/<kind> with "all" = "true" when set, then "campusId" and "classId"
     // when given. Item values are the text form of "id".
@@ -127,6 +143,9 @@ public:
     QCoro::Task<QString> reportLink(qint64 campusId);
 
 private:
+    // The groups handed to `take` where the answer is read.
+    QCoro::Task<void> readCatalog(std::function<void(QList<ReportGroupInfo>)> take);
+
     AdminApi* api_;
 };
 

@@ -42,6 +42,8 @@ namespace {
 constexpr qsizetype kMaxHeadLine = 64 * 1024;
 constexpr qsizetype kMaxHeadBytes = 1024 * 1024;
 constexpr int kMaxInformational = 16;
+// The most of an answer taken from the connection in one turn.
+constexpr qint64 kReadSlice = 1024 * 1024;
 
 // Kept-alive connections: how many may wait per server, and how long one is trusted to be
 // still open. Servers close idle connections after some seconds; a read that meets one the
@@ -260,6 +262,9 @@ private:
             if (*agreed > maxBody_)
                 return Result::TooLarge;
             remaining_ = *agreed;
+            // The room of the whole body at once: a long answer taken in as it arrives is never
+            // copied again and again to grow, each copy on the window's thread.
+            body_.reserve(qsizetype(remaining_));
             state_ = remaining_ == 0 ? State::Done : State::Length;
             return Result::More;
         }
@@ -848,6 +853,10 @@ private:
 
     void watch()
     {
+        // A long answer is taken in a slice a turn (read): the socket holds no more than a
+        // slice until it is read, so that no turn of the window's thread copies what the system
+        // had piled up.
+        socket_->setReadBufferSize(kReadSlice);
         connect(socket_, &QAbstractSocket::readyRead, this, &Exchange::read);
         connect(socket_, &QAbstractSocket::errorOccurred, this, &Exchange::failed);
         connect(socket_, &QAbstractSocket::disconnected, this,
@@ -866,8 +875,12 @@ private:
     {
         if (finished_)
             return;
-        switch (reader_.feed(socket_->readAll())) {
+        // A slice a turn: what is left is told again by the connection in the next turn.
+        switch (reader_.feed(socket_->read(kReadSlice))) {
         case ResponseReader::Result::More:
+            // What the socket holds already is not told again: the next turn reads it.
+            if (socket_->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(this, [this] { read(); }, Qt::QueuedConnection);
             return;
         case ResponseReader::Result::Done:
             succeed();
@@ -899,7 +912,7 @@ private:
     {
         if (finished_)
             return;
-        if (socket_->bytesAvailable() > 0)
+        while (!finished_ && socket_->bytesAvailable() > 0)
             read();
         if (finished_)
             return;

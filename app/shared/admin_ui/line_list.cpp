@@ -4,13 +4,19 @@
 #include "shared/admin_ui/kit_style.h"
 #include "theme/theme.h"
 
+#include "theme/icons.h"
+#include "theme/outside_text.h"
+
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -65,8 +71,10 @@ public:
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(QPen(colorOf(ColorRole::Primary), kFocusPen));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(option.rect).adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
-                                     kFocusRadius, kFocusRadius);
+            const QRectF outline = QRectF(option.rect.marginsRemoved(list_->lines_.focusMargins))
+                                       .adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+            const int radius = list_->lines_.focusRadius > 0 ? list_->lines_.focusRadius : kFocusRadius;
+            painter->drawRoundedRect(outline, radius, radius);
             painter->restore();
         }
     }
@@ -119,6 +127,32 @@ void LineList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool LineList::viewportEvent(QEvent* event)
+{
+    // A line's tip, when it has one; none otherwise.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QRect line = index.isValid() ? visualRect(index) : QRect();
+        const QString tip = index.isValid() && lines_.tip ? lines_.tip(index.row(), line) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            showPlainToolTip(help->globalPos(), tip, viewport(), line);
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void LineList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // A line is as wide as the list: laid out again at another width, or it would keep the
+    // width it was first laid out at.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 QString LineList::lineText(int row) const
@@ -254,6 +288,179 @@ PickLineList::PickLineList(std::shared_ptr<const std::vector<Line>> lines, std::
       lines_(std::move(lines))
 {
     setOnActivate(std::move(onPick));
+}
+
+}  // namespace zorvane
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kEntryPadding = 16;
+constexpr int kEntryIcon = 20;
+constexpr int kEntryIconGap = 12;
+
+QFont entryTitleFont() { return AdminTheme::instance().text().style(TextRole::LabelLarge).font(); }
+QFont entrySubtitleFont() { return AdminTheme::instance().text().style(TextRole::BodyMedium).font(); }
+
+// The card of an entry in its line, the gap left under it.
+QRect entryCard(const QRect& line, int gap) { return line.adjusted(0, 0, -1, -gap - 1); }
+
+// The room of an entry's title and subtitle inside its card, before the icon.
+QRect entryText(const QRect& card)
+{
+    return card.adjusted(kEntryPadding, kEntryPadding, -kEntryPadding - kEntryIcon - kEntryIconGap, -kEntryPadding);
+}
+
+bool entryTitleCut(const QString& title, const QRect& line, int gap)
+{
+    return QFontMetrics(entryTitleFont()).horizontalAdvance(title) > entryText(entryCard(line, gap)).width();
+}
+
+LineList::Lines entryLines(const std::shared_ptr<const std::vector<EntryCardList::Entry>>& entries, int gap)
+{
+    LineList::Lines painted;
+    painted.count = int(entries->size());
+    painted.text = [entries](int row) { return (*entries)[std::size_t(row)].title; };
+    painted.description = [entries](int row) { return (*entries)[std::size_t(row)].subtitle; };
+    painted.paint = [entries, gap](QPainter& painter, const QRect& rect, int row) {
+        const EntryCardList::Entry& entry = (*entries)[std::size_t(row)];
+        const QRect card = entryCard(rect, gap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colorOf(ColorRole::OutlineVariant), 1));
+        painter.setBrush(colorOf(ColorRole::Surface));
+        painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+        const QRect text = entryText(card);
+        const QFont titleFont = entryTitleFont();
+        const QFont subtitleFont = entrySubtitleFont();
+        const int titleHeight = QFontMetrics(titleFont).height();
+        painter.setFont(titleFont);
+        painter.setPen(colorOf(ColorRole::Primary));
+        painter.drawText(QRect(text.left(), text.top(), text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideRight, text.width()));
+        painter.setFont(subtitleFont);
+        painter.setPen(colorOf(ColorRole::Muted));
+        painter.drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(subtitleFont).elidedText(entry.subtitle, Qt::ElideRight, text.width()));
+        const QRect icon(card.right() - kEntryPadding - kEntryIcon + 1, card.center().y() - kEntryIcon / 2 + 1,
+                         kEntryIcon, kEntryIcon);
+        materialIcon(entry.icon, ColorRole::OnSurface, kEntryIcon).paint(&painter, icon);
+    };
+    painted.focusMargins = QMargins(0, 0, 0, gap);
+    painted.focusRadius = Metrics::cardRadius;
+    painted.tip = [entries, gap](int row, const QRect& line) {
+        const QString& title = (*entries)[std::size_t(row)].title;
+        return entryTitleCut(title, line, gap) ? title : QString();
+    };
+    return painted;
+}
+
+}  // namespace
+
+EntryCardList::EntryCardList(std::vector<Entry> entries, int gap, std::function<void(int row)> onOpen, QWidget* parent)
+    : EntryCardList(std::make_shared<const std::vector<Entry>>(std::move(entries)), gap, std::move(onOpen), parent)
+{
+}
+
+EntryCardList::EntryCardList(std::shared_ptr<const std::vector<Entry>> entries, int gap,
+                             std::function<void(int row)> onOpen, QWidget* parent)
+    : LineList(entryLines(entries, gap),
+               [gap] {
+                   return 2 * kEntryPadding + QFontMetrics(entryTitleFont()).height()
+                          + QFontMetrics(entrySubtitleFont()).height() + gap;
+               },
+               parent),
+      entries_(std::move(entries)),
+      gap_(gap)
+{
+    setOnActivate(std::move(onOpen));
+}
+
+bool EntryCardList::isCut(int row) const
+{
+    return row >= 0 && row < count()
+           && entryTitleCut((*entries_)[std::size_t(row)].title, visualRect(model()->index(row, 0)), gap_);
+}
+
+}  // namespace zorvane
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kSlipVertical = 6;
+constexpr int kSlipColumnGap = 16;
+
+QFont slipFont(bool bold)
+{
+    QFont font = AdminTheme::instance().text().style(TextRole::BodyMedium).font();
+    if (bold)
+        font.setWeight(QFont::ExtraBold);
+    return font;
+}
+
+// The label's room in its line: what the value leaves.
+int labelRoom(const LabelValueList::Line& line, const QRect& rect)
+{
+    const int value = QFontMetrics(slipFont(line.bold)).horizontalAdvance(line.value);
+    return std::max(0, rect.width() - value - (line.value.isEmpty() ? 0 : kSlipColumnGap));
+}
+
+bool labelCut(const LabelValueList::Line& line, const QRect& rect)
+{
+    return QFontMetrics(slipFont(line.bold)).horizontalAdvance(line.label) > labelRoom(line, rect);
+}
+
+LineList::Lines labelValueLines(const std::shared_ptr<const std::vector<LabelValueList::Line>>& lines)
+{
+    LineList::Lines painted;
+    painted.count = int(lines->size());
+    painted.text = [lines](int row) {
+        const LabelValueList::Line& line = (*lines)[std::size_t(row)];
+        return line.value.isEmpty() ? line.label : line.label + QStringLiteral(", ") + line.value;
+    };
+    painted.paint = [lines](QPainter& painter, const QRect& rect, int row) {
+        const LabelValueList::Line& line = (*lines)[std::size_t(row)];
+        if (line.ruleAbove) {
+            painter.setPen(QPen(colorOf(ColorRole::OutlineVariant), 1));
+            painter.drawLine(rect.topLeft(), rect.topRight());
+        }
+        const QFont font = slipFont(line.bold);
+        painter.setFont(font);
+        painter.setPen(colorOf(ColorRole::OnSurface));
+        const QRect inner = rect.adjusted(0, kSlipVertical, 0, -kSlipVertical);
+        const int room = labelRoom(line, inner);
+        painter.drawText(QRect(inner.left(), inner.top(), room, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(line.label, Qt::ElideRight, room));
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, line.value);
+    };
+    painted.tip = [lines](int row, const QRect& rect) {
+        const LabelValueList::Line& line = (*lines)[std::size_t(row)];
+        return labelCut(line, rect) ? line.label : QString();
+    };
+    return painted;
+}
+
+}  // namespace
+
+LabelValueList::LabelValueList(std::vector<Line> lines, QWidget* parent)
+    : LabelValueList(std::make_shared<const std::vector<Line>>(std::move(lines)), parent)
+{
+}
+
+LabelValueList::LabelValueList(std::shared_ptr<const std::vector<Line>> lines, QWidget* parent)
+    : LineList(labelValueLines(lines),
+               [] { return 2 * kSlipVertical + 1 + QFontMetrics(slipFont(true)).height(); }, parent),
+      lines_(std::move(lines))
+{
+}
+
+bool LabelValueList::isCut(int row) const
+{
+    return row >= 0 && row < count()
+           && labelCut((*lines_)[std::size_t(row)],
+                       visualRect(model()->index(row, 0)).adjusted(0, kSlipVertical, 0, -kSlipVertical));
 }
 
 }  // namespace zorvane

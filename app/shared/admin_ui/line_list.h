@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -29,6 +30,13 @@ public:
         std::function<QString(int row)> description;
         // Paints line `row` into `line`, in the view's palette and the theme's fonts.
         std::function<void(QPainter& painter, const QRect& line, int row)> paint;
+        // What a pointer resting on line `row`, standing at `line`, shows as plain text (the
+        // whole of a text the line shows cut); none or empty: no tooltip.
+        std::function<QString(int row, const QRect& line)> tip{};
+        // Where the focus outline of the current line stands inside the line, and its corners'
+        // radius (0: the kit's own).
+        QMargins focusMargins{};
+        int focusRadius = 0;
     };
 
     // `lineHeight` is asked again after every theme change.
@@ -49,6 +57,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class Model;
@@ -79,6 +89,53 @@ public:
 
 private:
     PickLineList(std::shared_ptr<const std::vector<Line>> lines, std::function<void(int row)> onPick, QWidget* parent);
+    std::shared_ptr<const std::vector<Line>> lines_;
+};
+
+// Entries that lead on (the groups of a catalogue), each painted as a card of a title over a
+// subtitle with an icon at its end, a gap under each card. A click, Return, Enter or Space on
+// an entry calls `onOpen` with its row. Each is read as its title, described by its subtitle;
+// a title cut to its card reads whole in its tooltip.
+class EntryCardList : public LineList {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString title;
+        QString subtitle;
+        QString icon;  // a theme icon name, drawn at the card's end
+    };
+    EntryCardList(std::vector<Entry> entries, int gap, std::function<void(int row)> onOpen, QWidget* parent = nullptr);
+    const std::vector<Entry>& entries() const { return *entries_; }
+    // Whether the entry's title shows cut at the list's width now.
+    bool isCut(int row) const;
+
+private:
+    EntryCardList(std::shared_ptr<const std::vector<Entry>> entries, int gap, std::function<void(int row)> onOpen,
+                  QWidget* parent);
+    std::shared_ptr<const std::vector<Entry>> entries_;
+    int gap_;
+};
+
+// Lines of a label at the left and a value at the right (the lines of a pay slip), some bold,
+// some under a rule that parts them from the lines above, painted over a model: thousands of
+// lines cost what the lines in sight cost. Each line is read as its label and its value; a
+// label cut to its room reads whole in its tooltip.
+class LabelValueList : public LineList {
+    Q_OBJECT
+public:
+    struct Line {
+        QString label;
+        QString value;
+        bool bold = false;
+        bool ruleAbove = false;
+    };
+    explicit LabelValueList(std::vector<Line> lines, QWidget* parent = nullptr);
+    const std::vector<Line>& lines() const { return *lines_; }
+    // Whether the line's label shows cut at the list's width now.
+    bool isCut(int row) const;
+
+private:
+    LabelValueList(std::shared_ptr<const std::vector<Line>> lines, QWidget* parent);
     std::shared_ptr<const std::vector<Line>> lines_;
 };
 

@@ -263,6 +263,44 @@ private slots:
         QCOMPARE(result.value->get<std::string>().size(), size_t(600000 - 2));
     }
 
+    // An answer many times what is taken from the connection in a turn arrives whole, byte for
+    // byte, however it is framed.
+    void longAnswersArriveWhole_data()
+    {
+        QTest::addColumn<QByteArray>("framing");
+        QTest::newRow("its length") << QByteArray("length");
+        QTest::newRow("chunks") << QByteArray("chunks");
+        QTest::newRow("to the end") << QByteArray("end");
+    }
+    void longAnswersArriveWhole()
+    {
+        QFETCH(QByteArray, framing);
+        QByteArray text(9 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = char('a' + i % 23);
+        const QByteArray body = '"' + text + '"';
+        QByteArray wire = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        if (framing == "length") {
+            wire += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        } else if (framing == "chunks") {
+            wire += "Transfer-Encoding: chunked\r\n\r\n";
+            for (qsizetype at = 0; at < body.size(); at += 300000) {
+                const QByteArray chunk = body.mid(at, 300000);
+                wire += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            }
+            wire += "0\r\n\r\n";
+        } else {
+            wire += "\r\n" + body;
+        }
+        server->onAdmin("GET", "long", FakeReply::garbage(wire));
+        const auto exchange =
+            runTask(runExchange(getRequest(server->url("/api/admin/long"), kMaxJsonAnswer), std::chrono::seconds(60)));
+        QVERIFY(exchange.ok());
+        QVERIFY(!exchange.value->transportFailed());
+        QCOMPARE(exchange.value->body.size(), body.size());
+        QVERIFY(exchange.value->body == body);
+    }
+
     // A compressed answer is read as what it holds, asked for or not; a coding header that
     // names no compression ("none", a charset) is no coding; an empty body is empty whatever
     // its coding; only a real compression the client cannot undo fails, saying the answer

@@ -157,6 +157,9 @@ struct ReportCriteriaForm::Field {
     QString kind;  // the lookup kind of a server drop-down, else ""
     CriteriaFrame* frame = nullptr;
     FieldComboBox* combo = nullptr;     // lookups and "select"
+    // The combo's choices: their texts as shown, and their values in the same order.
+    QStringList texts;
+    QStringList values;
     QProgressBar* progress = nullptr;   // lookups while they load
     FieldLineEdit* line = nullptr;      // text, number and the picker boxes
     QToolButton* trailing = nullptr;    // the picker boxes' icon or clear button
@@ -255,7 +258,7 @@ void ReportCriteriaForm::holdChoice(Field* f, const QString& label)
     f->frame->hold(holder);
     connect(f->combo, &QComboBox::activated, this, [this, f, name](int index) {
         if (index >= 0)
-            setValue(name, f->combo->itemData(index).toString());
+            setValue(name, f->values.value(index));
     });
 }
 
@@ -435,23 +438,33 @@ void ReportCriteriaForm::refreshField(Field& f)
             error = f.lookupError;
         f.combo->setVisible(f.items.has_value() && !f.lookupError);
         f.progress->setVisible(pageStart_.started() && !f.items && !f.lookupError);
-        f.combo->clear();
-        for (const LookupItem& item : f.items.value_or(QList<LookupItem>()))
-            f.combo->addItem(item.text, item.value);
-        f.combo->setCurrentIndex(value ? f.combo->findData(*value) : -1);
-    } else if (f.combo) {
-        f.combo->clear();
-        if (!f.filter.options.isEmpty()) {
-            for (const auto& [optionValue, optionText] : f.filter.options)
-                f.combo->addItem(optionText, optionValue);
-        } else if (f.filter.list) {
-            if (f.filter.all)
-                f.combo->addItem(QStringLiteral("All"), QStringLiteral("0"));
-            if (lists_)
-                for (const LookupItem& item : lists_->value(*f.filter.list))
-                    f.combo->addItem(item.text, item.value);
+        QStringList texts;
+        QStringList values;
+        for (const LookupItem& item : f.items.value_or(QList<LookupItem>())) {
+            texts << item.text;
+            values << item.value;
         }
-        f.combo->setCurrentIndex(value ? f.combo->findData(*value) : -1);
+        showChoices(f, std::move(texts), std::move(values), value);
+    } else if (f.combo) {
+        QStringList texts;
+        QStringList values;
+        if (!f.filter.options.isEmpty()) {
+            for (const auto& [optionValue, optionText] : f.filter.options) {
+                texts << optionText;
+                values << optionValue;
+            }
+        } else if (f.filter.list) {
+            if (f.filter.all) {
+                texts << QStringLiteral("All");
+                values << QStringLiteral("0");
+            }
+            if (lists_)
+                for (const LookupItem& item : lists_->value(*f.filter.list)) {
+                    texts << item.text;
+                    values << item.value;
+                }
+        }
+        showChoices(f, std::move(texts), std::move(values), value);
         f.combo->setEnabled(enabled);
     } else if (f.radios) {
         const QString chosen = value ? *value : f.filter.defaultValue.value_or(QString());
@@ -482,6 +495,19 @@ void ReportCriteriaForm::refreshField(Field& f)
     }
     f.shownEnabled = enabled;
     f.frame->setErrorText(error);
+}
+
+void ReportCriteriaForm::showChoices(Field& f, QStringList texts, QStringList values,
+                                     const std::optional<QString>& value)
+{
+    // The choices are put in at once, and only when they changed: a list of thousands of
+    // employees is not made again for every value chosen elsewhere in the form.
+    if (texts != f.texts || values != f.values) {
+        f.combo->setTexts(texts);
+        f.texts = std::move(texts);
+        f.values = std::move(values);
+    }
+    f.combo->setCurrentIndex(value ? int(f.values.indexOf(*value)) : -1);
 }
 
 QCoro::Task<void> ReportCriteriaForm::loadLists()

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -89,6 +90,8 @@ private:
     void holdTick(Field* f);
     void holdText(Field* f, const QString& label);
     void refreshField(Field& field);
+    // The combo of `field` offers these choices, `value` chosen (none or not among them: none).
+    void showChoices(Field& field, QStringList texts, QStringList values, const std::optional<QString>& value);
     QCoro::Task<void> loadLists();
     QCoro::Task<void> loadLookup(Field* field);
     void readFailedAgain();

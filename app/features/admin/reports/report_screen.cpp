@@ -528,12 +528,19 @@ std::optional<ReportInfo> ReportScreen::resolve(const QList<ReportGroupInfo>& gr
     }
 }
 
-QWidget* ReportScreen::build(const QList<ReportGroupInfo>& groups)
+void ReportScreen::start()
+{
+    // Only the report is kept; the rest of the catalogue is let go of beside the window.
+    showCatalog<std::optional<ReportInfo>>(
+        [key = reportKey_](QList<ReportGroupInfo> groups) { return resolve(groups, key); },
+        [this](const std::optional<ReportInfo>& report) { return build(report); });
+}
+
+QWidget* ReportScreen::build(const std::optional<ReportInfo>& report)
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    const std::optional<ReportInfo> report = resolve(groups, reportKey_);
     if (!report || !api_) {
         column->addWidget(new PageHeader(QStringLiteral("Reports"), {}, page));
         column->addWidget(new EmptyState(kNotAvailable, QStringLiteral("lock"), {}, page));

@@ -186,9 +186,11 @@ public:
     static std::optional<ReportInfo> resolve(const QList<ReportGroupInfo>& groups, const QString& key);
 
 protected:
-    QWidget* build(const QList<ReportGroupInfo>& groups) override;
+    void start() override;
 
 private:
+    QWidget* build(const std::optional<ReportInfo>& report);
+
     QString reportKey_;
 };
 

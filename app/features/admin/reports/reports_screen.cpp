@@ -8,6 +8,7 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -17,14 +18,10 @@
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
-#include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtMath>
 
 #include <vector>
 
@@ -37,112 +34,12 @@ constexpr int kReportsGap = 12;
 constexpr int kReportTileWidth = 260;
 constexpr int kReportsIconSize = 20;
 
-// The button of an entry: shows as much of the title as its card leaves it, cut with "…",
-// and reads whole in its tooltip and accessible name. It asks for the room of the whole
-// title whatever it shows, so a cut never makes its card narrower; a tile asks for at least
-// its least width too, and takes less only when the window has less.
-class ReportsEntryButton : public QPushButton {
-public:
-    ReportsEntryButton(const QString& title, QWidget* parent) : QPushButton(buttonText(title), parent), title_(title) {}
-
-    void setLeastWidth(int width)
-    {
-        leastWidth_ = width;
-        updateGeometry();
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize hint = wholeTitleHint();
-        hint.rwidth() = std::max(hint.width(), leastWidth_);
-        return hint;
-    }
-    QSize minimumSizeHint() const override
-    {
-        QSize hint = wholeTitleHint();
-        hint.rwidth() -= textRoom(title_) - textRoom(QStringLiteral("…"));
-        return hint;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QPushButton::resizeEvent(event);
-        fit();
-    }
-    // An entry opens by Return or Enter too, as a link does: outside a dialog a button takes
-    // only Space.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-    void changeEvent(QEvent* event) override
-    {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            fit();
-    }
-
-private:
-    // Rounded up, so that a title given its room is never cut.
-    int textRoom(const QString& text) const { return qCeil(QFontMetricsF(font()).horizontalAdvance(text)); }
-
-    QSize wholeTitleHint() const
-    {
-        QSize hint = QPushButton::sizeHint();
-        hint.rwidth() += textRoom(title_) - textRoom(shown_);
-        return hint;
-    }
-
-    void fit()
-    {
-        const int room = width() - (wholeTitleHint().width() - textRoom(title_));
-        const QString shown =
-            room >= textRoom(title_) ? title_ : fontMetrics().elidedText(title_, Qt::ElideRight, std::max(0, room));
-        if (shown == shown_)
-            return;
-        shown_ = shown;
-        setText(buttonText(shown));
-        setPlainToolTip(this, shown == title_ ? QString() : title_);
-    }
-
-    QString title_;
-    QString shown_ = title_;
-    int leastWidth_ = 0;
+// What the catalogue page keeps of a group: its entry.
+struct ReportsGroupEntry {
+    QString id;
+    QString title;
+    qsizetype reports = 0;
 };
-
-// A card holding one entry: a button with the title (and the subtitle as its description and
-// a line below), so the keyboard and the accessibility tree reach it like any button. Given a
-// least width, the card asks for that much while the window has it.
-QWidget* reportsEntryCard(QPushButton** button, const QString& title, const QString& subtitle, const QString& icon,
-                          bool iconAtEnd, QWidget* parent, int leastWidth = 0)
-{
-    auto* card = new Card(parent);
-    auto* column = new QVBoxLayout(card);
-    auto* entry = new ReportsEntryButton(title, card);
-    const QMargins margins = column->contentsMargins();
-    entry->setLeastWidth(leastWidth - margins.left() - margins.right());
-    setButtonKind(entry, ButtonKind::Text);
-    entry->setIcon(materialIcon(icon, ColorRole::OnSurface, kReportsIconSize));
-    if (iconAtEnd)
-        entry->setLayoutDirection(Qt::RightToLeft);
-    entry->setAccessibleName(title);
-    entry->setAutoDefault(false);
-    column->addWidget(entry);
-    if (!subtitle.isEmpty()) {
-        entry->setAccessibleDescription(subtitle);
-        QLabel* line = kit::plainLabel(subtitle, card);
-        setTextColor(line, ColorRole::Muted);
-        column->addWidget(line);
-    }
-    *button = entry;
-    return card;
-}
 
 QString reportsKindIcon(const QString& kind)
 {
@@ -185,30 +82,19 @@ TileList* ReportCatalogPage::tiles() const
     return view_ && view_->content() ? view_->content()->findChild<TileList*>(QStringLiteral("reportTiles")) : nullptr;
 }
 
-QList<QPushButton*> ReportCatalogPage::entries() const
+EntryCardList* ReportCatalogPage::entries() const
 {
-    QList<QPushButton*> found;
-    if (view_ && view_->content())
-        found = view_->content()->findChildren<QPushButton*>(QStringLiteral("reportEntry"));
-    return found;
+    return view_ && view_->content() ? view_->content()->findChild<EntryCardList*>(QStringLiteral("reportEntries"))
+                                     : nullptr;
 }
 
-void ReportCatalogPage::start()
+void ReportCatalogPage::present(AsyncView* view)
 {
-    const AdminApi api = *api_;
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QPointer<ReportCatalogPage> self(this);
-    view_ = new AsyncView(
-        [api]() -> QCoro::Task<QList<ReportGroupInfo>> {
-            AdminApi copy = api;
-            ReportsApi reports(copy);
-            QList<ReportGroupInfo> groups = co_await reports.reportCatalog();
-            co_return groups;
-        },
-        [self](const QList<ReportGroupInfo>& groups) -> QWidget* { return self ? self->build(groups) : nullptr; });
+    view_ = view;
     view_->setContentsMargins(kReportsPageInset, kReportsPageInset, kReportsPageInset, kReportsPageInset);
     scroller->setWidget(view_);
     layout_->addWidget(scroller);
@@ -225,33 +111,46 @@ void ReportCatalogPage::go(const QString& location)
 
 ReportsScreen::ReportsScreen(QWidget* parent) : ReportCatalogPage(parent) {}
 
-QWidget* ReportsScreen::build(const QList<ReportGroupInfo>& groups)
+void ReportsScreen::start()
 {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kReportsGap);
-    column->addWidget(new PageHeader(QStringLiteral("Reports"), {}, page));
-    for (const ReportGroupInfo& group : groups) {
-        // The employee reports have screens of their own; their group page still works.
-        if (group.reports.isEmpty() || group.id == QLatin1String("employeereports"))
-            continue;
-        QPushButton* entry = nullptr;
-        column->addWidget(reportsEntryCard(&entry, group.title,
-                                           QString::number(group.reports.size()) + QStringLiteral(" reports"),
-                                           QStringLiteral("chevron_right"), true, page));
-        entry->setObjectName(QStringLiteral("reportEntry"));
-        const QString location = QStringLiteral("/reports/group/") + pathSegment(group.id);
-        connect(entry, &QPushButton::clicked, this, [this, location] { go(location); });
-    }
-    QPushButton* designer = nullptr;
-    column->addWidget(reportsEntryCard(&designer, QStringLiteral("Modify Reports"),
-                                       QStringLiteral("Report designer (opens in the web app)"),
-                                       QStringLiteral("open_in_new"), true, page));
-    designer->setObjectName(QStringLiteral("reportEntry"));
-    connect(designer, &QPushButton::clicked, this, [this] { go(QStringLiteral("/reports/designer")); });
-    column->addStretch();
-    return page;
+    // Only the groups' entries: their reports are let go of beside the window.
+    showCatalog<std::vector<ReportsGroupEntry>>(
+        [](QList<ReportGroupInfo> groups) {
+            std::vector<ReportsGroupEntry> entries;
+            for (const ReportGroupInfo& group : groups) {
+                // The employee reports have screens of their own; their group page still works.
+                if (group.reports.isEmpty() || group.id == QLatin1String("employeereports"))
+                    continue;
+                entries.push_back({group.id, group.title, group.reports.size()});
+            }
+            return entries;
+        },
+        [this](const std::vector<ReportsGroupEntry>& groups) -> QWidget* {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(kReportsGap);
+            column->addWidget(new PageHeader(QStringLiteral("Reports"), {}, page));
+            // A card per entry painted over a model, not a card and a button per group.
+            std::vector<EntryCardList::Entry> entries;
+            QStringList locations;
+            entries.reserve(groups.size() + 1);
+            for (const ReportsGroupEntry& group : groups) {
+                entries.push_back({group.title, QString::number(group.reports) + QStringLiteral(" reports"),
+                                   QStringLiteral("chevron_right")});
+                locations << QStringLiteral("/reports/group/") + pathSegment(group.id);
+            }
+            entries.push_back({QStringLiteral("Modify Reports"), QStringLiteral("Report designer (opens in the web app)"),
+                               QStringLiteral("open_in_new")});
+            locations << QStringLiteral("/reports/designer");
+            auto* list = new EntryCardList(std::move(entries), kReportsGap,
+                                           [this, locations](int row) { go(locations.at(row)); }, page);
+            list->setObjectName(QStringLiteral("reportEntries"));
+            list->setAccessibleName(QStringLiteral("Reports"));
+            column->addWidget(list);
+            column->addStretch();
+            return page;
+        });
 }
 
 // ---- ReportGroupScreen ------------------------------------------------------------------------
@@ -261,41 +160,44 @@ ReportGroupScreen::ReportGroupScreen(QString groupId, QWidget* parent)
 {
 }
 
-QWidget* ReportGroupScreen::build(const QList<ReportGroupInfo>& groups)
+void ReportGroupScreen::start()
 {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kReportsGap);
-    const ReportGroupInfo* group = nullptr;
-    for (const ReportGroupInfo& candidate : groups) {
-        if (candidate.id == groupId_) {
-            group = &candidate;
-            break;
-        }
-    }
-    if (!group) {
-        QLabel* none = kit::plainLabel(QStringLiteral("No such report group."), page);
-        none->setAlignment(Qt::AlignCenter);
-        column->addWidget(none, 1);
-        return page;
-    }
-    column->addWidget(new PageHeader(group->title, {}, page));
-    // The tiles are painted over a model, not made as a card and a button per report.
-    auto* tiles = new TileList(group->title, kReportTileWidth, kReportsGap, page);
-    tiles->setObjectName(QStringLiteral("reportTiles"));
-    std::vector<TileList::Tile> shown;
-    QStringList locations;
-    shown.reserve(std::size_t(group->reports.size()));
-    for (const ReportInfo& report : group->reports) {
-        shown.push_back({report.title, reportsKindIcon(report.kind)});
-        locations << reportRoute(report.key);
-    }
-    tiles->setTiles(std::move(shown));
-    tiles->setOnActivate([this, locations](int row) { go(locations.at(row)); });
-    column->addWidget(tiles);
-    column->addStretch();
-    return page;
+    // Only this group is kept; the others are let go of beside the window.
+    showCatalog<std::optional<ReportGroupInfo>>(
+        [groupId = groupId_](QList<ReportGroupInfo> groups) -> std::optional<ReportGroupInfo> {
+            for (ReportGroupInfo& candidate : groups)
+                if (candidate.id == groupId)
+                    return std::move(candidate);
+            return std::nullopt;
+        },
+        [this](const std::optional<ReportGroupInfo>& group) -> QWidget* {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(kReportsGap);
+            if (!group) {
+                QLabel* none = kit::plainLabel(QStringLiteral("No such report group."), page);
+                none->setAlignment(Qt::AlignCenter);
+                column->addWidget(none, 1);
+                return page;
+            }
+            column->addWidget(new PageHeader(group->title, {}, page));
+            // The tiles are painted over a model, not made as a card and a button per report.
+            auto* tiles = new TileList(group->title, kReportTileWidth, kReportsGap, page);
+            tiles->setObjectName(QStringLiteral("reportTiles"));
+            std::vector<TileList::Tile> shown;
+            QStringList locations;
+            shown.reserve(std::size_t(group->reports.size()));
+            for (const ReportInfo& report : group->reports) {
+                shown.push_back({report.title, reportsKindIcon(report.kind)});
+                locations << reportRoute(report.key);
+            }
+            tiles->setTiles(std::move(shown));
+            tiles->setOnActivate([this, locations](int row) { go(locations.at(row)); });
+            column->addWidget(tiles);
+            column->addStretch();
+            return page;
+        });
 }
 
 // ---- ReportDesignerScreen ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/endpoints/reports_api.h"
+#include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/page_start.h"
 
 #include <QList>
@@ -14,14 +15,16 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QPushButton;
 class QVBoxLayout;
 
 namespace zorvane {
 
-class AsyncView;
+class EntryCardList;
 class TileList;
 
 // "/reports/view?key=" and the key as a query value: blanks as "+", everything but ASCII
@@ -32,27 +35,45 @@ QString reportRoute(const QString& key);
 // first campus id; with none, 0.
 qint64 reportCampusId(const QWidget* context);
 
-// A page that loads the catalogue when first shown and draws it through `build`.
+// A page that loads the catalogue when first shown and draws what it keeps of it.
 class ReportCatalogPage : public QWidget {
     Q_OBJECT
 public:
     explicit ReportCatalogPage(QWidget* parent = nullptr);
 
     AsyncView* view() const { return view_; }
-    // The entries that lead on, in order (group entries, the designer entry).
-    QList<QPushButton*> entries() const;
+    // The catalogue's entries that lead on, in order (group entries, the designer entry); none
+    // on a group's page.
+    EntryCardList* entries() const;
     // A group's report tiles; none on the catalogue.
     TileList* tiles() const;
 
 protected:
-    void start();
-    virtual QWidget* build(const QList<ReportGroupInfo>& groups) = 0;
+    // Called when the page is first shown: it loads through showCatalog.
+    virtual void start() = 0;
+    // Loads the catalogue: `pick` takes from it, beside the window, what the page shows, which
+    // `build` draws (on the page while it stands).
+    template <typename T>
+    void showCatalog(std::function<T(QList<ReportGroupInfo>)> pick, std::function<QWidget*(const T&)> build)
+    {
+        const AdminApi api = *api_;
+        const QPointer<ReportCatalogPage> self(this);
+        present(new AsyncView(
+            [api, pick = std::move(pick)]() -> QCoro::Task<T> {
+                AdminApi copy = api;
+                ReportsApi reports(copy);
+                co_return co_await reports.reportCatalog<T>(pick);
+            },
+            [self, build = std::move(build)](const T& value) -> QWidget* { return self ? build(value) : nullptr; }));
+    }
     void go(const QString& location);
 
     // The shell's API, taken when the page starts.
     PageApi api_;
 
 private:
+    void present(AsyncView* view);
+
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;
     PageStart pageStart_{this, api_, [this] { start(); }, true};
@@ -64,7 +85,7 @@ public:
     explicit ReportsScreen(QWidget* parent = nullptr);
 
 protected:
-    QWidget* build(const QList<ReportGroupInfo>& groups) override;
+    void start() override;
 };
 
 class ReportGroupScreen : public ReportCatalogPage {
@@ -75,7 +96,7 @@ public:
     const QString& groupId() const { return groupId_; }
 
 protected:
-    QWidget* build(const QList<ReportGroupInfo>& groups) override;
+    void start() override;
 
 private:
     QString groupId_;

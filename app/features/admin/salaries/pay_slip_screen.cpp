@@ -13,6 +13,7 @@
 #include "shared/admin_ui/clipboard.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
@@ -23,12 +24,14 @@
 #include "theme/theme.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zorvane {
 
@@ -72,6 +75,56 @@ QFrame* divider()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     return line;
+}
+
+// The slip's lines as shown, one under the other: the particulars, the salary lines, the net
+// salary, the deduction for absences and what is payable when there is one, the payments and
+// their total when there are any, and the balance; rules part the particulars, the payments
+// and the balance from what stands above them.
+std::vector<LabelValueList::Line> slipLines(const Json& slip)
+{
+    std::vector<LabelValueList::Line> lines;
+    bool rule = false;
+    const auto row = [&lines, &rule](QString label, QString value, bool bold = false) {
+        lines.push_back({std::move(label), std::move(value), bold, rule});
+        rule = false;
+    };
+    const std::pair<const char*, const char*> particulars[]{
+        {"Campus", "campus"},           {"Employee Code", "code"},      {"Name", "name"},
+        {"Father's Name", "fatherName"}, {"Designation", "designation"}, {"NIC", "cnic"},
+        {"Salary Type", "salaryType"},  {"Salary Package", "package"},  {"Bank Name", "bankName"},
+        {"A/c No", "bankAccountNumber"}};
+    for (const auto& [label, key] : particulars)
+        row(QString::fromUtf8(label), asText(member(slip, key)));
+    rule = true;
+    const JsonRows salaryLines = rowsOrNone(slip, "lines");
+    const JsonRows payments = rowsOrNone(slip, "payments");
+    lines.reserve(lines.size() + salaryLines.size() + payments.size() + 6);
+    for (const Json& line : salaryLines)
+        row(asText(member(line, "description")) + QStringLiteral(" (") + lineKind(line) + u')',
+            moneyText(member(line, "amount")));
+    row(QStringLiteral("Net Salary"), money(slip, "net"), true);
+    if (Money::of(member(slip, "deduction")).value_or(Money()) > Money()) {
+        row(QStringLiteral("Deduction for absences (") + asText(member(slip, "absents"))
+                + QStringLiteral(" absents/leaves, first 3 free)"),
+            QStringLiteral("-") + money(slip, "deduction"));
+        row(QStringLiteral("Payable"), money(slip, "payable"), true);
+    }
+    if (!payments.empty()) {
+        rule = true;
+        for (const Json& payment : payments) {
+            const std::optional<QDate> date = writtenDay(member(payment, "date"));
+            const bool advance = member(payment, "advance") == Json(true);
+            row((date ? dmy(*date) : QString()) + QStringLiteral("  ") + asText(member(payment, "voucherNo"))
+                    + QStringLiteral("  ")
+                    + (advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment")),
+                moneyText(member(payment, "amount")));
+        }
+        row(QStringLiteral("Total Paid"), money(slip, "paid"), true);
+    }
+    rule = true;
+    row(QStringLiteral("Balance"), money(slip, "balance"), true);
+    return lines;
 }
 
 }  // namespace pay_slip
@@ -169,12 +222,15 @@ PaySlipScreen::PaySlipScreen(std::optional<qint64> employeeId, std::optional<QSt
             throw ApiException(kGenericFailure);
         const auto [employeeId, month] = *self->asked_;
         AdminApi api = apiIn(self->api_);
-        const Json reply = co_await api.hr().paySlip(employeeId, hrMonth(month));
-        co_return [self, reply] {
+        // The slip and its lines are taken apart beside the window.
+        using Shown = std::pair<Json, std::vector<LabelValueList::Line>>;
+        auto shown = std::make_shared<Shown>(co_await api.hr().paySlip<Shown>(
+            employeeId, hrMonth(month), [](const Json& slip) { return Shown(slip, ps::slipLines(slip)); }));
+        co_return [self, shown] {
             if (!self)
                 return;
-            self->slip_ = reply;
-            self->showSlip();
+            self->slip_ = std::move(shown->first);
+            self->showSlip(std::move(shown->second));
             self->showState();
         };
     };
@@ -211,7 +267,7 @@ void PaySlipScreen::showAsked()
     }
     error_.reset();
     slip_.reset();
-    showSlip();
+    showSlip({});
     asked_ = std::pair(*employeeId_, month_);
     // The slip before goes at once: the loading sign stands in its place.
     editor_->clear();
@@ -234,7 +290,7 @@ void PaySlipScreen::showState()
     copy_->setVisible(slip_.has_value());
 }
 
-void PaySlipScreen::showSlip()
+void PaySlipScreen::showSlip(std::vector<LabelValueList::Line> lines)
 {
     if (slipCard_) {
         slipCard_->deleteLater();
@@ -242,64 +298,21 @@ void PaySlipScreen::showSlip()
     }
     if (!slip_)
         return;
-    const Json& slip = *slip_;
     auto* card = new Card;
     card->setObjectName(QStringLiteral("slip"));
     auto* column = new QVBoxLayout(card);
-    auto* heading = ps::plainLabel(QStringLiteral("Pay Slip - ") + asText(member(slip, "monthText")), true);
+    auto* heading = ps::plainLabel(QStringLiteral("Pay Slip - ") + asText(member(*slip_, "monthText")), true);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setAlignment(Qt::AlignCenter);
     setTextStyle(heading, TextRole::TitleLarge);
     column->addWidget(heading);
     column->addWidget(ps::divider());
-
-    auto* grid = new QGridLayout;
-    int at = 0;
-    const auto row = [grid, &at](const QString& label, const QString& value, bool bold = false) {
-        auto* l = ps::plainLabel(label, bold);
-        l->setObjectName(QStringLiteral("slipLabel"));
-        auto* v = ps::plainLabel(value, bold);
-        v->setObjectName(QStringLiteral("slipValue"));
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(l, at, 0);
-        grid->addWidget(v, at, 1);
-        ++at;
-    };
-    const auto rule = [grid, &at] { grid->addWidget(ps::divider(), at++, 0, 1, 2); };
-    const QList<std::pair<const char*, const char*>> particulars{
-        {"Campus", "campus"},           {"Employee Code", "code"},      {"Name", "name"},
-        {"Father's Name", "fatherName"}, {"Designation", "designation"}, {"NIC", "cnic"},
-        {"Salary Type", "salaryType"},  {"Salary Package", "package"},  {"Bank Name", "bankName"},
-        {"A/c No", "bankAccountNumber"}};
-    for (const auto& [label, key] : particulars)
-        row(QString::fromUtf8(label), asText(member(slip, key)));
-    rule();
-    for (const Json& line : ps::rowsOrNone(slip, "lines"))
-        row(asText(member(line, "description")) + QStringLiteral(" (") + ps::lineKind(line) + u')',
-            moneyText(member(line, "amount")));
-    row(QStringLiteral("Net Salary"), ps::money(slip, "net"), true);
-    if (Money::of(member(slip, "deduction")).value_or(Money()) > Money()) {
-        row(QStringLiteral("Deduction for absences (") + asText(member(slip, "absents"))
-                + QStringLiteral(" absents/leaves, first 3 free)"),
-            QStringLiteral("-") + ps::money(slip, "deduction"));
-        row(QStringLiteral("Payable"), ps::money(slip, "payable"), true);
-    }
-    const JsonRows payments = ps::rowsOrNone(slip, "payments");
-    if (!payments.empty()) {
-        rule();
-        for (const Json& payment : payments) {
-            const std::optional<QDate> date = writtenDay(member(payment, "date"));
-            const bool advance = member(payment, "advance") == Json(true);
-            row((date ? dmy(*date) : QString()) + QStringLiteral("  ") + asText(member(payment, "voucherNo"))
-                    + QStringLiteral("  ")
-                    + (advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment")),
-                moneyText(member(payment, "amount")));
-        }
-        row(QStringLiteral("Total Paid"), ps::money(slip, "paid"), true);
-    }
-    rule();
-    row(QStringLiteral("Balance"), ps::money(slip, "balance"), true);
-    column->addLayout(grid);
+    // The slip's lines painted over a model: a slip of thousands of lines and payments is laid
+    // out in the time of the lines in sight.
+    auto* list = new LabelValueList(std::move(lines), card);
+    list->setObjectName(QStringLiteral("slipLines"));
+    list->setAccessibleName(QStringLiteral("Pay Slip"));
+    column->addWidget(list);
     slipCard_ = card;
     slipHolder_->addWidget(card);
 }

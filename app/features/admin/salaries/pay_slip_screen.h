@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/page_start.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/record_list.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -50,7 +52,7 @@ private:
     // Show pressed: the slip of the employee and month chosen now.
     void showAsked();
     void copy();
-    void showSlip();
+    void showSlip(std::vector<LabelValueList::Line> lines);
     void showState();
 
     PageApi api_;

@@ -398,7 +398,11 @@ private slots:
         QTRY_COMPARE(values.value("head"), std::optional<QString>("4"));
         QCOMPARE(values.value("anyHead"), std::optional<QString>());
         QCOMPARE(comboTexts(combo(form, "anyHead")), QStringList({"All", "Tuition", "Bus"}));
-        QCOMPARE(combo(form, "anyHead")->itemData(0).toString(), QString("0"));
+        // "All" stands for every head: it is chosen as "0".
+        choose(combo(form, "anyHead"), "All");
+        QCOMPARE(values.value("anyHead"), std::optional<QString>("0"));
+        choose(combo(form, "anyHead"), "Bus");
+        QCOMPARE(values.value("anyHead"), std::optional<QString>("5"));
         const auto asked = server->requestsTo("GET", "/api/admin/reports/lists");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(QString::fromUtf8(asked.first().rawQuery), QString("key=Exams%2FSheet&campusId=7"));

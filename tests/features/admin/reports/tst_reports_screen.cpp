@@ -9,6 +9,7 @@
 #include "features/admin/reports/reports_screen.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/tile_list.h"
@@ -19,6 +20,8 @@
 #include "support/messages_said.h"
 
 #include <QAccessible>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -121,8 +124,9 @@ class ReportsScreenTest : public QObject {
         if (TileList* tiles = screen->tiles())
             for (int row = 0; row < tiles->count(); ++row)
                 titles << tiles->tile(row).title;
-        for (QPushButton* entry : screen->entries())
-            titles << entry->text();
+        if (EntryCardList* entries = screen->entries())
+            for (const EntryCardList::Entry& entry : entries->entries())
+                titles << entry.title;
         return titles;
     }
 
@@ -152,32 +156,82 @@ private slots:
         ReportCatalogPage* screen = openCatalogPage(new ReportsScreen);
         // No empty group, and the employee reports are reached from elsewhere.
         QCOMPARE(entryTitles(screen), QStringList({"Fee Reports", "Student Reports", "Modify Reports"}));
-        const QStringList texts = reportsLabelTexts(screen);
-        QVERIFY(texts.contains("3 reports"));
-        QVERIFY(texts.contains("1 reports"));
-        QVERIFY(texts.contains("Report designer (opens in the web app)"));
+        // Each entry is read as its title, described by its subtitle (a single report too is
+        // "1 reports").
+        QAbstractItemModel* model = screen->entries()->model();
+        QStringList read;
+        for (int row = 0; row < model->rowCount(); ++row)
+            read << model->index(row, 0).data(Qt::AccessibleTextRole).toString() + " / "
+                        + model->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
+        QCOMPARE(read, QStringList({"Fee Reports / 3 reports", "Student Reports / 1 reports",
+                                    "Modify Reports / Report designer (opens in the web app)"}));
         QCOMPARE(server->requestsTo("GET", "/api/admin/reports/catalog").size(), 1);
     }
 
+    // The entries are one stop: the keys start on the first, the arrows move, Return, Enter or
+    // Space opens the current one, as a click does.
     void catalogueEntriesLeadOn_data()
     {
-        QTest::addColumn<int>("entry");
-        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("location");
-        QTest::newRow("group, Space") << 0 << int(Qt::Key_Space) << "/reports/group/feereports";
-        QTest::newRow("group, Return") << 0 << int(Qt::Key_Return) << "/reports/group/feereports";
-        QTest::newRow("designer, Enter") << 2 << int(Qt::Key_Enter) << "/reports/designer";
+        QTest::newRow("group, Space") << QList<int>{Qt::Key_Space} << "/reports/group/feereports";
+        QTest::newRow("group, Return") << QList<int>{Qt::Key_Return} << "/reports/group/feereports";
+        QTest::newRow("Down, Return") << QList<int>{Qt::Key_Down, Qt::Key_Return} << "/reports/group/studentreports";
+        QTest::newRow("designer, End, Enter") << QList<int>{Qt::Key_End, Qt::Key_Enter} << "/reports/designer";
+        QTest::newRow("a click on the second") << QList<int>{} << "/reports/group/studentreports";
     }
     void catalogueEntriesLeadOn()
     {
-        QFETCH(int, entry);
-        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
         QFETCH(QString, location);
         ReportCatalogPage* screen = openCatalogPage(new ReportsScreen);
-        QPushButton* button = screen->entries().at(entry);
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key(key));
+        EntryCardList* entries = screen->entries();
+        if (keys.isEmpty()) {
+            QTRY_VERIFY(entries->isVisible() && entries->visualRect(entries->model()->index(1, 0)).isValid());
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                              entries->visualRect(entries->model()->index(1, 0)).center());
+        } else {
+            QApplication::setActiveWindow(entries->window());
+            entries->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(entries->hasFocus());
+            for (int key : keys)
+                QTest::keyClick(entries, Qt::Key(key));
+        }
         QCOMPARE(router->location().toString(), location);
+    }
+
+    // A group's title longer than its card is cut with "…" on a narrow window, read whole, and
+    // whole in its tooltip; on a wide one it shows whole.
+    void longGroupTitlesReadWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("wide") << 1100 << false;
+        QTest::newRow("phone") << 320 << true;
+    }
+    void longGroupTitlesReadWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        const QString title = "Monthly Attendance Registers of All Classes and Sections";
+        const Json group{{"id", "attendancereports"},
+                         {"title", title.toUtf8().constData()},
+                         {"reports", Json::array({reportEntry("Attendance/Sheet", "Sheet", "rdlc")})}};
+        server->onAdmin("GET", "reports/catalog", FakeReply::json(200, Json{{"groups", Json::array({group})}}));
+        ReportCatalogPage* screen = openCatalogPage(new ReportsScreen);
+        host->resize(width, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        EntryCardList* entries = screen->entries();
+        QTRY_COMPARE(entries->isCut(0), cut);
+        QCOMPARE(entries->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), title);
+        QVERIFY(!entries->isCut(1));
+        const QPoint at = entries->visualRect(entries->model()->index(0, 0)).center();
+        QHelpEvent hover(QEvent::ToolTip, at, entries->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(entries->viewport(), &hover);
+        if (cut)
+            QTRY_COMPARE(QToolTip::text(), title);
+        else
+            QVERIFY(QToolTip::text().isEmpty());
     }
 
     void aFailedCatalogueOffersTryAgain()

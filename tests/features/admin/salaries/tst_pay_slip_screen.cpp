@@ -4,11 +4,13 @@
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "shared/admin_ui/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/line_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
 #include "support/fake_clipboard.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QtTest>
 
@@ -47,11 +49,13 @@ Json onePayment()
     return Json::array({Json{{"date", "2024-03-28T10:00:00"}, {"voucherNo", "V-3"}, {"advance", true}, {"amount", 10000}}});
 }
 
-QStringList texts(QWidget* root, const QString& name)
+// The slip's lines as shown: each label, or each value.
+QStringList slipTexts(QWidget* root, bool values = false)
 {
     QStringList result;
-    for (QLabel* label : root->findChildren<QLabel*>(name))
-        result << label->text();
+    if (auto* list = root->findChild<LabelValueList*>(QStringLiteral("slipLines")))
+        for (const LabelValueList::Line& line : list->lines())
+            result << (values ? line.value : line.label);
     return result;
 }
 
@@ -118,14 +122,25 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.sent("GET", "payroll/payslip").at(0).rawQuery), QString("employeeId=11&month=2024-03"));
         QCOMPARE(screen->selector()->campusId(), std::optional<qint64>(2));
         QCOMPARE(f.find<QLabel>("heading")->text(), QString("Pay Slip - March, 2024"));
-        const QStringList labels = texts(f.window.get(), "slipLabel");
-        QVERIFY(labels.contains("Provident Fund (Deduction)"));
-        QVERIFY(labels.contains("Deduction for absences (5 absents/leaves, first 3 free)"));
-        QVERIFY(labels.contains("Payable"));
-        QVERIFY(labels.contains("28/03/2024  V-3  Advance Payment"));
-        QVERIFY(labels.contains("Total Paid"));
-        QCOMPARE(labels.last(), QString("Balance"));
-        QCOMPARE(texts(f.window.get(), "slipValue").last(), QString("26,599.50"));
+        // The slip's lines in order, rules parting the particulars, the payments and the
+        // balance from what stands above them; the totals bold.
+        auto* list = f.find<LabelValueList>("slipLines");
+        QStringList shown;
+        for (const LabelValueList::Line& line : list->lines())
+            shown << QString("%1%2 | %3%4").arg(line.ruleAbove ? "--- " : "", line.label, line.value,
+                                                line.bold ? " (bold)" : "");
+        QCOMPARE(shown, QStringList({"Campus | Main", "Employee Code | EMP-011", "Name | Ali Raza",
+                                     "Father's Name | Aslam", "Designation | Teacher", "NIC | 35202-1",
+                                     "Salary Type | Monthly", "Salary Package | Junior", "Bank Name | HBL",
+                                     "A/c No | 0042", "--- Basic Salary (Addition) | 42,000",
+                                     "Provident Fund (Deduction) | 2,100.50", "Loan (Deduction) | 500",
+                                     "Net Salary | 39,399.50 (bold)",
+                                     "Deduction for absences (5 absents/leaves, first 3 free) | -2,800",
+                                     "Payable | 36,599.50 (bold)", "--- 28/03/2024  V-3  Advance Payment | 10,000",
+                                     "Total Paid | 10,000 (bold)", "--- Balance | 26,599.50 (bold)"}));
+        // A screen reader reads each line as its label and value.
+        QCOMPARE(list->model()->index(11, 0).data(Qt::AccessibleTextRole).toString(),
+                 QString("Provident Fund (Deduction), 2,100.50"));
 
         QTest::mouseClick(f.find<QPushButton>("copy"), Qt::LeftButton);
         QCOMPARE(clipboard->written, QStringList{paySlipText(*screen->slip())});
@@ -145,11 +160,47 @@ private slots:
         QVERIFY(!f.find<QPushButton>("copy")->isVisible());
         QTest::mouseClick(f.find<QPushButton>("show"), Qt::LeftButton);
         QTRY_VERIFY(screen->slip().has_value());
-        const QStringList labels = texts(f.window.get(), "slipLabel");
+        const QStringList labels = slipTexts(f.window.get());
         QVERIFY(labels.contains("Net Salary"));
         QVERIFY(!labels.contains("Payable"));
         QVERIFY(!labels.contains("Total Paid"));
         QVERIFY(f.find<QPushButton>("copy")->isVisible());
+    }
+
+    // A slip of thousands of lines and payments: every line is there in order, the lines are
+    // one stop the keys enter and move through, and each reads as its label and value.
+    void aLongSlipIsReadLineByLine()
+    {
+        Json lines = Json::array();
+        Json payments = Json::array();
+        for (int i = 1; i <= 3000; ++i) {
+            lines.push_back(Json{{"description", "Allowance " + std::to_string(i)}, {"type", 1}, {"amount", i}});
+            payments.push_back(Json{{"date", "2024-03-28"}, {"voucherNo", "V-" + std::to_string(i)}, {"amount", 1}});
+        }
+        Json slip = slipWith(0, payments);
+        slip["lines"] = lines;
+        f.start();
+        f.server->onAdmin("GET", "lookups/employees",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 11}, {"name", "Ali Raza"}}})}}));
+        f.server->onAdmin("GET", "payroll/payslip", FakeReply::json(200, slip));
+        auto* screen = f.open(new PaySlipScreen(11, QString("2024-03"), 2));
+        QTRY_VERIFY(screen->slip().has_value());
+        auto* list = f.find<LabelValueList>("slipLines");
+        // Ten particulars, the lines, Net Salary, the payments, Total Paid and Balance.
+        QCOMPARE(list->count(), 10 + 3000 + 1 + 3000 + 1 + 1);
+        const QStringList labels = slipTexts(f.window.get());
+        QCOMPARE(labels.at(10), QString("Allowance 1 (Addition)"));
+        QCOMPARE(labels.at(3009), QString("Allowance 3000 (Addition)"));
+        QCOMPARE(labels.at(3011), QString("28/03/2024  V-1  Regular payment"));
+
+        QApplication::setActiveWindow(list->window());
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QString("Campus, Main"));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QString("Balance, 29,399.50"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QString("Total Paid, 10,000"));
     }
 
     void showWithoutEmployeeOrAfterAFailure()
