@@ -258,6 +258,22 @@ CardGeometry CardListView::cardGeometry(int row) const { return delegate_->geome
 
 void CardListView::placeWidgets()
 {
+    // The cards with controls measured first, and the list laid out again once should one be
+    // taller or shorter than it was laid out: not once for each card placed.
+    const int width = viewport()->width();
+    bool changed = false;
+    int last = -1;
+    for (const auto& [key, widget] : widgets_)
+        if (widget && key.first != last) {
+            last = key.first;
+            changed = delegate_->settle(key.first, width) || changed;
+        }
+    if (changed && !deferFit_) {
+        deferFit_ = true;
+        doItemsLayout();
+        deferFit_ = false;
+        fitHeight();
+    }
     for (auto& [key, widget] : widgets_) {
         if (!widget)
             continue;
