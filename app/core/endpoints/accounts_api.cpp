@@ -246,6 +246,15 @@ ChartOfAccounts ChartOfAccounts::fromJson(const Json& answer)
     return chart;
 }
 
+BankPostings BankPostings::fromJson(const Json& answer)
+{
+    BankPostings postings;
+    postings.rows = rowsOf(answer);
+    if (const Json& totals = member(answer, "totals"); totals.is_object())
+        postings.totals = totals;
+    return postings;
+}
+
 // AccountsApi
 
 AccountsApi AdminApi::accounts()
@@ -378,12 +387,15 @@ QCoro::Task<void> AccountsApi::deleteVoucherLine(VoucherKind kind, qint64 lineId
     return api_->del(withId(voucherPath(kind) + "/lines", lineId));
 }
 
-QCoro::Task<Json> AccountsApi::bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status, QDate dateTo)
+QCoro::Task<BankPostings> AccountsApi::bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status,
+                                                          QDate dateTo)
 {
-    return api_->getMap("accounts/bank-reconciliation", QueryMap{{"bankAccount", QString::number(bankAccount)},
-                                                                 {"status", status},
-                                                                 {"dateFrom", ymd(dateFrom)},
-                                                                 {"dateTo", ymd(dateTo)}});
+    AdminApi* api = api_;
+    co_return co_await api->getMapRead<BankPostings>(QStringLiteral("accounts/bank-reconciliation"), &BankPostings::fromJson,
+                                                     QueryMap{{"bankAccount", QString::number(bankAccount)},
+                                                              {"status", status},
+                                                              {"dateFrom", ymd(dateFrom)},
+                                                              {"dateTo", ymd(dateTo)}});
 }
 
 QCoro::Task<QString> AccountsApi::saveBankReconciliation(Json items)

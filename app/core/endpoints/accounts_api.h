@@ -134,6 +134,15 @@ struct ChartOfAccounts {
     static ChartOfAccounts fromJson(const Json& answer);
 };
 
+// The postings of a bank account in a date range, with the server's balances.
+struct BankPostings {
+    JsonRows rows;                 // "items"
+    Json totals = Json::object();  // "totals" when it is an object
+
+    // Throws TypeError when "items" is not a list of objects.
+    static BankPostings fromJson(const Json& answer);
+};
+
 // The query of the budget list; designated initialisers name what differs from the defaults:
 // budgets({.pageSize = 200}).
 struct BudgetQuery {
@@ -186,7 +195,8 @@ public:
     QCoro::Task<void> deleteVoucherLine(VoucherKind kind, qint64 lineId);
 
     // Bank reconciliation and budgets.
-    QCoro::Task<Json> bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status, QDate dateTo);
+    // Taken apart beside the window: an account may have thousands of postings.
+    QCoro::Task<BankPostings> bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status, QDate dateTo);
     // items: list of {"ledgerPostingId", "statementDate"}.
     QCoro::Task<QString> saveBankReconciliation(Json items);
     QCoro::Task<Json> budgets(BudgetQuery query = {});
