@@ -151,9 +151,9 @@ QCoro::Task<void> HrApi::deletePackage(qint64 id)
     return api_->del(withId("payroll/packages", id));
 }
 
-QCoro::Task<Json> HrApi::salaryRoster(QString month, qint64 campusId)
+QCoro::Task<JsonRows> HrApi::salaryRoster(QString month, qint64 campusId)
 {
-    return api_->getMap("payroll/run", QueryMap{{"month", month}, {"campusId", QString::number(campusId)}});
+    return rowsAt(api_, "payroll/run", QueryMap{{"month", month}, {"campusId", QString::number(campusId)}});
 }
 
 QCoro::Task<Json> HrApi::saveSalarySetting(QString month, Json entries)

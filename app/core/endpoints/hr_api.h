@@ -65,7 +65,7 @@ public:
     // body: "name", "isActive", "narration", "payHeads" (list of {"payHeadId", "amount"}).
     QCoro::Task<void> savePackage(Json body, std::optional<qint64> id = std::nullopt);
     QCoro::Task<void> deletePackage(qint64 id);
-    QCoro::Task<Json> salaryRoster(QString month, qint64 campusId);
+    QCoro::Task<JsonRows> salaryRoster(QString month, qint64 campusId);
     // entries: list of {"employeeId", "packageId"}. The caller shows the reply's "message".
     QCoro::Task<Json> saveSalarySetting(QString month, Json entries);
 
