@@ -136,9 +136,15 @@ QCoro::Task<JsonRows> HrApi::packages(QString active, QString name)
     return rowsAt(api_, "payroll/packages", QueryMap{{"name", name}, {"active", active}});
 }
 
-QCoro::Task<Json> HrApi::package(qint64 id)
+SalaryPackage SalaryPackage::fromJson(const Json& answer)
 {
-    return api_->getMap(withId("payroll/packages", id));
+    return SalaryPackage{answer, rowsOf(answer, "payHeads")};
+}
+
+QCoro::Task<SalaryPackage> HrApi::package(qint64 id)
+{
+    AdminApi* api = api_;
+    co_return co_await api->getMapRead<SalaryPackage>(withId("payroll/packages", id), &SalaryPackage::fromJson);
 }
 
 QCoro::Task<void> HrApi::savePackage(Json body, std::optional<qint64> id)

@@ -17,6 +17,16 @@ namespace zorvane {
 
 class AdminApi;
 
+// A salary package as read: the record whole, every key as it came, and its pay-head lines.
+// Taken apart beside the window: a school may keep thousands of pay heads.
+struct SalaryPackage {
+    Json record = Json::object();
+    JsonRows payHeads;
+
+    // Throws TypeError when "payHeads" is not a list of objects.
+    static SalaryPackage fromJson(const Json& answer);
+};
+
 // An employee's salaries as a search by code finds them: the employee (none when the answer
 // holds no object) and the months there is a salary of. Taken apart beside the window: an
 // employee may have years of months.
@@ -85,7 +95,7 @@ public:
 
     // Salary packages and the monthly salary setting. "name" is always sent.
     QCoro::Task<JsonRows> packages(QString active, QString name = QString());
-    QCoro::Task<Json> package(qint64 id);
+    QCoro::Task<SalaryPackage> package(qint64 id);
     // body: "name", "isActive", "narration", "payHeads" (list of {"payHeadId", "amount"}).
     QCoro::Task<void> savePackage(Json body, std::optional<qint64> id = std::nullopt);
     QCoro::Task<void> deletePackage(qint64 id);
