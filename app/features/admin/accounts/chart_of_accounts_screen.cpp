@@ -318,14 +318,7 @@ void ChartOfAccountsScreen::showTree(ChartOfAccounts chart)
 {
     if (tree_)
         return;
-    // The tree is drawn once: the page loads it only when it opens. The top two levels of
-    // groups start open.
-    for (const ChartOfAccounts::Line& line : chart.lines)
-        if (!line.children.empty()) {
-            const QString key = tileKey(line);
-            if (!expanded_.contains(key))
-                expanded_.insert(key, line.depth < 2);
-        }
+    // The tree is drawn once: the page loads it only when it opens.
     model_ = new ChartModel(std::move(chart), this);
 
     auto* tree = new ChartTreeView(column_->parentWidget());
@@ -342,9 +335,21 @@ void ChartOfAccountsScreen::showTree(ChartOfAccounts chart)
         tree->header()->resizeSection(column, width);
     }
     tree_ = tree;
-    // The tree fits its height once, after all the groups that start open are open.
+    // The groups open as they were kept, the top two levels at first; the tree fits its height
+    // once, after all of them are open.
     tree_->blockSignals(true);
-    expandAsKept();
+    const std::vector<ChartOfAccounts::Line>& lines = model_->chart().lines;
+    for (int at = 0; at < int(lines.size()); ++at) {
+        const ChartOfAccounts::Line& line = lines[std::size_t(at)];
+        if (line.children.empty())
+            continue;
+        const QString key = tileKey(line);
+        auto kept = expanded_.find(key);
+        if (kept == expanded_.end())
+            kept = expanded_.insert(key, line.depth < 2);
+        if (*kept)
+            tree_->setExpanded(model_->lineIndex(at), true);
+    }
     tree_->blockSignals(false);
     connect(tree_, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { expanded_.insert(index.data(kKeyRole).toString(), true); });
@@ -352,14 +357,6 @@ void ChartOfAccountsScreen::showTree(ChartOfAccounts chart)
             [this](const QModelIndex& index) { expanded_.insert(index.data(kKeyRole).toString(), false); });
     column_->addWidget(tree_);
     tree->fitHeight();
-}
-
-void ChartOfAccountsScreen::expandAsKept()
-{
-    const std::vector<ChartOfAccounts::Line>& lines = model_->chart().lines;
-    for (int line = 0; line < int(lines.size()); ++line)
-        if (!lines[std::size_t(line)].children.empty() && expanded_.value(tileKey(lines[std::size_t(line)])))
-            tree_->setExpanded(model_->lineIndex(line), true);
 }
 
 }  // namespace zorvane

@@ -42,7 +42,6 @@ protected:
 
 private:
     void showTree(ChartOfAccounts chart);
-    void expandAsKept();
 
     PageApi api_;
     PageStart pageStart_{this, api_, [this] { start(); }};
