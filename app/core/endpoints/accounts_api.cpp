@@ -215,6 +215,46 @@ AccountLookups AccountLookups::fromJson(const Json& object)
     return lookups;
 }
 
+namespace {
+
+void addChartLine(ChartOfAccounts& chart, const Json& node, int parent, int depth)
+{
+    const int at = int(chart.lines.size());
+    ChartOfAccounts::Line line;
+    line.id = asText(member(node, "id"));
+    line.name = asText(member(node, "accountGroupName"));
+    line.side = asText(member(node, "crDr"));
+    line.agp = asText(member(node, "affectGrossProfit"));
+    line.parent = parent;
+    line.depth = depth;
+    std::vector<int>& siblings = parent < 0 ? chart.top : chart.lines[std::size_t(parent)].children;
+    line.row = int(siblings.size());
+    siblings.push_back(at);
+    chart.lines.push_back(std::move(line));
+    for (const Json& child : member(node, "children"))
+        if (child.is_object())
+            addChartLine(chart, child, at, depth + 1);
+}
+
+}  // namespace
+
+ChartOfAccounts ChartOfAccounts::fromJson(const Json& answer)
+{
+    ChartOfAccounts chart;
+    for (const Json& top : rowsOf(answer))
+        addChartLine(chart, top, -1, 0);
+    return chart;
+}
+
+BankPostings BankPostings::fromJson(const Json& answer)
+{
+    BankPostings postings;
+    postings.rows = rowsOf(answer);
+    if (const Json& totals = member(answer, "totals"); totals.is_object())
+        postings.totals = totals;
+    return postings;
+}
+
 // AccountsApi
 
 AccountsApi AdminApi::accounts()
@@ -222,9 +262,11 @@ AccountsApi AdminApi::accounts()
     return AccountsApi(*this);
 }
 
-QCoro::Task<JsonRows> AccountsApi::chartOfAccounts()
+QCoro::Task<ChartOfAccounts> AccountsApi::chartOfAccounts()
 {
-    return rowsAt(api_, "accounts/chart");
+    AdminApi* api = api_;
+    // Taken apart beside the window: a school's chart may hold thousands of ledgers.
+    co_return co_await api->getMapRead<ChartOfAccounts>(QStringLiteral("accounts/chart"), &ChartOfAccounts::fromJson);
 }
 
 QCoro::Task<Json> AccountsApi::accountGroups(int page)
@@ -345,12 +387,15 @@ QCoro::Task<void> AccountsApi::deleteVoucherLine(VoucherKind kind, qint64 lineId
     return api_->del(withId(voucherPath(kind) + "/lines", lineId));
 }
 
-QCoro::Task<Json> AccountsApi::bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status, QDate dateTo)
+QCoro::Task<BankPostings> AccountsApi::bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status,
+                                                          QDate dateTo)
 {
-    return api_->getMap("accounts/bank-reconciliation", QueryMap{{"bankAccount", QString::number(bankAccount)},
-                                                                 {"status", status},
-                                                                 {"dateFrom", ymd(dateFrom)},
-                                                                 {"dateTo", ymd(dateTo)}});
+    AdminApi* api = api_;
+    co_return co_await api->getMapRead<BankPostings>(QStringLiteral("accounts/bank-reconciliation"), &BankPostings::fromJson,
+                                                     QueryMap{{"bankAccount", QString::number(bankAccount)},
+                                                              {"status", status},
+                                                              {"dateFrom", ymd(dateFrom)},
+                                                              {"dateTo", ymd(dateTo)}});
 }
 
 QCoro::Task<QString> AccountsApi::saveBankReconciliation(Json items)

@@ -112,6 +112,37 @@ struct AccountLookups {
     static AccountLookups fromJson(const Json& object);
 };
 
+// The chart of accounts as the screen draws it: every group and ledger once, a group before
+// the lines under it, each as its texts and its place. Read beside the window, so that a chart
+// of thousands of ledgers costs the window only what it shows.
+struct ChartOfAccounts {
+    struct Line {
+        QString id;    // "id" as text
+        QString name;  // "accountGroupName"
+        QString side;  // "crDr"
+        QString agp;   // "affectGrossProfit"
+        int parent = -1;            // the line of its group; -1 at the top
+        int row = 0;                // its place under its group (or among the top lines)
+        int depth = 0;              // 0 at the top
+        std::vector<int> children;  // the lines under it, in the server's order
+    };
+    std::vector<Line> lines;
+    std::vector<int> top;  // the top lines, in the server's order
+
+    // The lines of "items", each with the objects of its "children" under it (other entries
+    // are left out). Throws TypeError when "items" is not a list of objects.
+    static ChartOfAccounts fromJson(const Json& answer);
+};
+
+// The postings of a bank account in a date range, with the server's balances.
+struct BankPostings {
+    JsonRows rows;                 // "items"
+    Json totals = Json::object();  // "totals" when it is an object
+
+    // Throws TypeError when "items" is not a list of objects.
+    static BankPostings fromJson(const Json& answer);
+};
+
 // The query of the budget list; designated initialisers name what differs from the defaults:
 // budgets({.pageSize = 200}).
 struct BudgetQuery {
@@ -133,7 +164,7 @@ public:
     explicit AccountsApi(AdminApi& api) : api_(&api) {}
 
     // Chart, groups and ledgers.
-    QCoro::Task<JsonRows> chartOfAccounts();
+    QCoro::Task<ChartOfAccounts> chartOfAccounts();
     QCoro::Task<Json> accountGroups(int page);
     QCoro::Task<Json> accountGroup(qint64 id);
     QCoro::Task<ChoiceMap> groupLookup();
@@ -164,7 +195,8 @@ public:
     QCoro::Task<void> deleteVoucherLine(VoucherKind kind, qint64 lineId);
 
     // Bank reconciliation and budgets.
-    QCoro::Task<Json> bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status, QDate dateTo);
+    // Taken apart beside the window: an account may have thousands of postings.
+    QCoro::Task<BankPostings> bankReconciliation(qint64 bankAccount, QDate dateFrom, QString status, QDate dateTo);
     // items: list of {"ledgerPostingId", "statementDate"}.
     QCoro::Task<QString> saveBankReconciliation(Json items);
     QCoro::Task<Json> budgets(BudgetQuery query = {});

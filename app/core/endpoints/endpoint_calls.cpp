@@ -30,8 +30,9 @@ Json flagList(const QList<QPair<qint64, bool>>& flags, const char* flagKey)
 
 QCoro::Task<JsonRows> rowsAt(AdminApi* api, QString path, std::optional<QueryMap> query)
 {
-    const Json answer = co_await api->getMap(std::move(path), std::move(query));
-    co_return rowsOf(answer);
+    // Taken apart beside the window: a school's list may hold thousands of rows.
+    co_return co_await api->getMapRead<JsonRows>(
+        std::move(path), [](const Json& answer) { return rowsOf(answer); }, std::move(query));
 }
 
 QCoro::Task<QString> postForMessage(AdminApi* api, QString path, Json body)

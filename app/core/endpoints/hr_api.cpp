@@ -136,9 +136,15 @@ QCoro::Task<JsonRows> HrApi::packages(QString active, QString name)
     return rowsAt(api_, "payroll/packages", QueryMap{{"name", name}, {"active", active}});
 }
 
-QCoro::Task<Json> HrApi::package(qint64 id)
+SalaryPackage SalaryPackage::fromJson(const Json& answer)
 {
-    return api_->getMap(withId("payroll/packages", id));
+    return SalaryPackage{answer, rowsOf(answer, "payHeads")};
+}
+
+QCoro::Task<SalaryPackage> HrApi::package(qint64 id)
+{
+    AdminApi* api = api_;
+    co_return co_await api->getMapRead<SalaryPackage>(withId("payroll/packages", id), &SalaryPackage::fromJson);
 }
 
 QCoro::Task<void> HrApi::savePackage(Json body, std::optional<qint64> id)
@@ -151,9 +157,9 @@ QCoro::Task<void> HrApi::deletePackage(qint64 id)
     return api_->del(withId("payroll/packages", id));
 }
 
-QCoro::Task<Json> HrApi::salaryRoster(QString month, qint64 campusId)
+QCoro::Task<JsonRows> HrApi::salaryRoster(QString month, qint64 campusId)
 {
-    return api_->getMap("payroll/run", QueryMap{{"month", month}, {"campusId", QString::number(campusId)}});
+    return rowsAt(api_, "payroll/run", QueryMap{{"month", month}, {"campusId", QString::number(campusId)}});
 }
 
 QCoro::Task<Json> HrApi::saveSalarySetting(QString month, Json entries)
@@ -172,14 +178,41 @@ QCoro::Task<Json> HrApi::salaryRegister(qint64 campusId, QString month, int page
                                                      {"pageSize", kRegisterPageSize}});
 }
 
-QCoro::Task<Json> HrApi::salary(qint64 id)
+SalaryLookup SalaryLookup::fromJson(const Json& answer)
 {
-    return api_->getMap(withId("payroll/salaries", id));
+    SalaryLookup lookup;
+    if (const Json& employee = member(answer, "employee"); employee.is_object())
+        lookup.employee = employee;
+    lookup.months = rowsOf(answer, "months");
+    return lookup;
 }
 
-QCoro::Task<Json> HrApi::salariesByCode(QString code)
+MonthSalary MonthSalary::fromJson(const Json& answer)
 {
-    return api_->getMap("payroll/salaries/by-code", QueryMap{{"code", code}});
+    MonthSalary salary;
+    for (const auto& [key, value] : answer.items())
+        if (key != "lines" && key != "payments")
+            salary.record[key] = value;
+    try {
+        salary.lines = rowsOf(answer, "lines");
+        salary.payments = rowsOf(answer, "payments");
+    } catch (const std::exception&) {
+        salary.listsFault = std::current_exception();
+    }
+    return salary;
+}
+
+QCoro::Task<MonthSalary> HrApi::salary(qint64 id)
+{
+    AdminApi* api = api_;
+    co_return co_await api->getMapRead<MonthSalary>(withId("payroll/salaries", id), &MonthSalary::fromJson);
+}
+
+QCoro::Task<SalaryLookup> HrApi::salariesByCode(QString code)
+{
+    AdminApi* api = api_;
+    co_return co_await api->getMapRead<SalaryLookup>(QStringLiteral("payroll/salaries/by-code"), &SalaryLookup::fromJson,
+                                                     QueryMap{{"code", code}});
 }
 
 QCoro::Task<void> HrApi::deleteSalary(qint64 id)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,39 @@
 namespace zorvane {
 
 class AdminApi;
+
+// A salary package as read: the record whole, every key as it came, and its pay-head lines.
+// Taken apart beside the window: a school may keep thousands of pay heads.
+struct SalaryPackage {
+    Json record = Json::object();
+    JsonRows payHeads;
+
+    // Throws TypeError when "payHeads" is not a list of objects.
+    static SalaryPackage fromJson(const Json& answer);
+};
+
+// An employee's salaries as a search by code finds them: the employee (none when the answer
+// holds no object) and the months there is a salary of. Taken apart beside the window: an
+// employee may have years of months.
+struct SalaryLookup {
+    std::optional<Json> employee;
+    JsonRows months;
+
+    // Throws TypeError when "months" is not a list of objects.
+    static SalaryLookup fromJson(const Json& answer);
+};
+
+// One employee's salary of a month, taken apart beside the window: the record without its
+// lists, then its lines and payments. A list that is no list of objects is read as none, and
+// the lists after it too; `listsFault` then holds why.
+struct MonthSalary {
+    Json record = Json::object();
+    JsonRows lines;
+    JsonRows payments;
+    std::exception_ptr listsFault;
+
+    static MonthSalary fromJson(const Json& answer);
+};
 
 // "yyyy-MM" from the date's own year and month (year padded to four digits); day, time and
 // time zone are ignored: March 2025 gives "2025-03".
@@ -64,18 +98,18 @@ public:
 
     // Salary packages and the monthly salary setting. "name" is always sent.
     QCoro::Task<JsonRows> packages(QString active, QString name = QString());
-    QCoro::Task<Json> package(qint64 id);
+    QCoro::Task<SalaryPackage> package(qint64 id);
     // body: "name", "isActive", "narration", "payHeads" (list of {"payHeadId", "amount"}).
     QCoro::Task<void> savePackage(Json body, std::optional<qint64> id = std::nullopt);
     QCoro::Task<void> deletePackage(qint64 id);
-    QCoro::Task<Json> salaryRoster(QString month, qint64 campusId);
+    QCoro::Task<JsonRows> salaryRoster(QString month, qint64 campusId);
     // entries: list of {"employeeId", "packageId"}. The caller shows the reply's "message".
     QCoro::Task<Json> saveSalarySetting(QString month, Json entries);
 
     // Salary register, salary lines and bonuses. The register always sends an empty "search".
     QCoro::Task<Json> salaryRegister(qint64 campusId, QString month, int page);
-    QCoro::Task<Json> salary(qint64 id);
-    QCoro::Task<Json> salariesByCode(QString code);
+    QCoro::Task<MonthSalary> salary(qint64 id);
+    QCoro::Task<SalaryLookup> salariesByCode(QString code);
     QCoro::Task<void> deleteSalary(qint64 id);
     QCoro::Task<void> updateSalaryLine(qint64 lineId, double amount);
     // The same with the body as the edit built it ({"amount"}: the line's amount as loaded when

@@ -15,6 +15,7 @@
 #include "theme/icons.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -622,11 +623,15 @@ void showOwnListFor(QWidget* holder, const std::shared_ptr<RecordListHandle>& ha
     showOwnList(holder, std::move(options), objectName);
 }
 
-Json wholeList(const JsonRows& rows)
+Json wholeList(JsonRows rows)
 {
+    const auto total = std::int64_t(rows.size());
     Json page = Json::object();
-    page["items"] = Json(rows);
-    page["total"] = std::int64_t(rows.size());
+    // Room for both keys first: a key added past the room copies the keys before it, the whole
+    // list among them.
+    page.get_ref<Json::object_t&>().reserve(2);
+    page["items"] = Json::array_t(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    page["total"] = total;
     return page;
 }
 

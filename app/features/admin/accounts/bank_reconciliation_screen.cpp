@@ -37,6 +37,7 @@ namespace {
 constexpr int kReconcileGap = 12;
 constexpr double kReconcileBankWidth = 220;
 constexpr double kReconcileNarrowWidth = 200;
+constexpr int kStatementColumn = 9;
 
 std::optional<QDate> reconcileDate(const Json& value)
 {
@@ -200,27 +201,24 @@ RecordEditorOptions BankReconciliationScreen::editorOptions()
         const bool sayCount = std::exchange(page->sayCount_, false);
         const Criteria asked{page->bank_, page->from_, page->status_, page->to_};
         PageApi api = page->api_;
-        Json reply = Json::object();
+        auto read = std::make_shared<BankPostings>();
         if (asked.bank)
-            reply = co_await apiIn(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
-        JsonRows rows = rowsOf(reply);
-        const Json& totals = member(reply, "totals");
-        const Json kept = totals.is_object() ? totals : Json::object();
-        co_return [page, asked, rows, kept, sayCount] {
+            *read = co_await apiIn(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
+        co_return [page, asked, read, sayCount] {
             if (!page)
                 return;
             page->shown_ = asked;
-            page->rows_ = rows;
-            page->totals_ = kept;
+            page->rows_ = std::move(read->rows);
+            page->totals_ = std::move(read->totals);
             // Dates picked and not saved give way to what the server holds now.
             page->dates_.clear();
-            for (const Json& row : rows)
+            for (const Json& row : page->rows_)
                 page->dates_.insert(asInt(member(row, "ledgerPostingId")), reconcileDate(member(row, "statementDate")));
             page->showRows();
             page->showTotals();
-            page->editor_->setCanSave(!rows.empty());
+            page->editor_->setCanSave(!page->rows_.empty());
             if (sayCount)
-                sayFound(page, std::int64_t(rows.size()));
+                sayFound(page, std::int64_t(page->rows_.size()));
         };
     };
     options.body = [this] { return bodyOf(rows_, dates_); };
@@ -242,8 +240,9 @@ RecordEditorOptions BankReconciliationScreen::editorOptions()
         PageApi api = self->api_;
         JsonRows postings;
         for (const QString& status : {QStringLiteral("Reconciled"), QStringLiteral("Unreconciled")}) {
-            const Json reply = co_await apiIn(api).accounts().bankReconciliation(*shown.bank, shown.from, status, shown.to);
-            for (const Json& item : rowsOf(bodyOf(rowsOf(reply)), "items"))
+            const BankPostings read = co_await apiIn(api).accounts().bankReconciliation(*shown.bank, shown.from, status,
+                                                                                         shown.to);
+            for (const Json& item : rowsOf(bodyOf(read.rows), "items"))
                 postings.push_back(item);
         }
         co_return postings;
@@ -307,8 +306,8 @@ QCoro::Task<JsonRows> BankReconciliationScreen::postingsOf(Criteria asked)
     PageApi api = api_;
     if (!asked.bank)
         co_return JsonRows{};
-    const Json reply = co_await apiIn(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
-    co_return rowsOf(reply);
+    BankPostings read = co_await apiIn(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
+    co_return std::move(read.rows);
 }
 
 Json BankReconciliationScreen::bodyOf(const JsonRows& rows)
@@ -331,35 +330,49 @@ Json BankReconciliationScreen::bodyOf(const JsonRows& rows, const QHash<qint64, 
     return Json{{"items", items}};
 }
 
-void BankReconciliationScreen::showRows()
+TableCell BankReconciliationScreen::statementCell(int row)
 {
     const QPointer<BankReconciliationScreen> self(this);
-    std::vector<GridTable::Row> cells;
-    for (const Json& row : rows_) {
-        const qint64 posting = asInt(member(row, "ledgerPostingId"));
-        const std::optional<QDate> date = dates_.value(posting);
-        TableCell statement(date ? dmy(*date) : QString());
-        statement.actions.push_back(CellAction{.icon = QStringLiteral("calendar_today"),
-                                               .tooltip = QStringLiteral("Statement date"),
-                                               .onTriggered = [self, posting] {
-                                                   if (self)
-                                                       self->pickDate(posting);
+    const qint64 posting = asInt(member(rows_[std::size_t(row)], "ledgerPostingId"));
+    const std::optional<QDate> date = dates_.value(posting);
+    TableCell statement(date ? dmy(*date) : QString());
+    statement.actions.push_back(CellAction{.icon = QStringLiteral("calendar_today"),
+                                           .tooltip = QStringLiteral("Statement date"),
+                                           .onTriggered = [self, row] {
+                                               if (self)
+                                                   self->pickDate(row);
+                                           }});
+    if (date)
+        statement.actions.push_back(CellAction{.icon = QStringLiteral("clear"), .tooltip = QStringLiteral("Clear"),
+                                               .onTriggered = [self, posting, row] {
+                                                   if (!self)
+                                                       return;
+                                                   self->dates_.insert(posting, std::nullopt);
+                                                   self->showStatement(row);
                                                }});
-        if (date)
-            statement.actions.push_back(CellAction{.icon = QStringLiteral("clear"), .tooltip = QStringLiteral("Clear"),
-                                                   .onTriggered = [self, posting] {
-                                                       if (!self)
-                                                           return;
-                                                       self->dates_.insert(posting, std::nullopt);
-                                                       self->showRows();
-                                                   }});
-        cells.push_back({QString::number(asInt(member(row, "slNo"))), reconcileDateText(member(row, "date")),
-                         asText(member(row, "ledgerName")), asText(member(row, "voucherType")),
-                         asText(member(row, "voucherNo")), asText(member(row, "chequeNo")),
-                         reconcileDateText(member(row, "chequeDate")), accountsMoney(asNum(member(row, "debit"))),
-                         accountsMoney(asNum(member(row, "credit"))), statement});
-    }
-    table_->setRows(std::move(cells));
+    return statement;
+}
+
+void BankReconciliationScreen::showStatement(int row)
+{
+    if (row >= 0 && row < int(rows_.size()))
+        table_->setCell(row, kStatementColumn, statementCell(row));
+}
+
+void BankReconciliationScreen::showRows()
+{
+    // A row's cells are made from the postings the page keeps when the row is shown.
+    const QPointer<BankReconciliationScreen> self(this);
+    table_->setRowSource(int(rows_.size()), [self](int index) -> GridTable::Row {
+        if (!self || index >= int(self->rows_.size()))
+            return {};
+        const Json& row = self->rows_[std::size_t(index)];
+        return {QString::number(asInt(member(row, "slNo"))), reconcileDateText(member(row, "date")),
+                asText(member(row, "ledgerName")), asText(member(row, "voucherType")),
+                asText(member(row, "voucherNo")), asText(member(row, "chequeNo")),
+                reconcileDateText(member(row, "chequeDate")), accountsMoney(asNum(member(row, "debit"))),
+                accountsMoney(asNum(member(row, "credit"))), self->statementCell(index)};
+    });
 }
 
 void BankReconciliationScreen::showTotals()
@@ -368,16 +381,19 @@ void BankReconciliationScreen::showTotals()
         it.value()->setText(accountsMoney(asNum(member(totals_, it.key().toStdString()))));
 }
 
-void BankReconciliationScreen::pickDate(qint64 postingId)
+void BankReconciliationScreen::pickDate(int row)
 {
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    const qint64 postingId = asInt(member(rows_[std::size_t(row)], "ledgerPostingId"));
     const std::optional<QDate> current = dates_.value(postingId);
     const QPointer<BankReconciliationScreen> self(this);
     DateTimePicker::current().pickDate(this, current.value_or(FieldClock::today()), DateBox::defaultFirstDate(),
-                                       DateBox::defaultLastDate(), [self, postingId](QDate picked) {
+                                       DateBox::defaultLastDate(), [self, postingId, row](QDate picked) {
                                            if (!self || !picked.isValid())
                                                return;
                                            self->dates_.insert(postingId, picked);
-                                           self->showRows();
+                                           self->showStatement(row);
                                        });
 }
 

@@ -29,6 +29,7 @@ class GridTable;
 class PickDropdown;
 class RecordEditor;
 class SearchButton;
+struct TableCell;
 
 class BankReconciliationScreen : public QWidget {
     Q_OBJECT
@@ -68,7 +69,10 @@ private:
     // The postings with the statement dates in `dates`.
     static Json bodyOf(const JsonRows& rows, const QHash<qint64, std::optional<QDate>>& dates);
     QCoro::Task<JsonRows> postingsOf(Criteria asked);
-    void pickDate(qint64 postingId);
+    void pickDate(int row);
+    // The statement date of the posting in row `row`, with its buttons.
+    TableCell statementCell(int row);
+    void showStatement(int row);
     void showRows();
     void showTotals();
 

@@ -1,7 +1,5 @@
 #include "features/admin/accounts/chart_of_accounts_screen.h"
 
-#include "core/endpoints/accounts_api.h"
-#include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/record_editor.h"
@@ -17,12 +15,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
+#include <utility>
 
 namespace zorvane {
 
@@ -37,8 +36,6 @@ constexpr int kChartLeafVertical = 10;
 constexpr int kChartBold = 700;
 constexpr int kChartArrow = 20;
 constexpr int kChartToggleBox = 32;  // the open/close button of a group; kept empty on other lines
-
-QString chartField(const Json& node, const char* key) { return asText(member(node, key)); }
 
 QFont chartFont(bool bold)
 {
@@ -160,6 +157,111 @@ protected:
 
 }  // namespace
 
+// The chart as read, one line a row under its group: a line's cells are its texts, read when
+// the tree shows or asks for them, so that no item is made for any of them.
+class ChartModel : public QAbstractItemModel {
+public:
+    ChartModel(ChartOfAccounts chart, QObject* parent)
+        : QAbstractItemModel(parent), chart_(std::move(chart)), plain_(chartFont(false)), bold_(chartFont(true))
+    {
+    }
+
+    const ChartOfAccounts& chart() const { return chart_; }
+    // The name cell of line `line`.
+    QModelIndex lineIndex(int line) const
+    {
+        return createIndex(chart_.lines[std::size_t(line)].row, 0, quintptr(line));
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override
+    {
+        const std::vector<int>& lines = parent.isValid() ? lineOf(parent).children : chart_.top;
+        if (row < 0 || row >= int(lines.size()) || column < 0 || column >= ChartOfAccountsScreen::ColumnCount)
+            return {};
+        return createIndex(row, column, quintptr(lines[std::size_t(row)]));
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid())
+            return {};
+        const int group = lineOf(child).parent;
+        return group < 0 ? QModelIndex() : lineIndex(group);
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        if (!parent.isValid())
+            return int(chart_.top.size());
+        return parent.column() == 0 ? int(lineOf(parent).children.size()) : 0;
+    }
+
+    int columnCount(const QModelIndex&) const override { return ChartOfAccountsScreen::ColumnCount; }
+
+    bool hasChildren(const QModelIndex& parent) const override { return rowCount(parent) > 0; }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const ChartOfAccounts::Line& line = lineOf(index);
+        const bool group = !line.children.empty();
+        const int column = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return column == ChartOfAccountsScreen::Name   ? line.name
+                   : column == ChartOfAccountsScreen::Side ? line.side
+                   : column == ChartOfAccountsScreen::Agp  ? line.agp
+                                                           : QString();
+        case Qt::FontRole:
+            return line.depth == 0 || group ? bold_ : plain_;
+        case Qt::AccessibleTextRole:
+            // The group's open/close button is named after it.
+            if (column == ChartOfAccountsScreen::Toggle && group)
+                return line.name;
+            return {};
+        case ChartOfAccountsScreen::kIndentRole:
+            if (column == ChartOfAccountsScreen::Name)
+                return line.depth * kChartDepthIndent + (group ? kChartTileIndent : kChartLeafIndent);
+            return {};
+        case ChartOfAccountsScreen::kKeyRole:
+            if (column == ChartOfAccountsScreen::Name && group)
+                return ChartOfAccountsScreen::tileKey(line);
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= ChartOfAccountsScreen::ColumnCount)
+            return {};
+        if (role == Qt::FontRole)
+            return bold_;
+        if (role != Qt::DisplayRole)
+            return {};
+        const QString headers[] = {QStringLiteral("Description"), QStringLiteral("Cr/Dr"), QStringLiteral("AGP"), QString()};
+        return headers[section];
+    }
+
+private:
+    const ChartOfAccounts::Line& lineOf(const QModelIndex& index) const
+    {
+        return chart_.lines[std::size_t(index.internalId())];
+    }
+
+    ChartOfAccounts chart_;
+    QFont plain_;
+    QFont bold_;
+};
+
 ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget* parent) : QWidget(parent)
 {
     auto* body = new QWidget;
@@ -185,20 +287,18 @@ ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget* parent) : QWidget(parent)
     options.load = [self]() -> QCoro::Task<std::function<void()>> {
         const QPointer<ChartOfAccountsScreen> page = self;
         const PageApi api = page ? page->api_ : PageApi();
-        JsonRows nodes = co_await apiIn(api).accounts().chartOfAccounts();
-        co_return [page, nodes] {
-            if (!page)
-                return;
-            page->nodes_ = nodes;
-            page->showTree();
+        auto chart = std::make_shared<ChartOfAccounts>(co_await apiIn(api).accounts().chartOfAccounts());
+        co_return [page, chart] {
+            if (page)
+                page->showTree(std::move(*chart));
         };
     };
     chart_ = new RecordEditor(this, content, sign, std::move(options));
 }
 
-QString ChartOfAccountsScreen::tileKey(const Json& node)
+QString ChartOfAccountsScreen::tileKey(const ChartOfAccounts::Line& line)
 {
-    return QStringLiteral("chart") + chartField(node, "id") + chartField(node, "accountGroupName");
+    return QStringLiteral("chart") + line.id + line.name;
 }
 
 std::optional<bool> ChartOfAccountsScreen::isExpanded(const QString& key) const
@@ -214,21 +314,12 @@ void ChartOfAccountsScreen::start()
     runDetached(chart_->load());
 }
 
-void ChartOfAccountsScreen::showTree()
+void ChartOfAccountsScreen::showTree(ChartOfAccounts chart)
 {
-    if (!nodes_ || tree_)
+    if (tree_)
         return;
     // The tree is drawn once: the page loads it only when it opens.
-    model_ = new QStandardItemModel(0, ColumnCount, this);
-    const QString headers[] = {QStringLiteral("Description"), QStringLiteral("Cr/Dr"), QStringLiteral("AGP"), QString()};
-    for (int column = 0; column < ColumnCount; ++column) {
-        auto* heading = new QStandardItem(headers[column]);
-        heading->setFont(chartFont(true));
-        model_->setHorizontalHeaderItem(column, heading);
-    }
-    QStandardItem* root = model_->invisibleRootItem();
-    for (const Json& top : *nodes_)
-        addNode(root, top, 0);
+    model_ = new ChartModel(std::move(chart), this);
 
     auto* tree = new ChartTreeView(column_->parentWidget());
     tree->setObjectName(QStringLiteral("chartTree"));
@@ -244,9 +335,21 @@ void ChartOfAccountsScreen::showTree()
         tree->header()->resizeSection(column, width);
     }
     tree_ = tree;
-    // The tree fits its height once, after all the groups that start open are open.
+    // The groups open as they were kept, the top two levels at first; the tree fits its height
+    // once, after all of them are open.
     tree_->blockSignals(true);
-    expandAsKept(QModelIndex());
+    const std::vector<ChartOfAccounts::Line>& lines = model_->chart().lines;
+    for (int at = 0; at < int(lines.size()); ++at) {
+        const ChartOfAccounts::Line& line = lines[std::size_t(at)];
+        if (line.children.empty())
+            continue;
+        const QString key = tileKey(line);
+        auto kept = expanded_.find(key);
+        if (kept == expanded_.end())
+            kept = expanded_.insert(key, line.depth < 2);
+        if (*kept)
+            tree_->setExpanded(model_->lineIndex(at), true);
+    }
     tree_->blockSignals(false);
     connect(tree_, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { expanded_.insert(index.data(kKeyRole).toString(), true); });
@@ -254,49 +357,6 @@ void ChartOfAccountsScreen::showTree()
             [this](const QModelIndex& index) { expanded_.insert(index.data(kKeyRole).toString(), false); });
     column_->addWidget(tree_);
     tree->fitHeight();
-}
-
-void ChartOfAccountsScreen::expandAsKept(const QModelIndex& parent)
-{
-    for (int row = 0; row < model_->rowCount(parent); ++row) {
-        const QModelIndex index = model_->index(row, 0, parent);
-        if (!model_->hasChildren(index))
-            continue;
-        if (expanded_.value(index.data(kKeyRole).toString()))
-            tree_->setExpanded(index, true);
-        expandAsKept(index);
-    }
-}
-
-void ChartOfAccountsScreen::addNode(QStandardItem* parent, const Json& node, int depth)
-{
-    JsonRows children;
-    for (const Json& child : member(node, "children"))
-        if (child.is_object())
-            children.push_back(child);
-    const QString name = chartField(node, "accountGroupName");
-    const bool group = !children.empty();
-    const QFont font = chartFont(depth == 0 || group);
-
-    QList<QStandardItem*> line;
-    auto* nameItem = new QStandardItem(name);
-    nameItem->setData(depth * kChartDepthIndent + (group ? kChartTileIndent : kChartLeafIndent), kIndentRole);
-    line << nameItem << new QStandardItem(chartField(node, "crDr"))
-         << new QStandardItem(chartField(node, "affectGrossProfit")) << new QStandardItem;
-    for (QStandardItem* item : line) {
-        item->setFont(font);
-        item->setEditable(false);
-    }
-    if (group) {
-        const QString key = tileKey(node);
-        if (!expanded_.contains(key))
-            expanded_.insert(key, depth < 2);
-        nameItem->setData(key, kKeyRole);
-        line.back()->setData(name, Qt::AccessibleTextRole);  // the button's name
-    }
-    parent->appendRow(line);
-    for (const Json& child : children)
-        addNode(nameItem, child, depth + 1);
 }
 
 }  // namespace zorvane

@@ -3,8 +3,8 @@
 // drawn as an indented tree whose top two levels start expanded. The tree is one view over a
 // model: a chart of thousands of ledgers shows, opens and closes as fast as a bare tree.
 
+#include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
-#include "core/models/json.h"
 #include "shared/admin_ui/page_start.h"
 
 #include <QHash>
@@ -13,13 +13,12 @@
 
 #include <optional>
 
-class QStandardItem;
-class QStandardItemModel;
 class QTreeView;
 class QVBoxLayout;
 
 namespace zorvane {
 
+class ChartModel;
 class RecordEditor;
 
 class ChartOfAccountsScreen : public QWidget {
@@ -28,7 +27,7 @@ public:
     explicit ChartOfAccountsScreen(QWidget* parent = nullptr);
 
     // The key a group's open or closed state is kept under: "chart", its id and its name.
-    static QString tileKey(const Json& node);
+    static QString tileKey(const ChartOfAccounts::Line& line);
     // Whether the group under `key` is open now; none for a key the page has not drawn.
     std::optional<bool> isExpanded(const QString& key) const;
 
@@ -42,21 +41,19 @@ protected:
     void start();
 
 private:
-    void showTree();
-    void addNode(QStandardItem* parent, const Json& node, int depth);
-    void expandAsKept(const QModelIndex& parent);
+    void showTree(ChartOfAccounts chart);
 
     PageApi api_;
     PageStart pageStart_{this, api_, [this] { start(); }};
     // Reads the chart under its loading sign; "Try again" after a failure.
     RecordEditor* chart_;
-    std::optional<JsonRows> nodes_;
     // Open or closed per tile key, for as long as the page is open.
     QHash<QString, bool> expanded_;
 
     QVBoxLayout* column_;
     QTreeView* tree_ = nullptr;  // "chartTree", made once the chart is in
-    QStandardItemModel* model_ = nullptr;
+    // The chart as read, its lines drawn from it when they are shown.
+    ChartModel* model_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -139,19 +139,18 @@ std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
             if (Router* router = Router::of(self))
                 router->go(location);
         },
-        [self, row] {
+        [self, id = asInt(member(row, "id")), name = asText(member(row, "name"))] {
             if (self)
-                runDetached(self->remove(row));
+                runDetached(self->remove(id, name));
         });
     const bool active = flagOf(row, "isActive");
     return {asText(member(row, "name")), TableCell::mark(active),
             moneyText(member(row, "amount")), action};
 }
 
-QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
+QCoro::Task<void> SalaryPackageRegisterScreen::remove(qint64 id, QString name)
 {
     QPointer<SalaryPackageRegisterScreen> self(this);
-    const qint64 id = asInt(member(row, "id"));
     const PageApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
@@ -160,7 +159,7 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
     // After an answer that was lost the list read again says whether the package went.
     const bool deleted = co_await deleteAfterAsking(
-        this, {.record = asText(member(row, "name")), .send = action, .done = done, .listed = {list_, id}});
+        this, {.record = name, .send = action, .done = done, .listed = {list_, id}});
     if (deleted && self)
         co_await list_->reload();
 }
@@ -218,8 +217,9 @@ namespace {
 // The body the form sends for a package as read, untouched.
 Json packageBodyOf(const Json& answer)
 {
+    const JsonRows heads = rowsOf(answer, "payHeads");
     PackageLines lines;
-    lines.lines = rowsOf(answer, "payHeads");
+    lines.lines = heads;
     for (const Json& line : lines.lines)
         lines.amounts.append(packageAmountText(member(line, "amount")));
     Json body = Json::object();
@@ -316,24 +316,25 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
     // A new package asks for package 0: the server's template with every pay head.
     options.load = [self, api, id, record]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
-        const Json answer = co_await local.hr().package(id.value_or(0));
-        const JsonRows lines = rowsOf(answer, "payHeads");
-        for (const Json& line : lines)
+        auto read = std::make_shared<SalaryPackage>(co_await local.hr().package(id.value_or(0)));
+        for (const Json& line : read->payHeads)
             if (!payHeadSign(member(line, "type")))
                 throw ApiException("The school server sent an unexpected answer.");
-        co_return [self, answer, lines, record] {
+        co_return [self, read, record] {
             if (!self)
                 return;
-            if (record)
-                *record = answer;
+            const Json& answer = read->record;
             self->name_->setText(asText(member(answer, "name")));
             self->narration_->setText(asText(member(answer, "narration")));
             self->active_ = member(answer, "isActive") != Json(false);
             self->activeBox_->setChecked(self->active_);
             self->amounts_.clear();
-            for (const Json& line : lines)
+            self->amounts_.reserve(qsizetype(read->payHeads.size()));
+            for (const Json& line : read->payHeads)
                 self->amounts_.append(packageAmountText(member(line, "amount")));
-            self->lines_ = lines;
+            self->lines_ = std::move(read->payHeads);
+            if (record)
+                *record = std::move(read->record);
             self->rebuildTable();
         };
     };
@@ -353,9 +354,9 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
         // alone goes back as the server holds it now, pay head by pay head.
         options.reread = [api, id, record]() -> QCoro::Task<Json> {
             AdminApi local = apiIn(api);
-            const Json fresh = co_await local.hr().package(*id);
-            *record = fresh;
-            co_return packageBodyOf(fresh);
+            SalaryPackage fresh = co_await local.hr().package(*id);
+            *record = std::move(fresh.record);
+            co_return packageBodyOf(*record);
         };
     } else {
         // A new package stands among the packages of its name, each read pay head by pay head
@@ -369,7 +370,7 @@ RecordEditorOptions SalaryPackageFormScreen::editorOptions()
             for (const Json& row : named) {
                 const qint64 filed = asInt(member(row, "id"));
                 if (filed > 0 && asText(member(row, "name")).trimmed() == name)
-                    held.push_back(packageBodyOf(co_await local.hr().package(filed)));
+                    held.push_back(packageBodyOf((co_await local.hr().package(filed)).record));
             }
             co_return held;
         };
@@ -435,7 +436,7 @@ PackageLines SalaryPackageFormScreen::typedLines() const
 {
     PackageLines typed;
     if (lines_)
-        typed.lines = *lines_;
+        typed.lines = *lines_;  // a view of the form's lines, not a copy
     typed.amounts = amounts_;
     return typed;
 }
@@ -506,14 +507,16 @@ void SalaryPackageFormScreen::showAmount(int i)
 void SalaryPackageFormScreen::rebuildTable()
 {
     amountFields_.clear();
-    std::vector<GridTable::Row> rows;
-    for (int i = 0; i < int(lines_->size()); ++i) {
-        const Json& line = (*lines_)[std::size_t(i)];
-        amountFields_.append(nullptr);
-        rows.push_back({QString::number(i + 1), asText(member(line, "name")), payTypeText(asInt(member(line, "type"))),
-                        amountCell(i)});
-    }
-    table_->setRows(std::move(rows));
+    amountFields_.resize(qsizetype(lines_->size()));
+    // A row's cells are made from the lines and the amounts the form keeps when it is shown.
+    const QPointer<SalaryPackageFormScreen> self(this);
+    table_->setRowSource(int(lines_->size()), [self](int i) -> GridTable::Row {
+        if (!self || !self->lines_ || i >= int(self->lines_->size()) || i >= self->amounts_.size())
+            return {};
+        const Json& line = (*self->lines_)[std::size_t(i)];
+        return {QString::number(i + 1), asText(member(line, "name")), payTypeText(asInt(member(line, "type"))),
+                self->amountCell(i)};
+    });
     showTotal();
 }
 

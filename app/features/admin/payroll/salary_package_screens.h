@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QCheckBox;
@@ -52,7 +53,8 @@ protected:
     void start();
 
 private:
-    QCoro::Task<void> remove(Json row);
+    // Deletes the package after asking, naming it.
+    QCoro::Task<void> remove(qint64 id, QString name);
     std::vector<TableCell> rowOf(const Json& row);
 
     PageApi api_;
@@ -69,9 +71,10 @@ private:
     PageStart pageStart_{this, api_, [this] { start(); }};
 };
 
-// The amounts typed against the pay-head lines of a package.
+// The amounts typed against the pay-head lines of a package (the lines as the form or a read
+// holds them).
 struct PackageLines {
-    JsonRows lines;
+    std::span<const Json> lines;
     QStringList amounts;  // one per line
 
     // Σ amount × sign over the amounts as body() sends them, in whole cents, a negative amount

@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -44,19 +45,43 @@ QCoro::Task<std::pair<JsonRows, JsonRows>> readSetting(PageApi api, Json asked)
     JsonRows packages = co_await hr.packages(active, name);
     const QString month = asText(member(asked, "month"));
     const qint64 campus = asInt(member(asked, "campusId"));
-    const Json reply = co_await hr.salaryRoster(month, campus);
-    co_return std::pair{std::move(packages), rowsOf(reply, "items")};
+    JsonRows roster = co_await hr.salaryRoster(month, campus);
+    co_return std::pair{std::move(packages), std::move(roster)};
 }
+
+// The packages' ids, and the first's: what a roster row's package is preselected from, looked
+// up once rather than for every employee.
+struct PackageIds {
+    QSet<qint64> ids;
+    std::optional<qint64> first;
+
+    explicit PackageIds(const JsonRows& packages)
+    {
+        ids.reserve(qsizetype(packages.size()));
+        for (const Json& package : packages)
+            ids.insert(asInt(member(package, "id")));
+        if (!packages.empty())
+            first = asInt(member(packages.front(), "id"));
+    }
+
+    std::optional<qint64> preselected(const Json& rosterRow) const
+    {
+        const qint64 preferred = asInt(member(rosterRow, "defaultPackageId"));
+        return ids.contains(preferred) ? std::optional<qint64>(preferred) : first;
+    }
+};
 
 // Each employee once, in roster order, with the package preselected (an employee listed twice
 // takes the later row's).
 Choices preselectedChoices(const JsonRows& roster, const JsonRows& packages)
 {
+    const PackageIds packageIds(packages);
     Choices choices;
+    choices.reserve(qsizetype(roster.size()));
     QHash<qint64, int> at;
     for (const Json& row : roster) {
         const qint64 employee = asInt(member(row, "employeeId"));
-        const std::optional<qint64> package = preselectedPackage(row, packages);
+        const std::optional<qint64> package = packageIds.preselected(row);
         if (const auto it = at.constFind(employee); it != at.constEnd()) {
             choices[*it].second = package;
         } else {
@@ -81,13 +106,7 @@ Json settingBody(const Choices& choices)
 
 std::optional<qint64> preselectedPackage(const Json& rosterRow, const JsonRows& packages)
 {
-    const qint64 preferred = asInt(member(rosterRow, "defaultPackageId"));
-    for (const Json& package : packages)
-        if (asInt(member(package, "id")) == preferred)
-            return preferred;
-    if (packages.empty())
-        return std::nullopt;
-    return asInt(member(packages.front(), "id"));
+    return PackageIds(packages).preselected(rosterRow);
 }
 
 SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
@@ -144,10 +163,10 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     SearchedRecord::Options sheet;
     // The roster is asked for only once the packages are in.
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
-        const std::pair<JsonRows, JsonRows> read = co_await readSetting(api, std::move(asked));
+        auto read = std::make_shared<std::pair<JsonRows, JsonRows>>(co_await readSetting(api, std::move(asked)));
         co_return [self, read] {
             if (self)
-                self->take(read.first, read.second);
+                self->take(std::move(read->first), std::move(read->second));
         };
     };
     // Another user may have set other employees' packages since the roster was read: those go
@@ -263,17 +282,19 @@ TableCell SalarySettingScreen::packageCell(qint64 employeeId, const QString& nam
 void SalarySettingScreen::rebuildTable()
 {
     rowsOf_.clear();
-    std::vector<GridTable::Row> rows;
-    rows.reserve(roster_->size());
-    int index = 0;
-    for (const Json& row : *roster_) {
+    for (int index = 0; index < int(roster_->size()); ++index)
+        rowsOf_[asInt(member((*roster_)[std::size_t(index)], "employeeId"))].append(index);
+    // A row's cells are made from the roster and the choices the page keeps when it is shown.
+    const QPointer<SalarySettingScreen> self(this);
+    table_->setRowSource(int(roster_->size()), [self](int index) -> GridTable::Row {
+        if (!self || !self->roster_ || index >= int(self->roster_->size()))
+            return {};
+        const Json& row = (*self->roster_)[std::size_t(index)];
         const qint64 employee = asInt(member(row, "employeeId"));
         const QString name = asText(member(row, "name"));
-        rowsOf_[employee].append(index++);
-        rows.push_back({QString::number(index), asText(member(row, "code")), name,
-                        TableCell(packageAmount(employee).text()), packageCell(employee, name)});
-    }
-    table_->setRows(std::move(rows));
+        return {QString::number(index + 1), asText(member(row, "code")), name,
+                TableCell(self->packageAmount(employee).text()), self->packageCell(employee, name)};
+    });
 }
 
 void SalarySettingScreen::showChoice(qint64 employeeId)

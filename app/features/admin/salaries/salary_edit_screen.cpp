@@ -131,39 +131,47 @@ SalaryEditScreen::SalaryEditScreen(qint64 id, QWidget* parent) : QWidget(parent)
 QCoro::Task<std::function<void()>> SalaryEditScreen::read(PageApi api, Asked asked, QPointer<SalaryEditScreen> self)
 {
     AdminApi local = apiIn(api);
-    std::optional<Json> lookup;
-    std::optional<Json> salary;
+    // What was read, handed to the page whole and moved into it.
+    struct Read {
+        std::optional<SalaryLookup> lookup;
+        std::optional<MonthSalary> salary;
+    };
+    auto read = std::make_shared<Read>();
     std::optional<qint64> salaryId = asked.salaryId;
     if (asked.code) {
         // A code search opens the last of the employee's months.
-        Json found = co_await local.hr().salariesByCode(*asked.code);
-        lookupEmployee(found);
-        const JsonRows months = rowsOf(found, "months");
+        read->lookup = lookupEmployee(co_await local.hr().salariesByCode(*asked.code));
+        const JsonRows& months = read->lookup->months;
         salaryId = months.empty() ? std::nullopt : std::optional<qint64>(asInt(member(months.back(), "id")));
-        lookup = std::move(found);
     }
     if (salaryId) {
-        Json held = co_await local.hr().salary(*salaryId);
+        MonthSalary held = co_await local.hr().salary(*salaryId);
         if (asked.lookupCode) {
             // The code as the salary holds it, looked up as it is.
-            const QString code = asText(member(held, "code"));
+            const QString code = asText(member(held.record, "code"));
             if (self)
                 self->code_->setText(code);
-            Json found = co_await local.hr().salariesByCode(code);
-            lookupEmployee(found);
-            lookup = std::move(found);
+            read->lookup = lookupEmployee(co_await local.hr().salariesByCode(code));
         }
-        salary = std::move(held);
+        read->salary = std::move(held);
     }
-    co_return [self, lookup, salary, salaryId] {
+    co_return [self, read, salaryId] {
         if (!self)
             return;
-        if (lookup) {
-            self->employee_ = member(*lookup, "employee");
-            self->months_ = rowsOf(*lookup, "months");
+        if (read->lookup) {
+            self->employee_ = std::move(read->lookup->employee);
+            self->months_ = std::move(read->lookup->months);
         }
-        self->currentId_ = salary ? salaryId : std::nullopt;
-        self->salary_ = salary;
+        self->currentId_ = read->salary ? salaryId : std::nullopt;
+        if (read->salary) {
+            self->salary_ = std::move(read->salary->record);
+            self->salaryLines_ = std::move(read->salary->lines);
+            self->salaryPayments_ = std::move(read->salary->payments);
+        } else {
+            self->salary_.reset();
+            self->salaryLines_.clear();
+            self->salaryPayments_.clear();
+        }
         self->showState();
     };
 }
@@ -173,11 +181,11 @@ void SalaryEditScreen::start()
     open(Asked{.salaryId = id_, .lookupCode = true});
 }
 
-void SalaryEditScreen::lookupEmployee(const Json& reply)
+SalaryLookup SalaryEditScreen::lookupEmployee(SalaryLookup found)
 {
-    if (!member(reply, "employee").is_object())
+    if (!found.employee)
         throw std::runtime_error("the lookup has no employee");
-    rowsOf(reply, "months");
+    return found;
 }
 
 void SalaryEditScreen::open(Asked asked)
@@ -214,15 +222,8 @@ void SalaryEditScreen::showState()
     if (employee_)
         cards_.append(employeeCard());
     if (salary_) {
-        JsonRows lines;
-        JsonRows payments;
-        try {
-            lines = rowsOf(*salary_, "lines");
-            payments = rowsOf(*salary_, "payments");
-        } catch (const std::exception&) {
-        }
-        showLines(lines);
-        showPayments(payments);
+        showLines();
+        showPayments();
     }
     if (linesCard_)
         linesCard_->setVisible(salary_.has_value());
@@ -276,7 +277,7 @@ QWidget* SalaryEditScreen::employeeCard() const
     return card;
 }
 
-void SalaryEditScreen::showLines(const JsonRows& lines)
+void SalaryEditScreen::showLines()
 {
     const QPointer<SalaryEditScreen> self(this);
     if (!lineList_) {
@@ -287,9 +288,11 @@ void SalaryEditScreen::showLines(const JsonRows& lines)
         below_->addWidget(linesCard_);
     }
     lines_ = lineList_;
-    std::vector<GridTable::Row> lineRows;
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const Json line = lines[std::size_t(i)];
+    // A row's cells are made from the lines the page keeps when the row is shown.
+    lines_->setRowSource(int(salaryLines_.size()), [self](int i) -> GridTable::Row {
+        if (!self || i >= int(self->salaryLines_.size()))
+            return {};
+        const Json& line = self->salaryLines_[std::size_t(i)];
         std::vector<CellAction> actions{
             CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
                        .onTriggered = [self, line] {
@@ -302,13 +305,12 @@ void SalaryEditScreen::showLines(const JsonRows& lines)
                                runDetached(self->deleteLine(line));
                        },
                        .color = ColorRole::DangerFg}};
-        lineRows.push_back({serial(i), asText(member(line, "payHead")), moneyText(member(line, "amount")),
-                            TableCell::actionsOf(std::move(actions))});
-    }
-    lines_->setRows(std::move(lineRows));
+        return {serial(i), asText(member(line, "payHead")), moneyText(member(line, "amount")),
+                TableCell::actionsOf(std::move(actions))};
+    });
 }
 
-void SalaryEditScreen::showPayments(const JsonRows& payments)
+void SalaryEditScreen::showPayments()
 {
     const QPointer<SalaryEditScreen> self(this);
     if (!paymentList_) {
@@ -319,15 +321,17 @@ void SalaryEditScreen::showPayments(const JsonRows& payments)
         below_->addWidget(paymentsCard_);
     }
     payments_ = paymentList_;
-    std::vector<GridTable::Row> paymentRows;
-    for (int i = 0; i < int(payments.size()); ++i) {
-        const Json payment = payments[std::size_t(i)];
+    // A row's cells are made from the payments the page keeps when the row is shown.
+    payments_->setRowSource(int(salaryPayments_.size()), [self](int i) -> GridTable::Row {
+        if (!self || i >= int(self->salaryPayments_.size()))
+            return {};
+        const Json& payment = self->salaryPayments_[std::size_t(i)];
+        const qint64 id = asInt(member(payment, "id"));
         std::vector<CellAction> actions{
             CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                       .onTriggered = [self, payment] {
+                       .onTriggered = [self, id] {
                            if (self)
-                               self->go(QStringLiteral("/hr/payments/")
-                                        + QString::number(asInt(member(payment, "id"))) + QStringLiteral("/edit"));
+                               self->go(QStringLiteral("/hr/payments/") + QString::number(id) + QStringLiteral("/edit"));
                        }},
             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
                        .onTriggered = [self, payment] {
@@ -335,11 +339,9 @@ void SalaryEditScreen::showPayments(const JsonRows& payments)
                                runDetached(self->deletePayment(payment));
                        },
                        .color = ColorRole::DangerFg}};
-        paymentRows.push_back({serial(i), dateText(member(payment, "date")), asText(member(payment, "voucherNo")),
-                               moneyText(member(payment, "amount")),
-                               TableCell::actionsOf(std::move(actions))});
-    }
-    payments_->setRows(std::move(paymentRows));
+        return {serial(i), dateText(member(payment, "date")), asText(member(payment, "voucherNo")),
+                moneyText(member(payment, "amount")), TableCell::actionsOf(std::move(actions))};
+    });
 }
 
 QCoro::Task<void> SalaryEditScreen::editLine(Json line)
@@ -365,8 +367,10 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     const std::function<QCoro::Task<std::optional<Json>>()> readLine =
         [api, salaryId, lineId]() -> QCoro::Task<std::optional<Json>> {
         AdminApi local = api;
-        const Json salary = co_await local.hr().salary(salaryId);
-        for (const Json& held : rowsOf(salary, "lines"))
+        const MonthSalary salary = co_await local.hr().salary(salaryId);
+        if (salary.listsFault)
+            std::rethrow_exception(salary.listsFault);
+        for (const Json& held : salary.lines)
             if (asInt(member(held, "id")) == lineId)
                 co_return held;
         co_return std::nullopt;

@@ -4,6 +4,7 @@
 // removed, and the employee's other months are reached by code or from the month list.
 
 #include "core/endpoints/admin_api.h"
+#include "core/endpoints/hr_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/page_start.h"
@@ -54,8 +55,8 @@ private:
         bool lookupCode = false;
     };
     static QCoro::Task<std::function<void()>> read(PageApi api, Asked asked, QPointer<SalaryEditScreen> self);
-    // A code lookup without an employee, or with months that are no rows, is a failed read.
-    static void lookupEmployee(const Json& reply);
+    // A code lookup without an employee is a failed read.
+    static SalaryLookup lookupEmployee(SalaryLookup found);
     void open(Asked asked);
     QCoro::Task<void> reload();
     QCoro::Task<void> editLine(Json line);
@@ -65,8 +66,8 @@ private:
     // The employee's card with the month's band; the salary's lines and its payments, each
     // row with Edit and Delete.
     QWidget* employeeCard() const;
-    void showLines(const JsonRows& lines);
-    void showPayments(const JsonRows& payments);
+    void showLines();
+    void showPayments();
     void go(const QString& location);
 
     qint64 id_;
@@ -76,7 +77,11 @@ private:
     std::optional<Json> employee_;
     JsonRows months_;
     std::optional<qint64> currentId_;
+    // The salary on screen without its lists, and its lines and payments, whose rows are made
+    // from them when they are shown.
     std::optional<Json> salary_;
+    JsonRows salaryLines_;
+    JsonRows salaryPayments_;
     RecordEditor* editor_;
 
     AppTextField* code_;

@@ -212,6 +212,41 @@ private slots:
                          R"({"ledgerPostingId":502,"statementDate":"2024-03-09"}]})"));
     }
 
+    // In a long list, whose rows are made as they are shown, a date picked far down stands in
+    // its own row and goes with its own posting; the rows around it keep theirs.
+    void aDatePickedFarDownALongListStaysWithItsPosting()
+    {
+        Json items = Json::array();
+        for (int i = 0; i < 1500; ++i)
+            items.push_back(Json{{"slNo", i + 1}, {"date", "2024-03-02"}, {"ledgerName", "Fee Income"},
+                                 {"voucherNo", "RV-" + std::to_string(i)}, {"debit", 10}, {"credit", 0},
+                                 {"ledgerPostingId", 1000 + i}, {"statementDate", nullptr}});
+        f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(200, Json{{"items", items}}));
+        screen = f.open(new BankReconciliationScreen);
+        QTRY_COMPARE(screen->rows().size(), std::size_t(1500));
+        trigger(1400, 0);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        picker->answerDate(QDate(2024, 3, 9));
+        QCOMPARE(screen->statementDate(2400), std::optional<QDate>(QDate(2024, 3, 9)));
+        QCOMPARE(cellText(screen->table(), 1400, 9), QString("09/03/2024"));
+        QCOMPARE(cellText(screen->table(), 1399, 9), QString());
+        QCOMPARE(cellText(screen->table(), 1401, 9), QString());
+        QCOMPARE(cellText(screen->table(), 1400, 4), QString("RV-1400"));
+        // Cleared again from its own row.
+        trigger(1400, 1);
+        QCOMPARE(screen->statementDate(2400), std::optional<QDate>());
+        QCOMPARE(cellText(screen->table(), 1400, 9), QString());
+        trigger(1400, 0);
+        QTRY_COMPARE(picker->dateOpened, 2);
+        picker->answerDate(QDate(2024, 3, 10));
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(saves().size(), 1);
+        const Json sent = saves().at(0).json();
+        QCOMPARE(sent["items"].size(), std::size_t(1500));
+        QCOMPARE(sent["items"][1400], (Json{{"ledgerPostingId", 2400}, {"statementDate", "2024-03-10"}}));
+        QCOMPARE(sent["items"][1399], (Json{{"ledgerPostingId", 2399}, {"statementDate", nullptr}}));
+    }
+
     void aNewSearchDropsDatesNotSaved()
     {
         open();

@@ -197,6 +197,34 @@ private slots:
         QCOMPARE(f.sent("GET", "accounts/chart").size(), 1);
     }
 
+    // The arrow keys walk the lines as they stand: into an open group, past a closed one, and
+    // back up to the group a line stands under.
+    void theArrowKeysWalkTheLinesInOrder()
+    {
+        f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
+        open();
+        tree()->setFocus();
+        tree()->setCurrentIndex(line("Assets"));
+        QStringList walked{tree()->currentIndex().data().toString()};
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(tree(), Qt::Key_Down);
+            walked << tree()->currentIndex().data().toString();
+        }
+        QCOMPARE(walked, (QStringList{"Assets", "Current Assets", "Bank Accounts", "Cash-in-Hand", "Income"}));
+        // Opened, the group's ledger stands between it and the next line.
+        tree()->setCurrentIndex(line("Bank Accounts"));
+        QTest::keyClick(tree(), Qt::Key_Return);
+        QTest::keyClick(tree(), Qt::Key_Down);
+        QCOMPARE(tree()->currentIndex().data().toString(), QString("HBL Current"));
+        QCOMPARE(tree()->currentIndex().parent().data().toString(), QString("Bank Accounts"));
+        QCOMPARE(tree()->currentIndex().parent().parent().data().toString(), QString("Current Assets"));
+        QTest::keyClick(tree(), Qt::Key_Down);
+        QCOMPARE(tree()->currentIndex().data().toString(), QString("Cash-in-Hand"));
+        QTest::keyClick(tree(), Qt::Key_Up);
+        QTest::keyClick(tree(), Qt::Key_Up);
+        QCOMPARE(tree()->currentIndex().data().toString(), QString("Bank Accounts"));
+    }
+
     void anEmptyChartShowsOnlyTheHeader()
     {
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, Json{{"items", Json::array()}}));

@@ -236,6 +236,35 @@ private slots:
         QCOMPARE(f.router->location().toString(), QString("/hr/payments/9/edit"));
     }
 
+    // Lists the school sent wrong: payments that are no list leave the lines on screen and no
+    // payments; lines that are no list leave neither (what follows them is not read).
+    void aListThatIsNoListShowsNoRows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("payments");
+        QTest::newRow("payments") << "payments" << 2 << 0;
+        QTest::newRow("lines") << "lines" << 0 << 0;
+    }
+    void aListThatIsNoListShowsNoRows()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, lines);
+        QFETCH(int, payments);
+        f.start();
+        Json held = salary("EMP 1 ", "2024-03-01");
+        held[key.toStdString()] = "not a list";
+        f.server->onAdmin("GET", "payroll/salaries/55", FakeReply::json(200, held));
+        f.server->onAdmin("GET", "payroll/salaries/by-code", FakeReply::json(200, lookup()));
+        screen = f.open(new SalaryEditScreen(55));
+        QTRY_VERIFY(screen->linesTable() && screen->paymentsTable());
+        QCOMPARE(screen->linesTable()->rowCount(), lines);
+        QCOMPARE(screen->paymentsTable()->rowCount(), payments);
+        QCOMPARE(screen->paymentsTable()->showsEmptyText(), payments == 0);
+        if (lines > 0)
+            QCOMPARE(cellText(screen->linesTable(), 1, 1), QString("Provident Fund"));
+    }
+
     void aFailedOpeningShowsItsMessage()
     {
         f.start();
