@@ -15,6 +15,7 @@
 #include "theme/icons.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -624,9 +625,15 @@ void showOwnListFor(QWidget* holder, const std::shared_ptr<RecordListHandle>& ha
 
 Json wholeList(const JsonRows& rows)
 {
+    return wholeList(JsonRows(rows));
+}
+
+Json wholeList(JsonRows&& rows)
+{
+    const auto count = std::int64_t(rows.size());
     Json page = Json::object();
-    page["items"] = Json(rows);
-    page["total"] = std::int64_t(rows.size());
+    page["items"] = Json::array_t(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    page["total"] = count;
     return page;
 }
 
