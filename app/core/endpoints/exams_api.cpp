@@ -234,7 +234,9 @@ QCoro::Task<JsonRows> ExamsApi::remarksSheet(qint64 examHeldId, qint64 classSect
 {
     AdminApi* api = api_;
     QueryMap query{{"examHeldId", id(examHeldId)}, {"classSectionId", id(classSectionId)}};
-    co_return rowsOf(co_await api->getMap("results/remarks", std::move(query)));
+    // A class's thousands of students are taken apart beside the window.
+    co_return co_await api->getMapRead<JsonRows>("results/remarks", [](const Json& answer) { return rowsOf(answer); },
+                                                 std::move(query));
 }
 
 QCoro::Task<Json> ExamsApi::saveRemarks(qint64 examHeldId, qint64 classSectionId, JsonRows entries)
