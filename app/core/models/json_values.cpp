@@ -543,6 +543,13 @@ const Json& rowsIn(const Json& object, std::string_view key)
     return *it;
 }
 
+JsonRows moveRowsOut(Json& object, std::string_view key)
+{
+    if (rowsIn(object, key).empty())
+        return {};
+    return std::move(object.find(key)->get_ref<Json::array_t&>());
+}
+
 QString two(std::int64_t value)
 {
     return QString::number(value).rightJustified(2, u'0');
