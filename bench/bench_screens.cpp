@@ -2252,7 +2252,7 @@ void editSaved(const char* what, const Measure& kit, const Measure& bare)
 
 // The longest hold of the window's thread by `big` against the same page over a smaller school
 // (`small`), in interleaved rounds with the idle floor: the median of the rounds' ratios at
-// most `limit`, and `big` under `capMs` (none: 0) where the idle floor is well inside it. A page costs
+// most `limit`, and `big` under `capMs` where the idle floor is well inside it. A page costs
 // seconds at a large school: five rounds (or fewer when asked). Skipped when --only names
 // other checks.
 void heldCheck(const char* what, const Measure& big, const Measure& small, double limit, double capMs)
@@ -2263,10 +2263,7 @@ void heldCheck(const char* what, const Measure& big, const Measure& small, doubl
     repetitions = std::min(repetitions, 5);
     const Rounds r = rounds({big, small, [] { return idleHold(); }});
     repetitions = kept;
-    if (capMs > 0)
-        judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), limit, bench::Cap{capMs, r.medianOf(2)});
-    else
-        judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), limit);
+    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), limit, bench::Cap{capMs, r.medianOf(2)});
 }
 
 // What showing a page adds to the resident memory over a large school (`big`) against a small
@@ -2481,13 +2478,9 @@ int main(int argc, char** argv)
         const int columns = sheet.columns;
         compare((std::string(sheet.name) + ": 1,000 rows vs bare").c_str(), themed([open] { return open(1000, false); }),
                 bare([columns] { return bareTable(1000, columns, false); }), kBareLimit);
-        // The remarks sheet's 88,000 cells (a snapshot of the sheet as loaded, made in the
-        // same turn) hold the window some 90 ms on a quiet machine and past the cap on a busy
-        // one: its hold is judged by its growth only until that snapshot is made apart.
-        const bool capped = std::string(sheet.name).rfind("Add Exam Remarks", 0) != 0;
         heldCheck((std::string(sheet.name) + ": longest hold opening at 8,000 vs 1,000 rows").c_str(),
                   themed([open] { return open(8000, true); }), themed([open] { return open(1000, true); }),
-                  kGrowthLimit, capped ? kBlockMs : 0);
+                  kGrowthLimit, kBlockMs);
     }
 
     // Settings and staff pages whose rows are drawn over a model (a typed text and a drawn

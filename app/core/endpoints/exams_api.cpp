@@ -71,7 +71,9 @@ QCoro::Task<JsonRows> ExamsApi::heldList(qint64 campusId)
 {
     AdminApi* api = api_;
     QueryMap query{{"campusId", id(campusId)}};
-    co_return rowsOf(co_await api->getMap("exams/held-list", std::move(query)));
+    // A campus's many exams held are taken apart beside the window.
+    co_return co_await api->getMapRead<JsonRows>("exams/held-list", [](const Json& answer) { return rowsOf(answer); },
+                                                 std::move(query));
 }
 
 QCoro::Task<Json> ExamsApi::heldDetail(qint64 heldId)
@@ -232,7 +234,9 @@ QCoro::Task<JsonRows> ExamsApi::remarksSheet(qint64 examHeldId, qint64 classSect
 {
     AdminApi* api = api_;
     QueryMap query{{"examHeldId", id(examHeldId)}, {"classSectionId", id(classSectionId)}};
-    co_return rowsOf(co_await api->getMap("results/remarks", std::move(query)));
+    // A class's thousands of students are taken apart beside the window.
+    co_return co_await api->getMapRead<JsonRows>("results/remarks", [](const Json& answer) { return rowsOf(answer); },
+                                                 std::move(query));
 }
 
 QCoro::Task<Json> ExamsApi::saveRemarks(qint64 examHeldId, qint64 classSectionId, JsonRows entries)

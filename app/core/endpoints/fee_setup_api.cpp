@@ -38,12 +38,13 @@ Json amountOrNull(const QString& text)
 QCoro::Task<Json> everyPage(AdminApi* api, QString path, QueryMap query)
 {
     Json answer = co_await api->getMap(path, query);
-    JsonRows rows = rowsOf(answer, "items");
+    // A page's rows are moved, not copied: a class may hold thousands of slips.
+    JsonRows rows = moveRowsOut(answer, "items");
     const std::int64_t total = asInt(member(answer, "total"));
     for (int page = 2; std::int64_t(rows.size()) < total; ++page) {
         query.set(QStringLiteral("page"), QString::number(page));
-        const Json next = co_await api->getMap(path, query);
-        JsonRows more = rowsOf(next, "items");
+        Json next = co_await api->getMap(path, query);
+        JsonRows more = moveRowsOut(next, "items");
         // A page without rows ends the load, so a total the server miscounts cannot keep it asking.
         if (more.empty())
             break;
@@ -215,7 +216,8 @@ QCoro::Task<bool> FeeSetupApi::feeRunActive()
 QCoro::Task<JsonRows> FeeSetupApi::optionalFees()
 {
     AdminApi* api = api_;
-    co_return rowsOf(co_await api->getMap("fees/optional"));
+    // A school's many fee types are taken apart beside the window.
+    co_return co_await api->getMapRead<JsonRows>("fees/optional", [](const Json& answer) { return rowsOf(answer); });
 }
 
 QCoro::Task<QString> FeeSetupApi::generateFeeSlips(Json body)

@@ -522,21 +522,32 @@ QString asText(const Json& value)
 
 JsonRows rowsOf(const Json& object, std::string_view key)
 {
+    const Json& list = rowsIn(object, key);
+    return JsonRows(list.begin(), list.end());
+}
+
+const Json& rowsIn(const Json& object, std::string_view key)
+{
+    static const Json none = Json::array();
     if (!object.is_object())
         throw TypeError("rowsOf: the reply is not an object");
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
-        return {};
+        return none;
     if (!it->is_array())
         throw TypeError("rowsOf: \"" + std::string(key) + "\" is not a list");
-    JsonRows rows;
-    rows.reserve(it->size());
     for (const auto& element : *it) {
         if (!element.is_object())
             throw TypeError("rowsOf: an element of \"" + std::string(key) + "\" is not an object");
-        rows.push_back(element);
     }
-    return rows;
+    return *it;
+}
+
+JsonRows moveRowsOut(Json& object, std::string_view key)
+{
+    if (rowsIn(object, key).empty())
+        return {};
+    return std::move(object.find(key)->get_ref<Json::array_t&>());
 }
 
 QString two(std::int64_t value)

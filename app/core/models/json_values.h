@@ -76,6 +76,14 @@ const Json& member(const Json& object, const std::string& key);
 // an object.
 JsonRows rowsOf(const Json& object, std::string_view key = "items");
 
+// The same list where it stands, not copied (for a school's thousands of rows only read): absent
+// or null gives an empty list; throws as rowsOf does.
+const Json& rowsIn(const Json& object, std::string_view key = "items");
+
+// The same list moved out of `object`, not copied (what is left under the key is no list to
+// read again); throws as rowsOf does.
+JsonRows moveRowsOut(Json& object, std::string_view key = "items");
+
 // The decimal text padded with "0" to at least two characters: 7 gives "07", -5 gives "-5".
 QString two(std::int64_t value);
 

@@ -316,7 +316,7 @@ void CellTableView::fitCell(int row, int cellColumn)
     }
 }
 
-bool CellTableView::layOutRow(int row, int base)
+bool CellTableView::layOutRow(int row, int base, bool wrapped)
 {
     const TableData& data = model_->tableData();
     bool tall = false;
@@ -344,12 +344,15 @@ bool CellTableView::layOutRow(int row, int base)
             tall = tall || iconBox() > base;
         }
         // Rows made when asked for are measured for their wrapped text one by one, as they come.
-        if (!tall && data.rows.madeWhenAsked() && data.columns[std::size_t(column)].wrapWidth > 0
-            && wrappedHeight(row, column) > 0)
+        if (!tall && wrapped && data.rows.madeWhenAsked() && wrapsText(row, column))
             tall = true;
     }
-    if (tall && verticalHeader()->sectionSize(row) != rowHeightFor(row))
-        verticalHeader()->resizeSection(row, rowHeightFor(row));
+    if (tall) {
+        // Measured once: wrapped text is laid out to be measured.
+        const int height = rowHeightFor(row);
+        if (verticalHeader()->sectionSize(row) != height)
+            verticalHeader()->resizeSection(row, height);
+    }
     return madeControl;
 }
 
@@ -425,8 +428,9 @@ void CellTableView::rebuild()
     const int precision = rowHeader->resizeContentsPrecision();
     const int laidOut = made && precision > 0 ? std::min(int(data.rows.size()), precision) : int(data.rows.size());
     layingOut_ = true;
+    // Their wrapped text is measured below, once the columns have their widths.
     for (int row = 0; row < laidOut; ++row)
-        layOutRow(row, base);
+        layOutRow(row, base, false);
     layingOut_ = false;
     holdRowHeader(false);
     // The view would repaint the resized columns once more after the next frame; the widths
@@ -447,12 +451,13 @@ void CellTableView::rebuild()
             wrapping.push_back(column);
     if (!wrapping.empty()) {
         holdRowHeader(true);
-        for (int row = 0; row < laidOut; ++row)
-            for (int column : wrapping)
-                if (wrappedHeight(row, column) + 2 * kControlRowPad > rowHeader->sectionSize(row)) {
-                    rowHeader->resizeSection(row, rowHeightFor(row));
-                    break;
-                }
+        // A row's wrapped text is laid out once, as its height is worked out; a row only grows.
+        for (int row = 0; row < laidOut; ++row) {
+            if (std::none_of(wrapping.begin(), wrapping.end(), [&](int column) { return wrapsText(row, column); }))
+                continue;
+            if (const int height = rowHeightFor(row); height > rowHeader->sectionSize(row))
+                rowHeader->resizeSection(row, height);
+        }
         holdRowHeader(false);
     }
     if (wasConnected) {
@@ -679,14 +684,23 @@ int CellTableView::sizeHintForColumn(int viewColumn) const
     return std::min(natural, data.columns[std::size_t(column)].wrapWidth);
 }
 
+bool CellTableView::wrapsText(int row, int column) const
+{
+    const TableData& data = model_->tableData();
+    if (column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
+        return false;
+    const TableCell& cell = data.cell(row, column);
+    return !cell.text.isEmpty() && !cell.pill && !cell.widget && !cell.editor;
+}
+
 int CellTableView::wrappedHeight(int row, int column) const
 {
     const TableData& data = model_->tableData();
     if (column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
         return 0;
-    const TableCell& cell = data.cell(row, column);
-    if (cell.text.isEmpty() || cell.pill || cell.widget || cell.editor)
+    if (!wrapsText(row, column))
         return 0;
+    const TableCell& cell = data.cell(row, column);
     // A column of so many lines: as tall as they are, the text not laid out.
     if (const int lines = data.columns[std::size_t(column)].lines; lines > 0 && cell.note.isEmpty()) {
         const QFontMetrics metrics(font());

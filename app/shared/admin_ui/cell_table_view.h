@@ -119,12 +119,16 @@ private:
     // out in rebuild().
     void rowMade(int row);
     void layOutMadeRows();
-    // A row's controls made and its height given; true when a control was made.
-    bool layOutRow(int row, int base);
+    // A row's controls made and its height given; true when a control was made. Without
+    // `wrapped`, a row made when asked for is not measured for its wrapped text (rebuild()
+    // measures it once the columns have their widths).
+    bool layOutRow(int row, int base, bool wrapped = true);
     // The width a column's content asks for, before a wrapping column's limit.
     int naturalWidthForColumn(int viewColumn) const;
     // The height of a cell whose column wraps, at the width that column gets (0: not such a cell).
     int wrappedHeight(int row, int column) const;
+    // Whether it is such a cell: wrappedHeight without laying the text out.
+    bool wrapsText(int row, int column) const;
 
     CellTableModel* model_;
     CellDelegate* delegate_;

@@ -77,12 +77,19 @@ RecordEditor* RecordEditor::forForm(QWidget* form, RecordEditorOptions options)
     return new RecordEditor(form, nullptr, nullptr, std::move(options), true);
 }
 
+const Json& RecordEditor::loadedBody() const
+{
+    if (!loadedBody_)
+        loadedBody_ = options_.loaded ? options_.loaded() : Json::object();
+    return *loadedBody_;
+}
+
 Json RecordEditor::form() const
 {
     // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
     // failed to load).
     if (idle_ || !loaded_ || failure_)
-        return loadedBody_;
+        return loadedBody();
     if (options_.unsaved)
         return options_.unsaved();
     Json form = options_.body ? options_.body() : Json::object();
@@ -237,7 +244,7 @@ void RecordEditor::startAfresh()
 
 void RecordEditor::rebase(const std::function<Json(const Json& loaded)>& untouched)
 {
-    loadedBody_ = untouched(loadedBody_);
+    loadedBody_ = untouched(loadedBody());
     const bool typed = bool(options_.typed);
     // The settled form holds the body as loaded (beside the typed work, when the page has any).
     edits_->adjustSettled([typed, untouched](const Json& settled) {
@@ -299,7 +306,7 @@ QCoro::Task<void> RecordEditor::load()
             // Typed work on the record read again stays typed, and unsaved.
             const bool keep = refresh && options_.keepTyped && loaded_ && !failure_ && !idle_ && edits_->pending();
             const Json typed = keep && options_.body ? options_.body() : Json();
-            const Json before = loadedBody_;
+            const Json before = keep ? loadedBody() : Json();
             showLoaded(show);
             if (keep)
                 options_.keepTyped(typed, before);
@@ -330,13 +337,18 @@ void RecordEditor::showLoaded(const std::function<void()>& show)
     idle_ = false;
     if (show)
         show();
-    loadedBody_ = options_.body ? options_.body() : Json::object();
+    // The page that keeps what it loaded makes the body as loaded when it is needed: a sheet of
+    // thousands of cells is not gone through as it shows.
+    if (options_.loaded)
+        loadedBody_.reset();
+    else
+        loadedBody_ = options_.body ? options_.body() : Json::object();
     // The form as loaded is that body where nothing else of it counts: made once, not twice,
     // for a record of thousands of lines.
     if (options_.unsaved || options_.typed)
         edits_->settle();
     else
-        edits_->settle(loadedBody_);
+        edits_->settle(loadedBody());
     showState();
 }
 
@@ -420,7 +432,7 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
     listedBefore_ = options_.listed ? options_.listed->holding(sent) : RecordListHandle::Before();
-    beforeSave_ = loadedBody_;
+    beforeSave_ = loadedBody();
     rowsBefore_.clear();
     idsBefore_.clear();
     rowsStanding_.clear();
@@ -439,14 +451,14 @@ QCoro::Task<bool> RecordEditor::save(std::function<void(RecordSave&)> reshape)
     // snack, and nothing is sent.
     save.refused = options_.check ? options_.check() : FieldErrors{};
     save.values = sent;
-    save.loaded = loadedBody_;
+    save.loaded = loadedBody();
     if (const auto reread = options_.reread)
         save.reread = [reread]() -> QCoro::Task<std::optional<Json>> { co_return co_await reread(); };
     save.asking = asking;
     save.texts = options_.texts;
     save.lists = options_.lists;
     save.stopsWhenLeft = stopsWhenLeft_;
-    save.send = [options, formSent, base = loadedBody_, loadedRecord, guard, asking, filed,
+    save.send = [options, formSent, base = loadedBody(), loadedRecord, guard, asking, filed,
                  sent](Json body, std::optional<Json> theirs) -> QCoro::Task<void> {
         // An edit of a loaded record sends the record, with only what the user changed written
         // over it: the record as read again when it was, else as loaded.
@@ -659,12 +671,12 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
         // The record is shown again as the school holds it: as sent, it was booked; otherwise
         // the typed work goes back over it (where the page can put it back), still unsaved.
         const Json typed = options_.body ? options_.body() : Json::object();
-        const Json before = loadedBody_;
+        const Json before = loadedBody();
         const Json over = beforeSave_;
         co_await recheck();
         if (!self || !isLoaded())
             co_return SaveCheck::CannotTell;
-        const Json held = loadedBody_;
+        const Json held = loadedBody();
         found = editReadBack(readBack, over, sent, held);
         if (found != SaveCheck::Booked && options_.keepTyped)
             options_.keepTyped(typed, before);

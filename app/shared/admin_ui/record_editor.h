@@ -68,6 +68,12 @@ struct RecordEditorOptions {
     // fills some of its body by itself (an amount the server proposes): what it fills in is no
     // edit of the user's. None: the body and `typed`.
     std::function<Json()> unsaved{};
+    // The body as the record loaded gives it, nothing typed over it, for a page that keeps what
+    // it loaded apart from what is typed (a sheet of thousands of cells and the few edited) and
+    // names its unsaved work (`unsaved` or `typed`): made when a save or its check goes over it,
+    // not as each load is shown. The page keeps what it loaded until the next load is shown.
+    // None: the body, taken as each load is shown.
+    std::function<Json()> loaded{};
     // The record as the server holds it now, as the page would send it untouched; none for a
     // record not yet filed (nothing to read again or merge).
     std::function<QCoro::Task<Json>()> reread{};
@@ -230,7 +236,7 @@ public:
     // left, and nothing else of it runs until the hold ends.
     bool isHeld() const { return held_; }
     // The body as it was when the record was last shown as loaded.
-    const Json& loadedBody() const { return loadedBody_; }
+    const Json& loadedBody() const;
     // Starts the page's record anew, as when the page opened (a new record's form once the
     // last one was filed): what is shown goes, the sign stands in its place until `load` has
     // shown it again, Save is enabled again, and nothing of the record before counts as
@@ -323,7 +329,8 @@ private:
     // When the page has gone once the record was read again, nothing is sent (a record form,
     // whose send needs no page, still sends what has no conflict).
     bool stopsWhenLeft_ = true;
-    Json loadedBody_ = Json::object();
+    // None while it is to be made through RecordEditorOptions::loaded, when first asked for.
+    mutable std::optional<Json> loadedBody_ = Json::object();
     // The rows of `listed` that held what the last save sent when it went out.
     RecordListHandle::Before listedBefore_;
     // What the last save went over: the record as read again just before it, else as loaded

@@ -280,11 +280,19 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(bool, fails);
         QFETCH(int, count);
+        // Read where they stand and moved out of the reply alike.
+        Json moved = reply;
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsOf(reply, key.toStdString()));
+            QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsIn(reply, key.toStdString()));
+            QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::moveRowsOut(moved, key.toStdString()));
             return;
         }
-        QCOMPARE(int(zorvane::rowsOf(reply, key.toStdString()).size()), count);
+        const JsonRows rows = zorvane::rowsOf(reply, key.toStdString());
+        QCOMPARE(int(rows.size()), count);
+        const Json& standing = zorvane::rowsIn(reply, key.toStdString());
+        QCOMPARE(JsonRows(standing.begin(), standing.end()), rows);
+        QCOMPARE(zorvane::moveRowsOut(moved, key.toStdString()), rows);
     }
 
     void rowsOfCopiesInOrder()

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <vector>
+
 using namespace zorvane;
 
 namespace {
@@ -223,15 +225,20 @@ private slots:
     // A column with a wrap width is never wider than that on a wide window, and a longer text
     // wraps onto as many lines as it needs, so nothing of it is cut; also when the column is
     // the last one, which the table stretches.
+    // Rows made when shown are measured as those given whole, at the width the column gets.
     void aWrappingColumnGrowsItsRowsNotItsWidth_data()
     {
         QTest::addColumn<int>("column");
-        QTest::newRow("between others") << 1;
-        QTest::newRow("the last, stretched") << 2;
+        QTest::addColumn<bool>("whenShown");
+        QTest::newRow("between others") << 1 << false;
+        QTest::newRow("the last, stretched") << 2 << false;
+        QTest::newRow("between others, rows made when shown") << 1 << true;
+        QTest::newRow("the last, rows made when shown") << 2 << true;
     }
     void aWrappingColumnGrowsItsRowsNotItsWidth()
     {
         QFETCH(int, column);
+        QFETCH(bool, whenShown);
         constexpr int kWrap = 160;
         const QString message = QStringLiteral("Your child was absent today without leave. ").repeated(4).trimmed();
         Window w(1000);
@@ -241,7 +248,11 @@ private slots:
         GridTable::Row longRow{TableCell("R-2"), TableCell("Fee paid"), TableCell("Sara")};
         longRow[std::size_t(column)] = TableCell(message);
         shortRow[std::size_t(column)] = TableCell("Fee paid");
-        grid->setRows({shortRow, longRow});
+        const std::vector<GridTable::Row> rows{shortRow, longRow};
+        if (whenShown)
+            grid->setRowSource(int(rows.size()), [rows](int index) { return rows.at(std::size_t(index)); });
+        else
+            grid->setRows(rows);
         QTableView* view = grid->table()->tableView();
         QTRY_VERIFY(view->isVisible());
         if (column == 1)
@@ -251,6 +262,18 @@ private slots:
                           / metrics.lineSpacing();
         QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
         QVERIFY(view->rowHeight(1) >= lines * metrics.lineSpacing());
+        if (whenShown) {
+            // As tall as the same row given whole, at the width the column gets, not as at the
+            // width it had before its columns were measured.
+            Window whole(1000);
+            auto* given = whole.add(new GridTable({"Reg No", "Message", "Name"}));
+            given->setWrapWidth(column, kWrap);
+            given->setRows(rows);
+            QTableView* givenView = given->table()->tableView();
+            QTRY_VERIFY(givenView->isVisible());
+            QCOMPARE(view->columnWidth(column), givenView->columnWidth(column));
+            QCOMPARE(view->rowHeight(1), givenView->rowHeight(1));
+        }
         QVERIFY(view->rowHeight(0) < 2 * metrics.lineSpacing() + view->rowHeight(0) / 2);
         // The text is drawn wrapped, not cut short with an ellipsis.
         QCOMPARE(view->model()->index(1, column).data(Qt::DisplayRole).toString(), message);

@@ -351,6 +351,65 @@ private slots:
         QVERIFY(UnsavedEdits::in(p.page));
     }
 
+    // A page that keeps what it loaded apart from what is typed names the body as loaded: it is
+    // not made as the load shows (a sheet of thousands of cells), yet leaving the record as
+    // loaded asks nothing, a typed change asks, and a save merges over the record as loaded,
+    // keeping another user's change of what this user left alone.
+    void theBodyAsLoadedIsMadeWhenASaveGoesOverIt()
+    {
+        BarePage p;
+        Json held{{"name", "Fees"}, {"note", "Paid"}};
+        Json kept;  // the record as the page loaded it
+        int made = 0;
+        QList<Json> sent;
+        RecordEditorOptions options;
+        options.load = [&]() -> QCoro::Task<std::function<void()>> {
+            const Json record = held;
+            co_return [&, record] {
+                kept = record;
+                p.name->setText(asText(member(record, "name")));
+            };
+        };
+        options.body = [&] {
+            Json body = kept;
+            body["name"] = p.name->text().toStdString();
+            return body;
+        };
+        options.unsaved = [&] { return Json{{"name", p.name->text().toStdString()}}; };
+        options.loaded = [&] {
+            ++made;
+            return kept;
+        };
+        options.reread = [&]() -> QCoro::Task<Json> {
+            const Json now = held;
+            co_return now;
+        };
+        options.send = [&](Json body) -> QCoro::Task<QString> {
+            sent << body;
+            held = body;
+            co_return QString();
+        };
+        auto* editor = new RecordEditor(p.page, nullptr, nullptr, std::move(options));
+        editor->setSaveButton(p.save);
+        p.window.show();
+        runDetached(editor->load());
+        QTRY_VERIFY(editor->isLoaded());
+        QCOMPARE(made, 0);
+        QVERIFY(!UnsavedEdits::in(p.page));
+
+        p.name->selectAll();
+        QTest::keyClicks(p.name, "Fees 2");
+        QVERIFY(UnsavedEdits::in(p.page));
+        QCOMPARE(made, 0);
+        held["note"] = "Refunded";
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0), (Json{{"name", "Fees 2"}, {"note", "Refunded"}}));
+        QVERIFY(made > 0);
+        QTRY_VERIFY(p.save->isEnabled());
+        QVERIFY(!UnsavedEdits::in(p.page));
+    }
+
     // A record that cannot take a save (nothing open to save to): Save stays disabled through a
     // load, a save pressed anyway sends nothing, and it comes back once the page allows it.
     void aRecordThatCannotTakeASaveSendsNothing()

@@ -4,13 +4,20 @@
 #include "core/endpoints/campus_services_api.h"
 #include "core/models/campus_records.h"
 #include "core/models/json_values.h"
+#include "core/models/typed_record.h"
 #include "shared/admin_ui/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/row_helpers.h"
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QDate>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string>
 
 namespace zorvane {
 
@@ -31,21 +38,44 @@ HostelChoices hostelCampusOptions(const QWidget* context)
     return options;
 }
 
-HostelChoices hostelNamed(const Json& lookups, const char* list)
+// The named rows of one list of the lookups as choices, in its order.
+std::function<HostelChoices(const Json&)> hostelNamedOf(const char* list)
 {
-    HostelChoices options;
-    for (const Json& row : rowsOf(lookups, list)) {
-        const auto choice = readRecord<HostelChoiceRecord>(row);
-        options.append({choice.id.value_or(0), choice.name});
-    }
-    return options;
+    return [list](const Json& lookups) {
+        const Json& rows = rowsIn(lookups, list);
+        HostelChoices options;
+        options.reserve(qsizetype(rows.size()));
+        for (const Json& row : rows) {
+            const auto choice = readValues<HostelChoiceRecord>(row);
+            options.append({choice.id.value_or(0), choice.name});
+        }
+        return options;
+    };
 }
 
-std::optional<qint64> hostelFirstId(const HostelChoices& options)
+// The same, made once for the screen's lookups (beside the window, as they are read, for the
+// lists a page names in its lookupsChoices).
+HostelChoices hostelNamed(const Lookups& lookups, const char* list)
 {
-    if (options.isEmpty())
+    return lookups.choices(list, hostelNamedOf(list));
+}
+
+// The lists a page's fields choose from, made as the lookups are read, beside the window: a
+// school may keep thousands of hostels.
+void hostelChoicesMade(RecordScreenConfig& c, std::initializer_list<const char*> lists)
+{
+    for (const char* list : lists)
+        c.lookupsChoices.emplace_back(list, hostelNamedOf(list));
+}
+
+// The id of the first row of one list of the lookups (its field's first choice); none without
+// rows. The choices themselves are not made for it.
+std::optional<qint64> hostelFirstId(const Json& lookups, const char* list)
+{
+    const Json& rows = rowsIn(lookups, list);
+    if (rows.empty())
         return std::nullopt;
-    return options.front().first;
+    return readValues<HostelChoiceRecord>(rows.front()).id.value_or(0);
 }
 
 Json hostelOptional(std::optional<qint64> id)
@@ -82,10 +112,13 @@ QList<std::pair<qint64, QString>> hostelRoomOptions(const Json& lookups, std::op
     HostelChoices options;
     if (!hostelId)
         return options;
-    for (const Json& row : rowsOf(lookups, kHostelRooms)) {
-        const auto room = readRecord<HostelChoiceRecord>(row);
-        if (room.hostelId.value_or(0) != *hostelId)
+    const Json& rows = rowsIn(lookups, kHostelRooms);
+    const char* const hostelKey = keyOf(&HostelChoiceRecord::hostelId);
+    for (const Json& row : rows) {
+        // Only the rooms of the hostel are read whole: a school may keep thousands of rooms.
+        if (typed::readId(member(row, hostelKey)).value_or(0) != *hostelId)
             continue;
+        const auto room = readValues<HostelChoiceRecord>(row);
         // The capacity as the Rooms form sends it, as typed: "4" and "4.0" are four places (part
         // of a place is none); absent or unreadable, none.
         const qint64 capacity = truncInt(typedNumber(room.capacity).value_or(0.0));
@@ -161,7 +194,8 @@ RecordScreenConfig hostelRoomConfig()
                                        "Room saved.", "Room record deleted successfully.");
     using R = HostelRoomRecord;
     c.lookupsLoader = hostelLookupsOf;
-    c.createSpecs = [](const Json&, const Json& lookups) {
+    hostelChoicesMade(c, {kHostelHostels});
+    c.createSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
              .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
@@ -173,7 +207,7 @@ RecordScreenConfig hostelRoomConfig()
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
         Json values = formValues(R{}, {&R::hostelId, &R::roomNo, &R::floor, &R::capacity});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(lookups, kHostelHostels));
         return values;
     };
     c.editValues = [](const Json& row, const Json&) {
@@ -207,7 +241,19 @@ namespace {
 // The room the edited admission held when its form opened: a value of the form alone, never sent.
 constexpr const char* kHostelOriginalRoom = "originalRoom";
 
-QList<FieldSpec> hostelAdmissionSpecs(const Json& values, const Json& lookups, bool edit)
+// The room choices of one hostel, made once for the screen's lookups and the room held.
+HostelChoices hostelRoomsOf(const Lookups& lookups, std::optional<qint64> hostelId, std::optional<qint64> heldRoom)
+{
+    if (!hostelId)
+        return {};
+    const std::string name = std::string(kHostelRooms) + ' ' + std::to_string(*hostelId) + ' '
+                             + (heldRoom ? std::to_string(*heldRoom) : std::string("-"));
+    return lookups.choices(name, [hostelId, heldRoom](const Json& json) {
+        return hostelRoomOptions(json, hostelId, heldRoom);
+    });
+}
+
+QList<FieldSpec> hostelAdmissionSpecs(const Json& values, const Lookups& lookups, bool edit)
 {
     using R = HostelAdmissionRecord;
     const Json& hostel = member(values, keyOf(&R::hostelId));
@@ -215,7 +261,7 @@ QList<FieldSpec> hostelAdmissionSpecs(const Json& values, const Json& lookups, b
     const Json& held = member(values, kHostelOriginalRoom);
     const std::optional<qint64> heldRoom =
         edit && !held.is_null() ? std::optional<qint64>(asInt(held)) : std::nullopt;
-    const HostelChoices rooms = hostelRoomOptions(lookups, hostelId, heldRoom);
+    const HostelChoices rooms = hostelRoomsOf(lookups, hostelId, heldRoom);
     const Json& room = member(values, keyOf(&R::roomId));
     if (!room.is_null()) {
         const qint64 roomId = asInt(room);
@@ -246,13 +292,14 @@ RecordScreenConfig hostelAdmissionConfig()
                                        "Hostel admission saved.", "Hostel record deleted successfully.");
     using R = HostelAdmissionRecord;
     c.lookupsLoader = hostelLookupsOf;
-    c.createSpecs = [](const Json& values, const Json& lookups) { return hostelAdmissionSpecs(values, lookups, false); };
-    c.editSpecs = [](const Json& values, const Json& lookups) { return hostelAdmissionSpecs(values, lookups, true); };
+    hostelChoicesMade(c, {kHostelHostels});
+    c.createSpecs = [](const Json& values, const Lookups& lookups) { return hostelAdmissionSpecs(values, lookups, false); };
+    c.editSpecs = [](const Json& values, const Lookups& lookups) { return hostelAdmissionSpecs(values, lookups, true); };
     c.initialValues = [](QWidget*, const Json& lookups) {
         R fresh;
         fresh.admissionDate = FieldClock::today();
         Json values = formValues(fresh, {&R::hostelId, &R::roomId, &R::regNo, &R::admissionDate, &R::fee});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(lookups, kHostelHostels));
         values[keyOf(&R::roomId)] = nullptr;
         return values;
     };
@@ -296,7 +343,8 @@ RecordScreenConfig hostelAttendanceConfig()
                                        "Attendance record deleted successfully.");
     using R = HostelAttendanceRecord;
     c.lookupsLoader = hostelLookupsOf;
-    c.createSpecs = [](const Json&, const Json& lookups) {
+    hostelChoicesMade(c, {kHostelHostels, kHostelAttendanceTypes});
+    c.createSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
              .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
@@ -306,7 +354,7 @@ RecordScreenConfig hostelAttendanceConfig()
              .options = hostelNamed(lookups, kHostelAttendanceTypes), .width = 200, .required = true},
         };
     };
-    c.editSpecs = [](const Json&, const Json& lookups) {
+    c.editSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
             {.key = keyOf(&R::attendanceTypeId), .label = "Type", .kind = FieldKind::Choice,
@@ -317,8 +365,8 @@ RecordScreenConfig hostelAttendanceConfig()
         R fresh;
         fresh.date = FieldClock::today();
         Json values = formValues(fresh, {&R::hostelId, &R::regNo, &R::date, &R::attendanceTypeId});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
-        values[keyOf(&R::attendanceTypeId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelAttendanceTypes)));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(lookups, kHostelHostels));
+        values[keyOf(&R::attendanceTypeId)] = hostelOptional(hostelFirstId(lookups, kHostelAttendanceTypes));
         return values;
     };
     c.editValues = [](const Json& row, const Json&) {
@@ -353,7 +401,8 @@ RecordScreenConfig hostelVisitorConfig()
                                        "Visitor record deleted successfully.");
     using R = HostelVisitorRecord;
     c.lookupsLoader = hostelLookupsOf;
-    c.createSpecs = [](const Json&, const Json& lookups) {
+    hostelChoicesMade(c, {kHostelHostels});
+    c.createSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
             {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
              .options = hostelNamed(lookups, kHostelHostels), .width = 240, .required = true},
@@ -376,7 +425,7 @@ RecordScreenConfig hostelVisitorConfig()
         R fresh;
         fresh.date = FieldClock::today();
         Json values = formValues(fresh, {&R::hostelId, &R::name, &R::relationship, &R::cnic, &R::date, &R::regNo});
-        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, kHostelHostels)));
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(lookups, kHostelHostels));
         return values;
     };
     c.editValues = [](const Json& row, const Json&) {

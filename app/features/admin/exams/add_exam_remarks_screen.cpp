@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -232,12 +233,13 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kRemarksBeforeSearch;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
-        JsonRows rows = co_await readRemarks(api, asked);
-        co_return [self, rows = std::move(rows)] {
+        // The sheet is moved to the page as it shows, not copied with the answer.
+        auto rows = std::make_shared<JsonRows>(co_await readRemarks(api, asked));
+        co_return [self, rows] {
             if (!self)
                 return;
             self->edits_->clear();
-            self->rows_ = rows;
+            self->rows_ = std::move(*rows);
             self->showSheet();
         };
     };
@@ -256,6 +258,9 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
         co_return QString();
     };
     sheet.editing.body = [this] { return body(); };
+    // The sheet as loaded is the rows kept, without the edits: made when a save goes over it,
+    // not as a sheet of thousands of cells shows.
+    sheet.editing.loaded = [this] { return rows_ ? sheetBody(*rows_, RemarkEdits()) : sheetBody(JsonRows(), RemarkEdits()); };
     sheet.editing.unsaved = [this] { return rows_ ? changedCells(*rows_, *edits_) : Json::object(); };
     sheet.editing.check = [this] {
         return edits_->isEmpty() ? FieldErrors{{QStringLiteral("entries"), QStringLiteral("Nothing was changed.")}}

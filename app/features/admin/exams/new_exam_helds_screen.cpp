@@ -32,6 +32,8 @@
 
 #include <coroutine>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace zorvane {
 
@@ -143,7 +145,7 @@ private:
 // record dialog: "Back", Escape and the window's close ask before typed changes are dropped.
 class HeldsEditDialog : public RecordDialog {
 public:
-    HeldsEditDialog(AdminApi api, qint64 id, JsonRows exams, QWidget* parent)
+    HeldsEditDialog(AdminApi api, qint64 id, PickDropdown::Items exams, QWidget* parent)
         : RecordDialog(parent), exams_(std::move(exams)), month_(FieldClock::today())
     {
         setObjectName(QStringLiteral("HeldsEditDialog"));
@@ -259,7 +261,7 @@ private:
         if (!rules_) {
             rules_ = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), this);
             examDrop_ = new PickDropdown(QStringLiteral("Exam"), kHeldsDialogExamWidth);
-            examDrop_->setItems(examHeldsExamItems(exams_));
+            examDrop_->setItems(exams_);
             connect(examDrop_, &PickDropdown::changed, this, [this](qint64 id) { chosenExam_ = id; });
             monthBox_ = new MonthBox(QStringLiteral("Month:"), month_);
             connect(monthBox_, &MonthBox::changed, this, [this](QDate first) { month_ = first; });
@@ -280,7 +282,7 @@ private:
         examDrop_->setValue(chosenExam_);
     }
 
-    JsonRows exams_;
+    PickDropdown::Items exams_;
     std::optional<ExamRuleControllers> rules_;
     std::optional<qint64> chosenExam_;
     QDate month_;
@@ -301,12 +303,15 @@ private:
 PickDropdown::Items examHeldsExamItems(const JsonRows& exams)
 {
     PickDropdown::Items items;
+    // Each id's place among the items, so that a school's thousands of exams are not each
+    // looked for among all those before them.
+    std::unordered_map<qint64, qsizetype> places;
     for (const Json& exam : exams) {
         const qint64 id = asInt(member(exam, "id"));
         const QString name = asText(member(exam, "name"));
-        auto same = std::find_if(items.begin(), items.end(), [id](const auto& item) { return item.first == id; });
-        if (same != items.end())
-            same->second = name;
+        const auto [place, added] = places.try_emplace(id, items.size());
+        if (!added)
+            items[place->second].second = name;
         else
             items.append({id, name});
     }
@@ -483,22 +488,29 @@ void NewExamHeldsScreen::loadListIfNeeded()
             co_return co_await local.exams().heldList(listed);
         });
         const QPointer<NewExamHeldsScreen> self(this);
-        options.rowBuilder = [self](const Json& line, int) -> std::vector<TableCell> {
+        // A row's actions act on the line the list holds at their row when pressed, so that a
+        // row holds no copy of it.
+        options.rowBuilder = [self](const Json& line, int index) -> std::vector<TableCell> {
+            const auto lineAt = [self, index]() -> std::optional<Json> {
+                const RecordList* list = self ? self->list_->grid() : nullptr;
+                const Json* held = list ? list->rowAt(index) : nullptr;
+                return held ? std::optional<Json>(*held) : std::nullopt;
+            };
             TableCell actions = TableCell::actionsOf(
                 {CellAction{.icon = QStringLiteral("calendar_month"), .tooltip = QStringLiteral("Date Sheet"),
-                            .onTriggered = [self, line] {
-                                if (self)
-                                    self->openDateSheet(line);
+                            .onTriggered = [self, lineAt] {
+                                if (const std::optional<Json> held = lineAt())
+                                    self->openDateSheet(*held);
                             }},
                  CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered = [self, line] {
-                                if (self)
-                                    runDetached(self->edit(line));
+                            .onTriggered = [self, lineAt] {
+                                if (std::optional<Json> held = lineAt())
+                                    runDetached(self->edit(std::move(*held)));
                             }},
                  CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, line] {
-                                if (self)
-                                    runDetached(self->remove(line));
+                            .onTriggered = [self, lineAt] {
+                                if (std::optional<Json> held = lineAt())
+                                    runDetached(self->remove(std::move(*held)));
                             }}});
             return {asText(member(line, "examName")), heldsDateCell(line, "entryDate", monthYear),
                     heldsDateCell(line, "startDate", heldsDmy), heldsDateCell(line, "endDate", heldsDmy), actions};
@@ -531,11 +543,15 @@ QCoro::Task<void> NewExamHeldsScreen::loadExams()
     error_.reset();
     showError();
     PageApi api = api_;
-    JsonRows rows;
+    HeldsExams read;
     std::optional<QString> failure;
     try {
-        const Json answer = co_await apiIn(api).getMap(QStringLiteral("exams"));
-        rows = rowsOf(answer, "exams");
+        // A school's thousands of exams are taken apart beside the window.
+        read = co_await apiIn(api).getMapRead<HeldsExams>(QStringLiteral("exams"), [](const Json& answer) {
+            JsonRows rows = rowsOf(answer, "exams");
+            PickDropdown::Items items = examHeldsExamItems(rows);
+            return HeldsExams{std::move(rows), std::move(items)};
+        });
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -546,8 +562,9 @@ QCoro::Task<void> NewExamHeldsScreen::loadExams()
         showError();
         co_return;
     }
-    exams_ = std::move(rows);
-    examDrop_->setItems(examHeldsExamItems(exams_));
+    exams_ = std::move(read.rows);
+    examItems_ = std::move(read.items);
+    examDrop_->setItems(examItems_);
     examDrop_->setValue(chosenExam_);
 }
 
@@ -602,7 +619,7 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
     if (!api_)
         co_return;
     QPointer<NewExamHeldsScreen> self(this);
-    auto* dialog = new HeldsEditDialog(*api_, asInt(member(line, "id")), exams_, window());
+    auto* dialog = new HeldsEditDialog(*api_, asInt(member(line, "id")), examItems_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
     // A dialog left while its save was held may have saved: the list is read again.

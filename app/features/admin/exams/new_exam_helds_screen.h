@@ -41,6 +41,12 @@ PickDropdown::Items examHeldsExamItems(const JsonRows& exams);
 // What a new exam held starts with: A+ 90 down to E 33, passing at 40, one failed subject fails.
 ExamRulesForm examHeldsDefaultRules();
 
+// The exam names as read: the rows, and the drop-downs' entries made of them.
+struct HeldsExams {
+    JsonRows rows;
+    PickDropdown::Items items;
+};
+
 class NewExamHeldsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +87,8 @@ private:
     std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
     Criteria criteria_;
     JsonRows exams_;
+    // The exams as the drop-downs offer them.
+    PickDropdown::Items examItems_;
     QDate month_;
     ExamRuleControllers rules_;
     std::optional<qint64> chosenExam_;

@@ -81,12 +81,15 @@ QCoro::Task<void> OptionalFeeGrid::load()
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = api;
         const JsonRows rows = co_await local.feeSetup().optionalFees();
-        co_return [self, rows] {
+        // The fees as the grid keeps them, shared with the answer's show rather than copied.
+        QList<Fee> fees;
+        fees.reserve(qsizetype(rows.size()));
+        for (const Json& row : rows)
+            fees.append(Fee{asInt(member(row, "id")), asText(member(row, "typeName"))});
+        co_return [self, fees] {
             if (!self)
                 return;
-            self->fees_.clear();
-            for (const Json& row : rows)
-                self->fees_.append(Fee{asInt(member(row, "id")), asText(member(row, "typeName"))});
+            self->fees_ = fees;
             self->table_->show();
             self->rebuild();
         };
@@ -107,11 +110,14 @@ QCoro::Task<void> OptionalFeeGrid::load()
 
 void OptionalFeeGrid::rebuild()
 {
-    std::vector<GridTable::Row> rows;
-    rows.reserve(std::size_t(fees_.size()));
-    for (int i = 0; i < fees_.size(); ++i)
-        rows.push_back({selectCell(i), fees_[i].name, amountCell(i)});
-    table_->setRows(std::move(rows));
+    // A fee's cells are made when its row is shown: a school of thousands of fee types is
+    // laid out in the time of the rows in sight.
+    const QPointer<OptionalFeeGrid> self(this);
+    table_->setRowSource(int(fees_.size()), [self](int index) -> GridTable::Row {
+        if (!self || index < 0 || index >= self->fees_.size())
+            return {};
+        return {self->selectCell(index), self->fees_[index].name, self->amountCell(index)};
+    });
 }
 
 TableCell OptionalFeeGrid::selectCell(int index)
@@ -619,8 +625,8 @@ void FeeSlipScreen::showList()
     showSlipList(this, api_, listHolder_, list_, [api, listed]() -> QCoro::Task<JsonRows> {
         const Listed asked = *listed;
         AdminApi local = apiIn(api);
-        const Json reply = co_await local.feeSetup().monthlySlips(asked.campus, asked.classId, asked.month);
-        co_return rowsOf(reply, "items");
+        Json reply = co_await local.feeSetup().monthlySlips(asked.campus, asked.classId, asked.month);
+        co_return moveRowsOut(reply, "items");
     });
 }
 
