@@ -285,8 +285,7 @@ int CardDelegate::cardHeight(int row, int width) const
             ++exactPrefix_;
             exactPrefixHeight_ += heights_[std::size_t(row)] + kPhoneCardGap;
         }
-    } else if (model_->tableData().rows.madeWhenAsked() && !model_->tableData().rows.isAtHand(std::size_t(row))
-               && exactPrefix_ > 0) {
+    } else if (model_->tableData().rows.madeWhenAsked() && exactPrefix_ > 0) {
         heights_[std::size_t(row)] = std::max(1, exactPrefixHeight_ / exactPrefix_ - kPhoneCardGap);
     } else {
         heights_[std::size_t(row)] = layoutCard(plan_, width, estimatesFor(row)).height;

@@ -85,8 +85,8 @@ public:
     // Lists up to this many rows measure every card exactly. Longer lists measure exactly the
     // cards of the first window height and those that come into view; the others are laid out
     // with heights estimated from character advances (no text shaping), which are almost
-    // always the exact ones; a row made only when asked for, and not yet made, is laid out as
-    // tall as the cards measured so far on average, so that laying out thousands makes none.
+    // always the exact ones; rows made only when asked for are laid out as tall as the cards
+    // measured so far on average, so that laying out thousands makes and reads none of them.
     static constexpr int kExactRows = 200;
 
 private:

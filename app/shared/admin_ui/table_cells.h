@@ -172,12 +172,6 @@ public:
     void push_back(AdaptiveRow row) { given_.push_back(std::move(row)); }
     // Whether rows are made when asked for.
     bool madeWhenAsked() const { return count_ > 0; }
-    // Whether the row is at hand: kept as given, or made and kept; asking for one that is not
-    // makes it.
-    bool isAtHand(std::size_t row) const
-    {
-        return row >= std::size_t(count_) ? row < size() : made_.find(row) != made_.end();
-    }
     // Called with the index of every row as it is made (not for rows kept as given): the view
     // that shows the rows lays out what a row needs once it is made.
     void setOnMade(std::function<void(int row)> onMade) const { onMade_ = std::move(onMade); }
