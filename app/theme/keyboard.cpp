@@ -21,6 +21,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <functional>
 
 namespace zorvane::keys {
 
@@ -61,7 +62,9 @@ bool isStop(const QWidget* widget)
     return !widget->focusProxy() || isCompound(widget);
 }
 
-void collect(QWidget* parent, QList<QWidget*>& out)
+// Appends the stops of `parent` to `out` in reading order. With `found`, stops as soon as
+// `found` accepts a stop appended, and answers true then.
+bool collect(QWidget* parent, QList<QWidget*>& out, const std::function<bool(QWidget*)>& found = {})
 {
     QList<QWidget*> children;
     for (QObject* object : parent->children()) {
@@ -85,23 +88,28 @@ void collect(QWidget* parent, QList<QWidget*>& out)
                          [](const QWidget* a, const QWidget* b) { return a->geometry().left() < b->geometry().left(); });
         start = end;
     }
+    const auto add = [&out, &found](QWidget* stop) {
+        out.append(stop);
+        return found && found(stop);
+    };
     for (QWidget* child : children) {
-        if (isStop(child))
-            out.append(child);
+        if (isStop(child) && add(child))
+            return true;
         if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
             // Inside a list the list decides: the controls of its rows follow it in the order
             // it gave them in the focus chain.
             QWidget* window = view->window();
             int guard = 0;
             for (QWidget* w = view->nextInFocusChain(); w && w != view && ++guard < 100000; w = w->nextInFocusChain()) {
-                if (view->isAncestorOf(w) && isStop(w) && w->isVisibleTo(window))
-                    out.append(w);
+                if (view->isAncestorOf(w) && isStop(w) && w->isVisibleTo(window) && add(w))
+                    return true;
             }
             continue;
         }
-        if (!isCompound(child))
-            collect(child, out);
+        if (!isCompound(child) && collect(child, out, found))
+            return true;
     }
+    return false;
 }
 
 // True when the widget uses Tab itself: a table that moves between its cells, a text box that
@@ -159,20 +167,51 @@ void reveal(QWidget* widget)
     }
 }
 
+// The parts marked as where a page's keyboard starts, as they were marked.
+QList<QPointer<QWidget>>& startParts()
+{
+    static QList<QPointer<QWidget>> parts;
+    return parts;
+}
+
+// The first stop of `part` in reading order that can take the focus and shows in `window`; the
+// walk ends there, so a page of thousands of fields is not walked whole for its first.
+QWidget* firstStopIn(QWidget* part, const QWidget* window)
+{
+    QList<QWidget*> stops;
+    QWidget* first = nullptr;
+    collect(part, stops, [&first, window](QWidget* stop) {
+        if (!canTakeFocus(stop) || !stop->isVisibleTo(window))
+            return false;
+        first = stop;
+        return true;
+    });
+    return first;
+}
+
 QWidget* firstStop(QWidget* root)
 {
-    // A part of `root` marked as where its keyboard starts has the first stop, when it shows one.
-    for (QWidget* part : root->findChildren<QWidget*>()) {
-        if (!part->property(kStartProperty).toBool() || !part->isVisibleTo(root->window()))
-            continue;
-        for (QWidget* stop : readingOrder(part))
-            if (canTakeFocus(stop) && stop->isVisibleTo(root->window()))
-                return stop;
+    // A part of `root` marked as where its keyboard starts has the first stop, when it shows one;
+    // the marked parts are looked up among those marked, not among every widget of the root.
+    QWidget* window = root->window();
+    startParts().removeIf([](const QPointer<QWidget>& part) { return !part; });
+    QList<QWidget*> marked;
+    for (const QPointer<QWidget>& part : std::as_const(startParts()))
+        if (root->isAncestorOf(part) && part->property(kStartProperty).toBool())
+            marked.append(part);
+    // Several: in the order the root holds them.
+    if (marked.size() > 1) {
+        const QList<QWidget*> all = root->findChildren<QWidget*>();
+        std::stable_sort(marked.begin(), marked.end(),
+                         [&all](QWidget* a, QWidget* b) { return all.indexOf(a) < all.indexOf(b); });
     }
-    for (QWidget* stop : readingOrder(root))
-        if (canTakeFocus(stop) && stop->isVisibleTo(root->window()))
+    for (QWidget* part : std::as_const(marked)) {
+        if (!part->isVisibleTo(window))
+            continue;
+        if (QWidget* stop = firstStopIn(part, window))
             return stop;
-    return nullptr;
+    }
+    return firstStopIn(root, window);
 }
 
 // Keeps the keyboard on the first stop of a page while the page is still being built: criteria
@@ -467,7 +506,12 @@ void markSubmitsItself(QWidget* field) { field->setProperty(kSubmitsProperty, tr
 
 void markForm(QWidget* widget) { widget->setProperty(kFormProperty, true); }
 
-void markStart(QWidget* part) { part->setProperty(kStartProperty, true); }
+void markStart(QWidget* part)
+{
+    part->setProperty(kStartProperty, true);
+    if (!startParts().contains(part))
+        startParts().append(part);
+}
 
 QString spokenLabel(const QString& label)
 {

@@ -38,34 +38,82 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QMenu>
 #include <QProgressBar>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace zorvane::testing {
 
-// Nothing on the screen is still loading: no loading view, skeleton or busy line.
+// Nothing on the screen is still loading: no loading view, skeleton or busy line. The screen
+// is walked once, each object told by its class, each class looked up once: a check after
+// every turn of the loop over a page of tens of thousands of widgets would otherwise cost more
+// than the page's own turn (five searches, each casting every object).
 inline bool demoScreenBusy(const QWidget* screen)
 {
+    enum class Kind { Other, View, Skeleton, Report, Bar, Table };
+    static QHash<const QMetaObject*, Kind> kinds;
+    const auto kindOf = [](const QObject* object) {
+        const QMetaObject* meta = object->metaObject();
+        auto known = kinds.constFind(meta);
+        if (known != kinds.constEnd())
+            return *known;
+        Kind kind = Kind::Other;
+        if (meta->inherits(&AsyncView::staticMetaObject))
+            kind = Kind::View;
+        else if (meta->inherits(&SkeletonList::staticMetaObject))
+            kind = Kind::Skeleton;
+        else if (meta->inherits(&ReportBody::staticMetaObject))
+            kind = Kind::Report;
+        else if (meta->inherits(&QProgressBar::staticMetaObject))
+            kind = Kind::Bar;
+        else if (meta->inherits(&PagedDataTable::staticMetaObject))
+            kind = Kind::Table;
+        kinds.insert(meta, kind);
+        return kind;
+    };
     auto shown = [screen](const QWidget* widget) { return widget->isVisibleTo(screen->window()); };
-    for (const AsyncView* view : screen->findChildren<AsyncView*>())
-        if (shown(view) && view->state() == AsyncView::State::Loading)
-            return true;
-    for (const SkeletonList* skeleton : screen->findChildren<SkeletonList*>())
-        if (shown(skeleton))
-            return true;
-    for (const ReportBody* body : screen->findChildren<ReportBody*>())
-        if (body->isBusy())
-            return true;
-    for (const QProgressBar* bar : screen->findChildren<QProgressBar*>())
-        if (shown(bar) && bar->maximum() == 0)
-            return true;
-    for (const PagedDataTable* table : screen->findChildren<PagedDataTable*>())
-        if (shown(table) && (table->progressShown() || table->body() == PagedDataTable::Body::Skeleton))
-            return true;
-    return false;
+    const std::function<bool(const QObject*)> busyIn = [&](const QObject* parent) {
+        for (const QObject* object : parent->children()) {
+            switch (kindOf(object)) {
+            case Kind::View: {
+                const auto* view = static_cast<const AsyncView*>(object);
+                if (shown(view) && view->state() == AsyncView::State::Loading)
+                    return true;
+                break;
+            }
+            case Kind::Skeleton:
+                if (shown(static_cast<const SkeletonList*>(object)))
+                    return true;
+                break;
+            case Kind::Report:
+                if (static_cast<const ReportBody*>(object)->isBusy())
+                    return true;
+                break;
+            case Kind::Bar: {
+                const auto* bar = static_cast<const QProgressBar*>(object);
+                if (shown(bar) && bar->maximum() == 0)
+                    return true;
+                break;
+            }
+            case Kind::Table: {
+                const auto* table = static_cast<const PagedDataTable*>(object);
+                if (shown(table) && (table->progressShown() || table->body() == PagedDataTable::Body::Skeleton))
+                    return true;
+                break;
+            }
+            case Kind::Other:
+                break;
+            }
+            if (busyIn(object))
+                return true;
+        }
+        return false;
+    };
+    return busyIn(screen);
 }
 
 // A newcomer's sign-in on the shown root: the school code "DEMO" on the connect screen, then

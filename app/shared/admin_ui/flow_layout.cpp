@@ -61,7 +61,22 @@ bool FlowLayout::hasHeightForWidth() const
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    for (const auto& [asked, height] : heights_)
+        if (asked == width)
+            return height;
+    const int height = arrange(QRect(0, 0, width, 0), false);
+    constexpr qsizetype kWidthsKept = 4;
+    if (heights_.size() >= kWidthsKept)
+        heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
+}
+
+void FlowLayout::invalidate()
+{
+    heights_.clear();
+    placedIn_.reset();
+    QLayout::invalidate();
 }
 
 QSize FlowLayout::sizeHint() const
@@ -99,7 +114,12 @@ QSize FlowLayout::minimumSize() const
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
+    // The boxes stand by the flow's width and place alone: given another height (a column that
+    // squeezes and frees it as it grows), none of them moves.
+    if (placedIn_ && placedIn_->topLeft() == rect.topLeft() && placedIn_->width() == rect.width())
+        return;
     arrange(rect, true);
+    placedIn_ = rect;
 }
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const
@@ -120,8 +140,11 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         for (Placed& placed : line) {
             if (lineAlignment_ & Qt::AlignVCenter)
                 placed.rect.moveTop(placed.rect.top() + (lineHeight - placed.rect.height()) / 2);
-            if (apply)
-                placed.item->setGeometry(placed.rect.translated(area.topLeft()));
+            // A box that stands where it stood is left alone: placing thousands again costs each
+            // a repaint's bookkeeping, when one was added at the end.
+            const QRect target = placed.rect.translated(area.topLeft());
+            if (apply && placed.item->geometry() != target)
+                placed.item->setGeometry(target);
         }
         line.clear();
     };

@@ -5,6 +5,10 @@
 
 #include <QLayout>
 #include <QList>
+#include <QRect>
+
+#include <optional>
+#include <utility>
 
 namespace zorvane {
 
@@ -29,6 +33,7 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
     // The number of lines at the last layout.
     int lineCount() const { return lines_; }
@@ -41,6 +46,11 @@ private:
     int vGap_;
     Qt::Alignment lineAlignment_ = Qt::AlignTop;
     mutable int lines_ = 0;
+    // The heights for the widths asked since the items last changed: a layout pass asks the
+    // same widths several times, and a flow of thousands of boxes is walked once for each.
+    mutable QList<std::pair<int, int>> heights_;
+    // Where the items were last placed, until they change.
+    std::optional<QRect> placedIn_;
 };
 
 }  // namespace zorvane

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/sliced_build.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ constexpr int kSettingsBoxGap = 14;
 constexpr int kSettingsRowGap = 10;
 constexpr int kSettingsFounderGap = 12;
 constexpr int kSettingsAreaLines = 3;
+constexpr int kSettingsBoxesABlock = 200;
 
 const QString kSettingsSaved = QStringLiteral("Information added to database successfully.");
 
@@ -72,15 +75,13 @@ int settingsMax(const Json& field)
     return max.is_number() ? int(truncInt(max.get<double>())) : 0;
 }
 
-// The options of a select: its own, or those the page lists for its key.
-AppDropdown::Items settingsOptions(const Json& field, const Json& page, const QString& key)
+// The options of a select as read.
+AppDropdown::Items settingsOptions(const Json& options)
 {
-    Json options = member(field, "options");
-    if (!options.is_array() || options.empty())
-        options = member(member(page, "lookups"), key.toStdString());
     AppDropdown::Items items;
     if (!options.is_array())
         return items;
+    items.reserve(qsizetype(options.size()));
     for (const Json& option : options)
         items.append({QVariant(settingsText(option, "value")), settingsText(option, "label")});
     return items;
@@ -120,6 +121,14 @@ Json settingsBodyOf(const Json& page, const QString& tab)
         values[kCriteriaKey] = rows;
     }
     return values;
+}
+
+// A part placed in a form already on screen shows in the turn it is made, as the parts made
+// before the form was shown do (a layout would show it a turn later, and style it then).
+void showPlaced(QWidget* part)
+{
+    if (part->parentWidget() && part->parentWidget()->isVisible())
+        part->show();
 }
 
 QLabel* settingsSmallText(const QString& text, ColorRole color)
@@ -249,8 +258,8 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
 
 bool SettingsFormTab::isLoaded() const
 {
-    // Loaded once the criteria rows read show too.
-    return editor_->isLoaded() && data_.has_value()
+    // Loaded once every part is made and the criteria rows read show too.
+    return editor_->isLoaded() && data_ && build_ && build_->isDone()
            && (!criteriaGrid_ || criteriaGrid_->rowCount() == int(criteria_.size()));
 }
 
@@ -273,9 +282,15 @@ bool SettingsFormTab::isBusy() const
 
 Json SettingsFormTab::formNow() const
 {
+    // The secrets as typed (the other texts are in the body); a secret not made yet holds none.
     Json now = Json::object();
-    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it)
-        now["text"][it.key().toStdString()] = it.value()->text().toStdString();
+    Json secrets = Json::object();
+    for (const FieldView& field : fields_)
+        if (field.secret) {
+            const AppTextField* text = texts_.value(field.key);
+            secrets[field.key.toStdString()] = text ? text->text().toStdString() : std::string();
+        }
+    now["text"] = secrets;
     Json criteria = Json::array();
     for (const Criterion& row : criteria_) {
         criteria.push_back(row.percentage.toStdString());
@@ -295,7 +310,8 @@ QCoro::Task<std::function<void()>> SettingsFormTab::load()
     const QString tab = tab_;
     const qint64 campus = campusId_;
     const bool founder = showFounder_;
-    const Json page = co_await api.settings().settingsPage(tab, campus);
+    // Held, not copied: a page of thousands of fields and choices costs the window a copy each.
+    auto page = std::make_shared<const Json>(co_await api.settings().settingsPage(tab, campus));
     std::optional<QByteArray> picture;
     if (founder) {
         const QString name = QStringLiteral("founder");
@@ -307,18 +323,48 @@ QCoro::Task<std::function<void()>> SettingsFormTab::load()
     };
 }
 
-void SettingsFormTab::showRead(const Json& page, std::optional<QByteArray> picture)
+void SettingsFormTab::showRead(std::shared_ptr<const Json> page, std::optional<QByteArray> picture)
 {
-    data_ = page.is_object() ? page : Json::object();
+    data_ = page && page->is_object() ? std::move(page) : std::make_shared<const Json>(Json::object());
     founderBytes_ = std::move(picture);
     const Json& values = member(*data_, "values");
+    const Json& fields = member(*data_, "fields");
     values_.clear();
-    for (const Json& field : member(*data_, "fields").is_array() ? member(*data_, "fields") : Json::array()) {
-        const QString key = settingsText(field, "key");
-        // A stored secret never reaches the form: its field starts empty on every load.
-        const bool secret = member(field, "secret") == Json(true);
-        values_.insert(key, secret ? QString() : asText(member(values, key.toStdString())));
+    fields_.clear();
+    fieldAt_.clear();
+    groups_.clear();
+    // Every field is known before any is made: what is sent and what counts as unsaved never
+    // depends on how far the form has been made.
+    QSet<QString> groups;
+    if (fields.is_array()) {
+        fields_.reserve(fields.size());
+        for (const Json& field : fields) {
+            FieldView view;
+            view.key = settingsText(field, "key");
+            view.kind = settingsText(field, "kind");
+            view.group = settingsText(field, "group");
+            view.enabledBy = settingsText(field, "enabledBy");
+            view.secret = member(field, "secret") == Json(true);
+            // A stored secret never reaches the form: its field starts empty on every load.
+            values_.insert(view.key, view.secret ? QString() : asText(member(values, view.key.toStdString())));
+            if (!fieldAt_.contains(view.key))
+                fieldAt_.insert(view.key, int(fields_.size()));
+            if (!groups.contains(view.group)) {
+                groups.insert(view.group);
+                groups_.append(view.group);
+            }
+            fields_.push_back(std::move(view));
+        }
     }
+    const Json& notes = member(*data_, "notes");
+    if (notes.is_object())
+        for (auto it = notes.begin(); it != notes.end(); ++it) {
+            const QString group = QString::fromStdString(it.key());
+            if (!groups.contains(group)) {
+                groups.insert(group);
+                groups_.append(group);
+            }
+        }
     criteria_.clear();
     const Json& rows = member(*data_, "discountCriteria");
     if (rows.is_array())
@@ -347,34 +393,52 @@ void SettingsFormTab::refresh()
 
 QStringList SettingsFormTab::groupNames() const
 {
-    QStringList names;
-    if (!data_)
-        return names;
-    for (const Json& field : member(*data_, "fields").is_array() ? member(*data_, "fields") : Json::array()) {
-        const QString group = settingsText(field, "group");
-        if (!names.contains(group))
-            names.append(group);
-    }
+    return groups_;
+}
+
+std::vector<SettingsFormTab::FormPart> SettingsFormTab::formParts() const
+{
+    // The fields of each group in their order, each group where its first field or note stands.
+    std::vector<std::vector<int>> members(std::size_t(groups_.size()));
+    QHash<QString, int> groupAt;
+    for (int g = 0; g < int(groups_.size()); ++g)
+        groupAt.insert(groups_[g], g);
+    for (int i = 0; i < int(fields_.size()); ++i)
+        members[std::size_t(groupAt.value(fields_[std::size_t(i)].group))].push_back(i);
     const Json& notes = member(*data_, "notes");
-    if (notes.is_object())
-        for (auto it = notes.begin(); it != notes.end(); ++it) {
-            const QString group = QString::fromStdString(it.key());
-            if (!names.contains(group))
-                names.append(group);
-        }
-    return names;
+    std::vector<FormPart> parts;
+    parts.reserve(fields_.size() + 2 * members.size() + 1);
+    for (int g = 0; g < int(groups_.size()); ++g) {
+        parts.push_back({FormPart::Kind::Group, g, 0});
+        for (const int i : members[std::size_t(g)])
+            parts.push_back({FormPart::Kind::Field, g, i});
+        const Json& lines = member(notes, groups_[g].toStdString());
+        if (lines.is_array())
+            for (int k = 0; k < int(lines.size()); ++k)
+                parts.push_back({FormPart::Kind::Note, g, k});
+    }
+    if (showFounder_)
+        parts.push_back({FormPart::Kind::Founder, 0, 0});
+    return parts;
 }
 
 // Draws the form afresh from the reply: a reload replaces every field and what was typed in it.
+// The parts are made a slice a turn, so that a form of thousands of fields never holds the
+// window for all of them at once.
 void SettingsFormTab::showPage()
 {
-    fields_.clear();
     texts_.clear();
+    textsShown_.clear();
+    lookupItems_.clear();
     criteriaBox_ = nullptr;
     criteriaGrid_ = nullptr;
     criteriaAdd_ = nullptr;
     criteriaError_ = nullptr;
     founder_ = nullptr;
+    blocks_ = nullptr;
+    flow_ = nullptr;
+    for (FieldView& field : fields_)
+        field.control = nullptr;
     delete form_;
     form_ = new QWidget;
     formHolder_->layout()->addWidget(form_);
@@ -383,66 +447,98 @@ void SettingsFormTab::showPage()
 
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
-    const Json& fields = member(*data_, "fields");
-    const Json& notes = member(*data_, "notes");
-    bool first = true;
-    for (const QString& group : groupNames()) {
-        // A group after the first keeps a row's gap above its title, apart from the fields
-        // of the group before.
-        if (!group.isEmpty())
-            column->addWidget(new SectionTitle(group, std::nullopt, QMargins(0, first ? 0 : kSettingsRowGap, 0, 0)));
-        first = false;
+    auto* parts = new QWidget;
+    partsColumn_ = new QVBoxLayout(parts);
+    partsColumn_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(parts);
+    QWidget* line = SlicedBuild::busyLine();
+    column->addWidget(line);
+    auto made = std::make_shared<const std::vector<FormPart>>(formParts());
+    build_ = SlicedBuild::start(
+        form_, int(made->size()), [this, made](int at) { makePart((*made)[std::size_t(at)]); }, line);
+    refresh();
+    showFieldErrors();
+}
+
+void SettingsFormTab::makePart(const FormPart& part)
+{
+    switch (part.kind) {
+    case FormPart::Kind::Group: {
+        // A group after the first keeps a row's gap above its title, apart from the fields of
+        // the group before.
+        const QString& group = groups_[part.group];
+        if (!group.isEmpty()) {
+            auto* title = new SectionTitle(group, std::nullopt, QMargins(0, part.group == 0 ? 0 : kSettingsRowGap, 0, 0));
+            partsColumn_->addWidget(title);
+            showPlaced(title);
+        }
         auto* boxes = new QWidget;
-        auto* flow = new FlowLayout(boxes, kSettingsBoxGap, kSettingsRowGap);
-        if (fields.is_array())
-            for (const Json& field : fields) {
-                if (settingsText(field, "group") != group)
-                    continue;
-                flow->addWidget(fieldBox(field));
-                if (tab_ == u"fee-tariff" && settingsText(field, "key") == u"ExamHeldId")
-                    flow->addWidget(new FieldBox(kSettingsCriteriaWidth, makeCriteriaTable()));
-            }
-        column->addWidget(boxes);
-        const Json& lines = member(notes, group.toStdString());
-        if (lines.is_array())
-            for (const Json& line : lines)
-                column->addWidget(settingsSmallText(asText(line), ColorRole::Muted));
+        blocks_ = new QVBoxLayout(boxes);
+        blocks_->setContentsMargins(0, 0, 0, 0);
+        blocks_->setSpacing(kSettingsRowGap);
+        partsColumn_->addWidget(boxes);
+        showPlaced(boxes);
+        flow_ = nullptr;
+        return;
     }
-    if (showFounder_) {
-        column->addSpacing(kSettingsFounderGap);
+    case FormPart::Kind::Field: {
+        // A group's boxes flow in blocks of some hundreds, one under the other: a box added
+        // lays out its own block, not the thousands before it.
+        if (!flow_ || flow_->count() >= kSettingsBoxesABlock) {
+            auto* block = new QWidget;
+            flow_ = new FlowLayout(block, kSettingsBoxGap, kSettingsRowGap);
+            blocks_->addWidget(block);
+            showPlaced(block);
+        }
+        QWidget* box = fieldBox(part.index);
+        flow_->addWidget(box);
+        showPlaced(box);
+        if (tab_ != u"fee-tariff" || criteriaBox_ || fields_[std::size_t(part.index)].key != u"ExamHeldId")
+            return;
+        // The criteria table stands right after the exam field, within the same row of boxes.
+        auto* criteria = new FieldBox(kSettingsCriteriaWidth, makeCriteriaTable());
+        flow_->addWidget(criteria);
+        showPlaced(criteria);
+        showCriteriaError();
+        // Its rows are laid out in the turn after, so that a tariff of thousands never holds
+        // the window for the form and its rows at once.
+        const QPointer<SettingsFormTab> self(this);
+        const QPointer<GridTable> grid(criteriaGrid_);
+        QMetaObject::invokeMethod(
+            criteriaGrid_,
+            [self, grid] {
+                if (self && grid && grid == self->criteriaGrid_)
+                    self->bindCriteria();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    case FormPart::Kind::Note: {
+        const Json& lines = member(member(*data_, "notes"), groups_[part.group].toStdString());
+        QLabel* note = settingsSmallText(asText(lines[std::size_t(part.index)]), ColorRole::Muted);
+        partsColumn_->addWidget(note);
+        showPlaced(note);
+        return;
+    }
+    case FormPart::Kind::Founder:
+        partsColumn_->addSpacing(kSettingsFounderGap);
         founder_ = new PictureBox(QStringLiteral("Founder Picture"));
         connect(founder_, &PictureBox::browsePressed, this, [this] { runDetached(browseFounder()); });
         connect(founder_, &PictureBox::clearPressed, this, [this] {
             founderPick_.reset();
             refresh();
         });
-        column->addWidget(founder_, 0, Qt::AlignLeft);
+        founder_->setPictures(founderBytes_, founderPick_);
+        partsColumn_->addWidget(founder_, 0, Qt::AlignLeft);
+        showPlaced(founder_);
+        return;
     }
-    // The criteria rows are laid out in the turn after the form, so that a tariff of thousands
-    // never holds the window for the form and its rows at once.
-    if (criteriaGrid_) {
-        const QPointer<SettingsFormTab> self(this);
-        const QPointer<GridTable> grid(criteriaGrid_);
-        QMetaObject::invokeMethod(
-            this,
-            [self, grid] {
-                if (self && grid && grid == self->criteriaGrid_)
-                    self->bindCriteria();
-            },
-            Qt::QueuedConnection);
-    }
-    refresh();
-    showFieldErrors();
 }
 
-QWidget* SettingsFormTab::fieldBox(const Json& field)
+QWidget* SettingsFormTab::fieldBox(int index)
 {
-    FieldView view;
-    view.key = settingsText(field, "key");
-    view.kind = settingsText(field, "kind");
-    view.group = settingsText(field, "group");
-    view.enabledBy = settingsText(field, "enabledBy");
-    view.secret = member(field, "secret") == Json(true);
+    FieldView& view = fields_[std::size_t(index)];
+    const Json& field = member(*data_, "fields")[std::size_t(index)];
     const QString key = view.key;
     const QString label = settingsText(field, "label");
     const QString value = values_.value(key);
@@ -460,8 +556,24 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
         box = textBox(field, view, label, value, max);
     if (label.isEmpty())
         box->setAccessibleName(key);
-    fields_.push_back(view);
+    if (view.control)
+        view.control->setEnabled(isEnabled(view));
+    showErrorsOn(key, box);
     return box;
+}
+
+void SettingsFormTab::showErrorsOn(const QString& key, QWidget* box)
+{
+    if (fieldErrors_.isEmpty())
+        return;
+    const QString message = fieldErrorFor(fieldErrors_, key);
+    const std::optional<QString> shown = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    for (AppTextField* text : box->findChildren<AppTextField*>())
+        text->setErrorText(shown);
+    for (AppDropdown* drop : box->findChildren<AppDropdown*>())
+        drop->setErrorText(shown);
+    for (FieldErrorText* error : box->findChildren<FieldErrorText*>())
+        error->setErrors(fieldErrors_);
 }
 
 QWidget* SettingsFormTab::secretBox(FieldView& view, const QString& label, const QString& value, int max)
@@ -473,7 +585,10 @@ QWidget* SettingsFormTab::secretBox(FieldView& view, const QString& label, const
     text->setText(view.secret ? QString() : value);
     if (max > 0)
         text->setInputValidator(new LengthValidator(max));
-    texts_.insert(key, text);
+    if (!texts_.contains(key)) {
+        texts_.insert(key, text);
+        textsShown_.insert(key, text->text());
+    }
     view.control = view.kind == u"password" ? nullptr : text;
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
@@ -521,7 +636,18 @@ QWidget* SettingsFormTab::selectBox(const Json& field, FieldView& view, const QS
 {
     const QString key = view.key;
     auto* drop = new AppDropdown(label);
-    const AppDropdown::Items items = settingsOptions(field, *data_, key);
+    // Its own options, else those the page lists for its key (read once for all the fields
+    // that share them).
+    const Json& own = member(field, "options");
+    AppDropdown::Items items;
+    if (own.is_array() && !own.empty()) {
+        items = settingsOptions(own);
+    } else {
+        auto listed = lookupItems_.constFind(key);
+        if (listed == lookupItems_.constEnd())
+            listed = lookupItems_.insert(key, settingsOptions(member(member(*data_, "lookups"), key.toStdString())));
+        items = *listed;
+    }
     drop->setItems(items);
     drop->setValue(QVariant(value));
     drop->setObjectName(QStringLiteral("box-%1-%2-%3").arg(key, value).arg(items.size()));
@@ -582,7 +708,10 @@ QWidget* SettingsFormTab::textBox(const Json& field, FieldView& view, const QStr
         if (max >= 1)
             text->setMaxLength(max);
     }
-    texts_.insert(key, text);
+    if (!texts_.contains(key)) {
+        texts_.insert(key, text);
+        textsShown_.insert(key, text->text());
+    }
     view.control = text;
     return new FieldBox(area ? kSettingsAreaWidth : kSettingsFieldWidth, text);
 }
@@ -724,11 +853,16 @@ void SettingsFormTab::showFieldErrors()
         for (FieldErrorText* error : form_->findChildren<FieldErrorText*>())
             error->setErrors(fieldErrors_);
     }
-    if (criteriaError_) {
-        const QString message = fieldErrorFor(fieldErrors_, QStringLiteral("DiscountCriteria"));
-        criteriaError_->setText(message);
-        criteriaError_->setVisible(!message.isEmpty());
-    }
+    showCriteriaError();
+}
+
+void SettingsFormTab::showCriteriaError()
+{
+    if (!criteriaError_)
+        return;
+    const QString message = fieldErrorFor(fieldErrors_, QStringLiteral("DiscountCriteria"));
+    criteriaError_->setText(message);
+    criteriaError_->setVisible(!message.isEmpty());
 }
 
 bool SettingsFormTab::isOn(const QString& key) const
@@ -781,7 +915,9 @@ Json SettingsFormTab::body() const
             values[key] = isOn(field.key) ? "true" : "false";
             continue;
         }
-        values[key] = (text ? text->text() : values_.value(field.key)).toStdString();
+        // A text not made, or showing what it showed when made, goes as it was read.
+        const bool typed = text && text->text() != textsShown_.value(field.key);
+        values[key] = (typed ? text->text() : values_.value(field.key)).toStdString();
     }
     if (tab_ == u"fee-tariff") {
         Json rows = Json::array();
@@ -808,9 +944,10 @@ Json SettingsFormTab::switchedOn(const Json& sent) const
                 kept[it.key()] = it.value();
             continue;
         }
-        const auto field = std::find_if(fields_.begin(), fields_.end(), [&key](const FieldView& view) { return view.key == key; });
+        const auto at = fieldAt_.constFind(key);
+        const FieldView* field = at == fieldAt_.constEnd() ? nullptr : &fields_[std::size_t(*at)];
         bool enabled = true;
-        if (field != fields_.end() && !field->secret && field->kind != u"bool") {
+        if (field && !field->secret && field->kind != u"bool") {
             QString toggle;
             if (field->group == u"Apply Library Late Fee")
                 toggle = QStringLiteral("ApplyLibraryLateFee");

@@ -12,12 +12,17 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -29,7 +34,9 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class FlowLayout;
 class GridTable;
+class SlicedBuild;
 struct TableCell;
 class RecordEditor;
 class SectionCard;
@@ -71,13 +78,20 @@ private:
         QString group;
         QString enabledBy;
         bool secret = false;
-        QWidget* control = nullptr;  // what is enabled and disabled
+        QWidget* control = nullptr;  // what is enabled and disabled; none until the field is made
+    };
+    // One part of the form as it is made, in reading order: a group's title and its line of
+    // boxes, a field's box in it, a line of the group's notes, the founder's picture.
+    struct FormPart {
+        enum class Kind { Group, Field, Note, Founder } kind;
+        int group = 0;
+        int index = 0;  // the field's place in `fields_`, or the note's among its group's
     };
 
     // Reads the tab (and the founder picture); answers how to show it.
     QCoro::Task<std::function<void()>> load();
     // Shows a tab as read.
-    void showRead(const Json& page, std::optional<QByteArray> picture);
+    void showRead(std::shared_ptr<const Json> page, std::optional<QByteArray> picture);
     // What a save sends: every value but an untyped secret, and the discount criteria of the
     // fee tariff; send() leaves out what is switched off.
     Json body() const;
@@ -90,7 +104,13 @@ private:
     void showPage();
     void refresh();
     void showFieldErrors();
-    QWidget* fieldBox(const Json& field);
+    // The form's parts in reading order, from the fields and notes read.
+    std::vector<FormPart> formParts() const;
+    void makePart(const FormPart& part);
+    QWidget* fieldBox(int index);
+    // The errors shown under a field just made.
+    void showErrorsOn(const QString& key, QWidget* box);
+    void showCriteriaError();
     // A field's box by its kind: a secret (typed masked, a saved one kept or removed), a
     // tick, a choice, a time picked, or text. The ones that hold a value the form reads set
     // the view's control.
@@ -114,9 +134,14 @@ private:
     qint64 campusId_;
     bool showFounder_;
 
-    std::optional<Json> data_;
+    std::shared_ptr<const Json> data_;  // the tab as read
     QHash<QString, QString> values_;
-    QHash<QString, AppTextField*> texts_;  // the editable texts, by field key
+    // The editable texts made, by field key (the first of a key), and the text each showed when
+    // made: one still showing it is sent as it was read.
+    QHash<QString, AppTextField*> texts_;
+    QHash<QString, QString> textsShown_;
+    // The choices of the page's lookups, by key, as the fields made so far have read them.
+    QHash<QString, QList<std::pair<QVariant, QString>>> lookupItems_;
     QSet<QString> clearSecrets_;
     std::vector<Criterion> criteria_;
     FieldErrors fieldErrors_;
@@ -125,7 +150,14 @@ private:
     // The picture the save under way sends: one picked meanwhile stays picked.
     std::optional<PickedImage> sendingPick_;
 
+    // Every field read, in order, made or not; the first of each key by its key.
     std::vector<FieldView> fields_;
+    QHash<QString, int> fieldAt_;
+    QStringList groups_;
+    QPointer<SlicedBuild> build_;  // a child of form_
+    QVBoxLayout* partsColumn_ = nullptr;
+    QVBoxLayout* blocks_ = nullptr;  // the blocks of boxes of the group being made
+    FlowLayout* flow_ = nullptr;     // its last block
     QVBoxLayout* column_;
     SectionCard* card_;
     QWidget* formHolder_;

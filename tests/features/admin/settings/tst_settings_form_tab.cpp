@@ -18,6 +18,7 @@
 #include "support/table_keys.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QImage>
 #include <QPointer>
@@ -471,6 +472,58 @@ private slots:
         tab->saveButton()->click();
         QTRY_COMPARE(gets().size(), 3);
         QTRY_VERIFY(!UnsavedEdits::in(tab));
+    }
+
+    // A tab of thousands of fields is made a slice a turn, the first fields at once and the last
+    // ones later (the window is never held for all of them); what it sends and what counts as
+    // unsaved never depend on how far it has come.
+    void manyFieldsAreMadeInTurns_data()
+    {
+        QTest::addColumn<bool>("saveWhileMade");
+        QTest::newRow("Save while the fields are made") << true;
+        QTest::newRow("typed once they are all made") << false;
+    }
+    void manyFieldsAreMadeInTurns()
+    {
+        QFETCH(bool, saveWhileMade);
+        constexpr int kFields = 500;
+        Json fields = Json::array();
+        Json values = Json::object();
+        for (int i = 0; i < kFields; ++i) {
+            const std::string key = "Field" + std::to_string(i);
+            fields.push_back(formField(key.c_str(), i % 3 == 2 ? "bool" : "text", i < kFields / 2 ? "First" : "Second"));
+            values[key] = i % 3 == 2 ? "true" : "value " + std::to_string(i);
+        }
+        f.server->onAdmin("GET", "settings/general",
+                          FakeReply::json(200, Json{{"title", "General"}, {"fields", fields}, {"values", values}}));
+        f.server->onAdmin("PUT", "settings/general", FakeReply::json(200, Json{{"message", "Saved."}}));
+        tab = f.open(new SettingsFormTab(f.shell->api(), "general", 1, false));
+        const QString last = QStringLiteral("Field%1").arg(kFields - 1);
+        // Turn by turn until the read shows (QTRY's steps would let many slices pass).
+        QDeadlineTimer limit(10000);
+        while (!box("Field1") && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QVERIFY(box("Field1"));
+        QVERIFY(!box(last));
+        QVERIFY(!tab->isLoaded());
+        // The form as read, made or not, is no unsaved work.
+        QVERIFY(!UnsavedEdits::in(tab));
+        if (saveWhileMade) {
+            tab->saveButton()->click();
+            QTRY_COMPARE(puts().size(), 1);
+            QCOMPARE(puts().at(0).json()["values"], values);
+            return;
+        }
+        QTRY_VERIFY(tab->isLoaded());
+        QCOMPARE(tab->groupNames(), QStringList({"First", "Second"}));
+        QVERIFY(!UnsavedEdits::in(tab));
+        QTest::keyClicks(box<AppTextField>(last)->lineEdit(), "9");
+        QVERIFY(UnsavedEdits::in(tab));
+        tab->saveButton()->click();
+        QTRY_COMPARE(puts().size(), 1);
+        Json typed = values;
+        typed[last.toStdString()] = "value " + std::to_string(kFields - 1) + "9";
+        QCOMPARE(puts().at(0).json()["values"], typed);
     }
 
     void noCriteriaShowOneEmptyRowAndSendAnEmptyList()
