@@ -624,9 +624,17 @@ void showOwnListFor(QWidget* holder, const std::shared_ptr<RecordListHandle>& ha
 
 Json wholeList(const JsonRows& rows)
 {
+    return wholeList(JsonRows(rows));
+}
+
+Json wholeList(JsonRows&& rows)
+{
+    const auto total = std::int64_t(rows.size());
     Json page = Json::object();
-    page["items"] = Json(rows);
-    page["total"] = std::int64_t(rows.size());
+    // Room for both members first: an object growing copies the members it has.
+    page.get_ref<Json::object_t&>().reserve(2);
+    page["items"] = Json::array_t(std::move(rows));
+    page["total"] = total;
     return page;
 }
 

@@ -290,6 +290,8 @@ private:
 // A whole list as one page of a list that is not paged: the rows under "items", their count
 // under "total".
 Json wholeList(const JsonRows& rows);
+// The same from rows not needed afterwards, moved into the page rather than copied.
+Json wholeList(JsonRows&& rows);
 
 // The list of a page that keeps its own list of records under its form, made once the page has
 // started: a list without pages or search in `holder`, named `objectName`, with the columns,

@@ -282,9 +282,13 @@ private slots:
         QFETCH(int, count);
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsOf(reply, key.toStdString()));
+            QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsOf(Json(reply), key.toStdString()));
             return;
         }
-        QCOMPARE(int(zorvane::rowsOf(reply, key.toStdString()).size()), count);
+        const JsonRows rows = zorvane::rowsOf(reply, key.toStdString());
+        QCOMPARE(int(rows.size()), count);
+        // From an answer not needed afterwards: the same rows, moved out of it.
+        QCOMPARE(zorvane::rowsOf(Json(reply), key.toStdString()), rows);
     }
 
     void rowsOfCopiesInOrder()
