@@ -148,11 +148,14 @@ public:
     QCoro::Task<QByteArray> postBytes(QString path, Json body, bool changes = false);
 
     QCoro::Task<PagedResult<Json>> listRaw(QString path, PageQuery query);
+    // A page of records, its rows taken apart beside the window too (a page may bring
+    // thousands): `readItem` must touch nothing but the row.
     template <typename T>
     QCoro::Task<PagedResult<T>> list(QString path, std::function<T(const Json&)> readItem, PageQuery query)
     {
-        const Json answer = co_await getMap(std::move(path), query.toQuery());
-        co_return PagedResult<T>::fromJson(answer, readItem);
+        co_return co_await getMapRead<PagedResult<T>>(
+            std::move(path), [readItem](const Json& answer) { return PagedResult<T>::fromJson(answer, readItem); },
+            query.toQuery());
     }
 
     // The endpoint groups (include the group's header to call them).

@@ -134,7 +134,8 @@ QCoro::Task<ClassLookups> StudentsApi::classLookups()
 QCoro::Task<ClassesData> StudentsApi::classes()
 {
     AdminApi* api = api_;
-    co_return ClassesData::fromJson(co_await api->getMap("classes"));
+    // Taken apart beside the window: a school may have thousands of classes.
+    co_return co_await api->getMapRead<ClassesData>("classes", &ClassesData::fromJson);
 }
 
 QCoro::Task<ClassSubjects> StudentsApi::classSubjects(qint64 classId, qint64 campusId)

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <utility>
 
 namespace zorvane {
@@ -520,15 +521,9 @@ QString asText(const Json& value)
     return QString::fromStdString(textForm(value));
 }
 
-JsonRows rowsOf(const Json& object, std::string_view key)
+const Json::array_t& rowsIn(const Json& object, std::string_view key)
 {
-    const Json& list = rowsIn(object, key);
-    return JsonRows(list.begin(), list.end());
-}
-
-const Json& rowsIn(const Json& object, std::string_view key)
-{
-    static const Json none = Json::array();
+    static const Json::array_t none;
     if (!object.is_object())
         throw TypeError("rowsOf: the reply is not an object");
     const auto it = object.find(key);
@@ -536,11 +531,23 @@ const Json& rowsIn(const Json& object, std::string_view key)
         return none;
     if (!it->is_array())
         throw TypeError("rowsOf: \"" + std::string(key) + "\" is not a list");
-    for (const auto& element : *it) {
+    for (const auto& element : *it)
         if (!element.is_object())
             throw TypeError("rowsOf: an element of \"" + std::string(key) + "\" is not an object");
-    }
-    return *it;
+    return it->get_ref<const Json::array_t&>();
+}
+
+JsonRows rowsOf(const Json& object, std::string_view key)
+{
+    const Json::array_t& rows = rowsIn(object, key);
+    return {rows.begin(), rows.end()};
+}
+
+JsonRows rowsOf(Json&& object, std::string_view key)
+{
+    // The answer's own list (the shared empty one is never touched: nothing moves out of it).
+    auto& rows = const_cast<Json::array_t&>(rowsIn(object, key));
+    return {std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())};
 }
 
 JsonRows moveRowsOut(Json& object, std::string_view key)

@@ -75,10 +75,12 @@ const Json& member(const Json& object, const std::string& key);
 // TypeError when object is not an object, the value is not a list, or an element is not
 // an object.
 JsonRows rowsOf(const Json& object, std::string_view key = "items");
-
-// The same list where it stands, not copied (for a school's thousands of rows only read): absent
-// or null gives an empty list; throws as rowsOf does.
-const Json& rowsIn(const Json& object, std::string_view key = "items");
+// The same from an answer not needed afterwards: the objects are moved out, not copied, so
+// that a school's thousands of records are kept once.
+JsonRows rowsOf(Json&& object, std::string_view key = "items");
+// The objects in the list under key where they stand, not copied (an empty list when it is
+// absent or null); throws TypeError as rowsOf does.
+const Json::array_t& rowsIn(const Json& object, std::string_view key = "items");
 
 // The same list moved out of `object`, not copied (what is left under the key is no list to
 // read again); throws as rowsOf does.

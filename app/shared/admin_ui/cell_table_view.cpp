@@ -34,6 +34,7 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace zorvane::tables {
 
@@ -793,6 +794,7 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
         QString text;
         QString note;
         std::size_t actions;
+        QString labels;  // of the actions drawn as text buttons (a name as a link), each as wide as its text
         int fieldWidth;
         bool strong;
         bool pill;
@@ -800,15 +802,16 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
         bool dropDown;
         bool operator==(const Key& other) const
         {
-            return text == other.text && note == other.note && actions == other.actions && fieldWidth == other.fieldWidth
+            return text == other.text && note == other.note && actions == other.actions && labels == other.labels
+                   && fieldWidth == other.fieldWidth
                    && strong == other.strong && pill == other.pill && editor == other.editor && dropDown == other.dropDown;
         }
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const
         {
-            return qHashMulti(0, key.text, key.note, key.actions, key.fieldWidth, key.strong, key.pill, key.editor,
-                              key.dropDown);
+            return qHashMulti(0, key.text, key.note, key.actions, key.labels, key.fieldWidth, key.strong, key.pill,
+                              key.editor, key.dropDown);
         }
     };
     // A row of each kind of cell, in the order first met.
@@ -827,8 +830,13 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
             measure.push_back(logical);
             continue;
         }
-        const auto [at, added] = seen.try_emplace(Key{cell.text, cell.note, cell.actions.size(), cell.fieldWidth, cell.strong,
-                                                      cell.pill.has_value(), static_cast<bool>(cell.editor), cell.dropDown},
+        QString labels;
+        for (const CellAction& action : cell.actions)
+            if (!action.label.isEmpty())
+                labels += action.label + QChar(0);
+        const auto [at, added] = seen.try_emplace(Key{cell.text, cell.note, cell.actions.size(), std::move(labels), cell.fieldWidth,
+                                                      cell.strong, cell.pill.has_value(), static_cast<bool>(cell.editor),
+                                                      cell.dropDown},
                                                   logical);
         if (added)
             distinct.emplace_back(&at->first, logical);

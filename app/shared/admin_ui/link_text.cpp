@@ -3,6 +3,8 @@
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
+#include <utility>
+
 namespace zorvane {
 
 QPushButton* linkText(const QString& text, std::function<void()> onPressed, QWidget* parent)
@@ -20,7 +22,13 @@ QPushButton* linkText(const QString& text, std::function<void()> onPressed, QWid
 
 TableCell linkCell(const QString& text, std::function<void()> onPressed)
 {
-    return TableCell::control([text, onPressed] { return linkText(text, onPressed); });
+    // Drawn in its cell as a text button, not made as a widget per row: the current row's
+    // link is the one Tab reaches, read as its text.
+    return TableCell::actionsOf({CellAction{.tooltip = text,
+                                            .onTriggered = std::move(onPressed),
+                                            .color = ColorRole::Primary,
+                                            .label = text,
+                                            .flat = true}});
 }
 
 }  // namespace zorvane

@@ -329,17 +329,21 @@ void PagedDataTable::rebuildRows()
 {
     if (!controller_)
         return;
+    // A row's cells are made from the controller's rows when the row is shown or asked for: a
+    // page of thousands is laid out in the time of the rows in sight.
     const int count = controller_->rowCount();
-    std::vector<AdaptiveRow> rows;
-    rows.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row) {
-        AdaptiveRow built;
-        built.cells.reserve(columns_.size());
-        for (const Column& column : columns_)
-            built.cells.push_back(column.cell ? column.cell(row) : TableCell());
-        rows.push_back(std::move(built));
-    }
-    data_->rows = std::move(rows);
+    const int version = controller_->rowsVersion();
+    data_->rows = TableRows(count, [self = QPointer<PagedDataTable>(this), version](int row) {
+        std::vector<TableCell> cells;
+        if (!self)
+            return cells;
+        cells.reserve(self->columns_.size());
+        // Rows of a later answer are not this page's: blank until the table is rebuilt.
+        const bool current = self->controller_ && self->controller_->rowsVersion() == version;
+        for (const Column& column : self->columns_)
+            cells.push_back(current && column.cell ? column.cell(row) : TableCell());
+        return cells;
+    });
     model_->setTableData(data_);
     builtVersion_ = controller_->rowsVersion();
     if (phone_) {

@@ -630,7 +630,7 @@ Json wholeList(JsonRows rows)
     // Room for both keys first: a key added past the room copies the keys before it, the whole
     // list among them.
     page.get_ref<Json::object_t&>().reserve(2);
-    page["items"] = Json::array_t(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    page["items"] = Json::array_t(std::move(rows));
     page["total"] = total;
     return page;
 }

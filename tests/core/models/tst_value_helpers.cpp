@@ -286,13 +286,16 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsOf(reply, key.toStdString()));
             QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsIn(reply, key.toStdString()));
             QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::moveRowsOut(moved, key.toStdString()));
+            QVERIFY_THROWS_EXCEPTION(TypeError, zorvane::rowsOf(Json(reply), key.toStdString()));
             return;
         }
         const JsonRows rows = zorvane::rowsOf(reply, key.toStdString());
         QCOMPARE(int(rows.size()), count);
-        const Json& standing = zorvane::rowsIn(reply, key.toStdString());
+        const Json::array_t& standing = zorvane::rowsIn(reply, key.toStdString());
         QCOMPARE(JsonRows(standing.begin(), standing.end()), rows);
         QCOMPARE(zorvane::moveRowsOut(moved, key.toStdString()), rows);
+        // From an answer not needed afterwards: the same rows, moved out of it.
+        QCOMPARE(zorvane::rowsOf(Json(reply), key.toStdString()), rows);
     }
 
     void rowsOfCopiesInOrder()

@@ -1,8 +1,11 @@
-// The link-styled text of table cells and the round picture of a person's photo.
+// The link-styled text, as a button and as drawn in a table's cells, and the round picture of
+// a person's photo.
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/link_text.h"
 #include "shared/admin_ui/picture_view.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPushButton>
@@ -34,7 +37,9 @@ private slots:
         QVERIFY(link->focusPolicy() & Qt::TabFocus);
     }
 
-    void aLinkCellIsALiveLinkInTheTable()
+    // A link cell is drawn in the table, no widget per row: it reads as its text, a click on it
+    // leads on, and so does Space on the button Tab reaches on its row.
+    void aLinkCellLeadsOnFromMouseAndKeyboard()
     {
         int pressed = 0;
         QWidget window;
@@ -43,14 +48,26 @@ private slots:
         auto* table = new GridTable({"Name", "Code"});
         column->addWidget(table);
         std::vector<GridTable::Row> rows;
-        rows.push_back({linkCell(QStringLiteral("Saba"), [&pressed] { ++pressed; }), TableCell(QStringLiteral("E-1"))});
+        rows.push_back({linkCell(QStringLiteral("<b>Saba</b>"), [&pressed] { ++pressed; }), TableCell(QStringLiteral("E-1"))});
         table->setRows(std::move(rows));
         window.show();
-        QPushButton* link = nullptr;
-        QTRY_VERIFY((link = table->findChild<QPushButton*>()) != nullptr);
-        QCOMPARE(link->text(), QString("Saba"));
-        QTest::mouseClick(link, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        tables::CellTableView* view = table->table()->tableView();
+        QVERIFY(!table->findChild<QPushButton*>());
+        QCOMPARE(view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QString("<b>Saba</b>"));
+        QTRY_VERIFY(!view->actionRect(0, 0, 0).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 0, 0).center());
         QCOMPARE(pressed, 1);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Tab);
+        QWidget* link = QApplication::focusWidget();
+        QVERIFY(link && link != view);
+        QCOMPARE(link->accessibleName(), QString("<b>Saba</b>"));
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(pressed, 2);
     }
 
     void aRoundPictureClipsToACircle_data()

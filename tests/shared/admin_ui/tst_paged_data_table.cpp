@@ -208,6 +208,7 @@ private slots:
         QCOMPARE(h.table->body(), PagedDataTable::Body::Table);
         h.answer(students(20, 21), 135);
         QCOMPARE(h.table->rangeLabel()->text(), QString("21-40 of 135"));
+        QCOMPARE(h.cellText(0, 1), QString("Student 21"));  // the new page's rows
         QVERIFY(!h.table->progressShown());
 
         h.showPage(7, 135);
@@ -216,6 +217,24 @@ private slots:
         QVERIFY(h.table->previousButton()->isEnabled());
         QTest::mouseClick(h.table->previousButton(), Qt::LeftButton);
         QCOMPARE(h.loader.lastQuery().page, 6);
+    }
+
+    // A page of thousands of rows (a school that answers more than was asked): every row reads
+    // as its record, the first again after the last, and the table is as tall as all of them.
+    void aLongPageReadsEveryRow()
+    {
+        Harness h(1000);
+        h.controller.load();
+        h.answer(students(3000), 3000);
+        QTableView* view = h.table->tableView();
+        QCOMPARE(view->model()->rowCount(), 3000);
+        for (const int row : {0, 1500, 2999, 0})
+            QCOMPARE(h.cellText(row, 1), QString("Student %1").arg(row + 1));
+        // Record 3000 has left, 2999 not.
+        QCOMPARE(view->model()->index(2999, 3).data(Qt::AccessibleTextRole).toString(), QString("Expelled"));
+        QCOMPARE(view->model()->index(2998, 3).data(Qt::AccessibleTextRole).toString(), QString());
+        QVERIFY(view->height() >= view->verticalHeader()->length());
+        QVERIFY(view->verticalHeader()->length() >= 3000 * view->verticalHeader()->defaultSectionSize());
     }
 
     void pageSizeFromTheFooter()

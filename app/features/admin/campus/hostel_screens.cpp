@@ -42,7 +42,7 @@ HostelChoices hostelCampusOptions(const QWidget* context)
 std::function<HostelChoices(const Json&)> hostelNamedOf(const char* list)
 {
     return [list](const Json& lookups) {
-        const Json& rows = rowsIn(lookups, list);
+        const Json::array_t& rows = rowsIn(lookups, list);
         HostelChoices options;
         options.reserve(qsizetype(rows.size()));
         for (const Json& row : rows) {
@@ -72,7 +72,7 @@ void hostelChoicesMade(RecordScreenConfig& c, std::initializer_list<const char*>
 // rows. The choices themselves are not made for it.
 std::optional<qint64> hostelFirstId(const Json& lookups, const char* list)
 {
-    const Json& rows = rowsIn(lookups, list);
+    const Json::array_t& rows = rowsIn(lookups, list);
     if (rows.empty())
         return std::nullopt;
     return readValues<HostelChoiceRecord>(rows.front()).id.value_or(0);
@@ -112,7 +112,7 @@ QList<std::pair<qint64, QString>> hostelRoomOptions(const Json& lookups, std::op
     HostelChoices options;
     if (!hostelId)
         return options;
-    const Json& rows = rowsIn(lookups, kHostelRooms);
+    const Json::array_t& rows = rowsIn(lookups, kHostelRooms);
     const char* const hostelKey = keyOf(&HostelChoiceRecord::hostelId);
     for (const Json& row : rows) {
         // Only the rooms of the hostel are read whole: a school may keep thousands of rooms.

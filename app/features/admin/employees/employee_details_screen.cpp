@@ -28,6 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace zorvane {
 
 namespace {
@@ -47,10 +52,10 @@ constexpr int kTabTop = 12;
 
 QString textOf(const Json& record, const char* key) { return asText(member(record, key)); }
 
-// A label in semi-bold in its column, the value filling the rest.
-QWidget* kv(const QString& label, const QString& value)
+// A label in semi-bold in its column, the value filling the rest: a line of `column`.
+void kv(QVBoxLayout* column, const QString& label, const QString& value)
 {
-    auto* line = new QWidget;
+    auto* line = new QWidget(column->parentWidget());
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, kLineGap, 0, kLineGap);
     QLabel* name = kit::plainLabel(label, line);
@@ -61,38 +66,51 @@ QWidget* kv(const QString& label, const QString& value)
     text->setAccessibleName(label);
     row->addWidget(name, 0, Qt::AlignTop);
     row->addWidget(text, 1);
-    return line;
+    column->addWidget(line);
 }
 
-GridTable* table(const QStringList& headers, const QList<QStringList>& rows)
+// A table of `count` rows in `column`, a row's texts made by `textsOf` when the row is shown.
+GridTable* table(QVBoxLayout* column, const QStringList& headers, int count, std::function<QStringList(int row)> textsOf)
 {
-    std::vector<GridTable::Row> cells;
-    for (const QStringList& row : rows) {
+    auto* grid = new GridTable(headers, QStringLiteral("No record found."), column->parentWidget());
+    column->addWidget(grid);
+    grid->setRowSource(count, [textsOf = std::move(textsOf)](int row) {
         GridTable::Row line;
-        for (const QString& text : row)
+        for (const QString& text : textsOf(row))
             line.push_back(TableCell(text));
-        cells.push_back(std::move(line));
-    }
-    auto* grid = new GridTable(headers, QStringLiteral("No record found."));
-    grid->setRows(std::move(cells));
+        return line;
+    });
     return grid;
 }
 
-// A scrolling list of the given lines.
-QWidget* tabPage(const QList<QWidget*>& lines)
+// A table of a list of the record's, its rows' texts under `keys`.
+GridTable* listTable(QVBoxLayout* column, const std::shared_ptr<const Json>& record, const char* list,
+                     const QStringList& headers, std::vector<const char*> keys)
 {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, kTabTop, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* line : lines)
-        column->addWidget(line);
-    column->addStretch();
+    // The list where it stands in the record, which the rows keep.
+    const Json::array_t* lines = &rowsIn(*record, list);
+    return table(column, headers, int(lines->size()), [record, lines, keys = std::move(keys)](int row) {
+        const Json& line = (*lines)[std::size_t(row)];
+        QStringList texts;
+        for (const char* key : keys)
+            texts << textOf(line, key);
+        return texts;
+    });
+}
+
+// A scrolling list of lines, the tab `title` of `tabs`: the column its lines are put in.
+QVBoxLayout* tabPage(QTabWidget* tabs, const QString& title)
+{
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    tabs->addTab(scroll, title);
+    auto* body = new QWidget;
     scroll->setWidget(body);
-    return scroll;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, kTabTop, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 // The two cards side by side while the width allows, the tabs card never wider than there
@@ -139,7 +157,7 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(qint64 id, QWidget* parent) : QWidg
         const qint64 id = self->id_;
         AdminApi api = apiIn(self->api_);
         HrApi hr = api.hr();
-        const Json record = co_await hr.employee(id);
+        Json record = co_await hr.employee(id);
         QByteArray photo;
         if (member(record, "hasPhoto") == Json(true)) {
             if (!self)
@@ -149,16 +167,18 @@ EmployeeDetailsScreen::EmployeeDetailsScreen(qint64 id, QWidget* parent) : QWidg
         if (!self)
             throw ApiException(kGenericFailure);
         // Lists the cards cannot read make a failed load, not half a page.
-        rowsOf(record, "qualifications");
-        rowsOf(record, "experiences");
-        co_return [self, record, photo] {
+        rowsIn(record, "qualifications");
+        rowsIn(record, "experiences");
+        // Kept once, not copied: the record may carry thousands of lines.
+        auto kept = std::make_shared<const Json>(std::move(record));
+        co_return [self, kept, photo] {
             if (!self)
                 return;
-            self->record_ = record;
+            self->record_ = kept;
             self->photo_ = photo;
             for (QWidget* before : self->holder_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 before->deleteLater();
-            self->holder_->layout()->addWidget(self->content());
+            self->content();
         };
     };
     editor_ = new RecordEditor(this, holder_, sign, std::move(options));
@@ -177,15 +197,18 @@ void EmployeeDetailsScreen::go(const QString& location)
 
 LoadSign* EmployeeDetailsScreen::loadSign() const { return editor_->sign(); }
 
-QWidget* EmployeeDetailsScreen::content()
+void EmployeeDetailsScreen::content()
 {
     const Json& r = *record_;
     const bool left = member(r, "left").is_object();
 
+    // The cards are placed first and their parts made in them: parts made apart would be
+    // styled again for each box, card and page they were put in.
     auto* holder = new edp::CardsRow;
+    holder_->layout()->addWidget(holder);
     auto* flow = new FlowLayout(holder, edp::kCardGap, edp::kCardGap);
 
-    auto* profile = new QFrame;
+    auto* profile = new QFrame(holder);
     profile->setObjectName(QStringLiteral("profileCard"));
     setSurface(profile, Surface::Card);
     setTone(profile, left ? Tone::Danger : Tone::Success);
@@ -232,18 +255,19 @@ QWidget* EmployeeDetailsScreen::content()
     profile_ = profile;
     flow->addWidget(profile);
 
-    auto* tabsCard = new QFrame;
+    auto* tabsCard = new QFrame(holder);
     setSurface(tabsCard, Surface::Card);
     tabsCard->setFixedWidth(edp::kTabsWidth);
     // A fixed width, so the flow places it beside the profile card when there is room.
     tabsCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     holder->tabsCard = tabsCard;
     auto* tabsColumn = new QVBoxLayout(tabsCard);
-    tabs_ = new QTabWidget;
+    tabs_ = new QTabWidget(tabsCard);
     tabs_->setObjectName(QStringLiteral("tabs"));
     keys::tellShownTab(tabs_->tabBar());
-    tabs_->addTab(profileTab(), QStringLiteral("Profile"));
-    tabs_->addTab(otherTab(), QStringLiteral("Other Information"));
+    tabsColumn->addWidget(tabs_);
+    profileTab(edp::tabPage(tabs_, QStringLiteral("Profile")));
+    otherTab(edp::tabPage(tabs_, QStringLiteral("Other Information")));
     tabs_->setFixedHeight(edp::kTabsHeight);
     if (!left) {
         auto* actions = new QWidget;
@@ -258,77 +282,68 @@ QWidget* EmployeeDetailsScreen::content()
         row->addWidget(edit_);
         tabs_->setCornerWidget(actions, Qt::TopRightCorner);
     }
-    tabsColumn->addWidget(tabs_);
     flow->addWidget(tabsCard);
-    return holder;
 }
 
-QWidget* EmployeeDetailsScreen::profileTab()
+void EmployeeDetailsScreen::profileTab(QVBoxLayout* column)
 {
     const Json& r = *record_;
-    QList<QWidget*> lines{
-        edp::kv(QStringLiteral("Joining Date"), dateLong(member(r, "joiningDate"))),
-        edp::kv(QStringLiteral("Termination Date"), dateLong(member(r, "terminationDate"))),
-        edp::kv(QStringLiteral("Date Of Birth"), dateLong(member(r, "dob"))),
-        edp::kv(QStringLiteral("Salary Type"), edp::textOf(r, "salaryType")),
-        edp::kv(QStringLiteral("Salary Package"), edp::textOf(r, "salaryPackage")),
-        edp::kv(QStringLiteral("Narration"), edp::textOf(r, "narration")),
-        edp::kv(QStringLiteral("Email"), edp::textOf(r, "email")),
-    };
+    edp::kv(column, QStringLiteral("Joining Date"), dateLong(member(r, "joiningDate")));
+    edp::kv(column, QStringLiteral("Termination Date"), dateLong(member(r, "terminationDate")));
+    edp::kv(column, QStringLiteral("Date Of Birth"), dateLong(member(r, "dob")));
+    edp::kv(column, QStringLiteral("Salary Type"), edp::textOf(r, "salaryType"));
+    edp::kv(column, QStringLiteral("Salary Package"), edp::textOf(r, "salaryPackage"));
+    edp::kv(column, QStringLiteral("Narration"), edp::textOf(r, "narration"));
+    edp::kv(column, QStringLiteral("Email"), edp::textOf(r, "email"));
     const Json& left = member(r, "left");
     if (left.is_object()) {
-        lines << edp::kv(QStringLiteral("Termination Date"), dateLong(member(left, "leavingDate")))
-              << edp::kv(QStringLiteral("Reason"), edp::textOf(left, "reason"))
-              << edp::kv(QStringLiteral("Remarks"), edp::textOf(left, "remarks"));
+        edp::kv(column, QStringLiteral("Termination Date"), dateLong(member(left, "leavingDate")));
+        edp::kv(column, QStringLiteral("Reason"), edp::textOf(left, "reason"));
+        edp::kv(column, QStringLiteral("Remarks"), edp::textOf(left, "remarks"));
     }
-    lines << sectionTitle(QStringLiteral("Contact Details"))
-          << edp::kv(QStringLiteral("Mobile Number"), edp::textOf(r, "mobile"))
-          << edp::kv(QStringLiteral("Phone Number"), edp::textOf(r, "phone"))
-          << edp::kv(QStringLiteral("Current Address"), edp::textOf(r, "address"));
+    column->addWidget(sectionTitle(QStringLiteral("Contact Details")));
+    edp::kv(column, QStringLiteral("Mobile Number"), edp::textOf(r, "mobile"));
+    edp::kv(column, QStringLiteral("Phone Number"), edp::textOf(r, "phone"));
+    edp::kv(column, QStringLiteral("Current Address"), edp::textOf(r, "address"));
 
-    QList<QStringList> quals;
-    for (const Json& q : rowsOf(r, "qualifications"))
-        quals << QStringList{edp::textOf(q, "university"), edp::textOf(q, "qualificationType"), edp::textOf(q, "year"),
-                             edp::textOf(q, "grade")};
-    GridTable* qualTable = edp::table({"University", "Qualification", "Year", "Grade"}, quals);
+    // The lists' rows are made when shown, from the record kept.
+    column->addWidget(sectionTitle(QStringLiteral("Qualification")));
+    GridTable* qualTable = edp::listTable(column, record_, "qualifications", {"University", "Qualification", "Year", "Grade"},
+                                          {"university", "qualificationType", "year", "grade"});
     qualTable->setObjectName(QStringLiteral("qualifications"));
-    lines << sectionTitle(QStringLiteral("Qualification")) << qualTable;
 
-    QList<QStringList> exps;
-    for (const Json& e : rowsOf(r, "experiences"))
-        exps << QStringList{edp::textOf(e, "institution"), edp::textOf(e, "designation"), edp::textOf(e, "from"),
-                            edp::textOf(e, "to")};
-    GridTable* expTable = edp::table({"Institution", "Designation", "From[Year]", "To[Year]"}, exps);
+    column->addWidget(sectionTitle(QStringLiteral("Professional Experiences")));
+    GridTable* expTable = edp::listTable(column, record_, "experiences",
+                                         {"Institution", "Designation", "From[Year]", "To[Year]"},
+                                         {"institution", "designation", "from", "to"});
     expTable->setObjectName(QStringLiteral("experiences"));
-    lines << sectionTitle(QStringLiteral("Professional Experiences")) << expTable;
 
-    QList<QStringList> subjects;
+    column->addWidget(sectionTitle(QStringLiteral("Subject Experties")));
     const Json& taught = member(r, "subjects");
-    if (taught.is_array())
-        for (const Json& subject : taught)
-            subjects << QStringList{serial(int(subjects.size())), asText(subject)};
-    GridTable* subjectTable = edp::table({"S.No", "Subject"}, subjects);
+    const std::shared_ptr<const Json> record = record_;
+    GridTable* subjectTable =
+        edp::table(column, {"S.No", "Subject"}, taught.is_array() ? int(taught.size()) : 0, [record](int row) {
+            return QStringList{serial(row), asText(member(*record, "subjects")[std::size_t(row)])};
+        });
     subjectTable->setObjectName(QStringLiteral("subjects"));
-    lines << sectionTitle(QStringLiteral("Subject Experties")) << subjectTable;
-    return edp::tabPage(lines);
+    column->addStretch();
 }
 
-QWidget* EmployeeDetailsScreen::otherTab()
+void EmployeeDetailsScreen::otherTab(QVBoxLayout* column)
 {
     const Json& r = *record_;
     const QList<QPair<QString, const char*>> texts{
         {"Pan Number", "panNumber"},   {"Pf Number", "pfNumber"},         {"Esi Number", "esiNumber"},
         {"Bank Name", "bankName"},     {"A/c No", "bankAccountNumber"},  {"Branch Name", "branchName"},
         {"Branch Code", "branchCode"}, {"Passport Number", "passportNo"}};
-    QList<QWidget*> lines;
     for (const auto& [label, key] : texts)
-        lines << edp::kv(label, edp::textOf(r, key));
-    lines << edp::kv(QStringLiteral("Passport Expiry Date"), dateLong(member(r, "passportExpiryDate")))
-          << edp::kv(QStringLiteral("Visa Number"), edp::textOf(r, "visaNumber"))
-          << edp::kv(QStringLiteral("Visa Expiry Date"), dateLong(member(r, "visaExpiryDate")))
-          << edp::kv(QStringLiteral("Labour Card Number"), edp::textOf(r, "labourCardNumber"))
-          << edp::kv(QStringLiteral("Labour Card Expiry Date"), dateLong(member(r, "labourCardExpiryDate")));
-    return edp::tabPage(lines);
+        edp::kv(column, label, edp::textOf(r, key));
+    edp::kv(column, QStringLiteral("Passport Expiry Date"), dateLong(member(r, "passportExpiryDate")));
+    edp::kv(column, QStringLiteral("Visa Number"), edp::textOf(r, "visaNumber"));
+    edp::kv(column, QStringLiteral("Visa Expiry Date"), dateLong(member(r, "visaExpiryDate")));
+    edp::kv(column, QStringLiteral("Labour Card Number"), edp::textOf(r, "labourCardNumber"));
+    edp::kv(column, QStringLiteral("Labour Card Expiry Date"), dateLong(member(r, "labourCardExpiryDate")));
+    column->addStretch();
 }
 
 }  // namespace zorvane

@@ -13,12 +13,14 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <optional>
+#include <memory>
 
 #include "shared/admin_ui/picture_view.h"
 
 #include <QTabWidget>
 #include <QToolButton>
+
+class QVBoxLayout;
 
 namespace zorvane {
 
@@ -31,7 +33,8 @@ public:
     explicit EmployeeDetailsScreen(qint64 id, QWidget* parent = nullptr);
 
     qint64 employeeId() const { return id_; }
-    const std::optional<Json>& record() const { return record_; }
+    // The record shown; nullptr before it is read.
+    const Json* record() const { return record_.get(); }
     // Stands in the cards' place until the record has come; what failed, with "Try again".
     LoadSign* loadSign() const;
     QWidget* profileCard() const { return profile_; }
@@ -45,15 +48,17 @@ protected:
     void start();
 
 private:
-    QWidget* content();
-    QWidget* profileTab();
-    QWidget* otherTab();
+    // The cards of the record read, put in the page.
+    void content();
+    void profileTab(QVBoxLayout* column);
+    void otherTab(QVBoxLayout* column);
     void go(const QString& location);
 
     qint64 id_;
     PageApi api_;
     PageStart pageStart_{this, api_, [this] { start(); }, true};
-    std::optional<Json> record_;
+    // Kept whole and shared with the tables of its lists, which make a row's cells from it.
+    std::shared_ptr<const Json> record_;
     QByteArray photo_;
     QWidget* holder_;
     RecordEditor* editor_;

@@ -148,8 +148,7 @@ void StudentLeavesScreen::start()
         options.loader = RecordList::wholeList([api, listed, self]() -> QCoro::Task<JsonRows> {
             AdminApi local = apiIn(api);
             const QString filter = *listed;
-            const Json answer = co_await local.attendance().studentLeaves(filter);
-            const JsonRows rows = rowsOf(answer);
+            JsonRows rows = rowsOf(co_await local.attendance().studentLeaves(filter));
             // The stored comment replaces whatever was typed and not sent.
             if (self)
                 for (const Json& row : rows) {

@@ -18,8 +18,10 @@
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
+#include <QAbstractListModel>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QHelpEvent>
@@ -29,14 +31,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVariant>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zorvane {
@@ -250,6 +254,28 @@ private:
     ClassCardsView* view_;
 };
 
+namespace {
+
+// What a screen reader reads for a card: its texts in order, made when it is read.
+class ClassCardTexts : public QAbstractListModel {
+public:
+    ClassCardTexts(ClassCardsView* view, int rows) : QAbstractListModel(view), view_(view), rows_(rows) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid) || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return view_->texts(index.row()).join(QStringLiteral(", "));
+    }
+
+private:
+    const ClassCardsView* view_;
+    int rows_;
+};
+
+}  // namespace
+
 ClassCardsView::ClassCardsView(const QList<ClassInfo>& items, Press press, QWidget* parent)
     : QListView(parent), items_(items), press_(std::move(press))
 {
@@ -264,16 +290,16 @@ ClassCardsView::ClassCardsView(const QList<ClassInfo>& items, Press press, QWidg
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // What a screen reader reads for a card: its texts in order.
-    QStringList rows;
-    rows.reserve(items_.size());
-    for (int row = 0; row < items_.size(); ++row)
-        rows << texts(row).join(QStringLiteral(", "));
-    setModel(new QStringListModel(rows, this));
+    setModel(new ClassCardTexts(this, int(items_.size())));
     setItemDelegate(new ClassCardDelegate(this));
     layouts_.resize(std::size_t(items_.size()));
+    measures_.resize(std::size_t(items_.size()));
     connect(&AdminTheme::instance(), &AdminTheme::changed, this, [this] {
         layoutWidth_ = -1;
+        // Other fonts: every text is measured again.
+        std::fill(measures_.begin(), measures_.end(), std::nullopt);
+        advances_.clear();
+        names_.clear();
         scheduleDelayedItemsLayout();
         fitHeight();
     });
@@ -294,6 +320,34 @@ QStringList ClassCardsView::texts(int row) const
     return texts;
 }
 
+const ClassCardsView::Measure& ClassCardsView::measureOf(int row) const
+{
+    std::optional<Measure>& cached = measures_[std::size_t(row)];
+    if (cached)
+        return *cached;
+    // Texts alike measure alike: the counts and sections of a school's classes repeat.
+    const auto advance = [this](const QString& text) {
+        const auto at = advances_.constFind(text);
+        if (at != advances_.cend())
+            return *at;
+        return *advances_.insert(text, QFontMetrics(classBodyFont()).horizontalAdvance(text) + 1);
+    };
+    const ClassInfo& item = items_[row];
+    Measure& measure = cached.emplace();
+    const auto name = names_.constFind(item.name);
+    measure.name = name != names_.cend()
+                       ? *name
+                       : *names_.insert(item.name, QFontMetrics(classNameFont())
+                                                       .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                                                     Qt::TextWordWrap, item.name)
+                                                       .size());
+    measure.count = advance(studentsText(item));
+    measure.chips.reserve(std::size_t(item.sections.size()));
+    for (const SectionInfo& section : item.sections)
+        measure.chips.push_back(advance(sectionText(section)));
+    return measure;
+}
+
 const ClassCardsView::Layout& ClassCardsView::layoutOf(int row, int width) const
 {
     if (width != layoutWidth_) {
@@ -307,16 +361,19 @@ const ClassCardsView::Layout& ClassCardsView::layoutOf(int row, int width) const
     cached = std::make_shared<Layout>();
     Layout& layout = *cached;
     const ClassInfo& item = items_[row];
+    // What the texts measure is kept; another width only places them again.
+    const Measure& measure = measureOf(row);
     const int padding = Dims::of(ScreenClass::Desktop).sectionPadding;
     const int box = iconBox();
     const int inner = std::max(box * 4, width - 2 * padding);
-    const QFontMetrics nameMetrics(classNameFont());
-    const QFontMetrics body(classBodyFont());
-    // The title line: the name takes what the count and the three buttons leave.
-    const int countWidth = body.horizontalAdvance(studentsText(item)) + 1;
+    // The title line: the name takes what the count and the three buttons leave, wrapping
+    // only when it does not fit on its lines.
+    const int countWidth = measure.count;
     const int nameWidth = std::max(box, inner - countWidth - 3 * box - kClassesChipGap);
     const int nameHeight =
-        nameMetrics.boundingRect(QRect(0, 0, nameWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, item.name).height();
+        measure.name.width() <= nameWidth
+            ? measure.name.height()
+            : QFontMetrics(classNameFont()).boundingRect(QRect(0, 0, nameWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, item.name).height();
     const int lineHeight = std::max(box, nameHeight);
     int x = padding;
     const int top = padding;
@@ -329,13 +386,14 @@ const ClassCardsView::Layout& ClassCardsView::layoutOf(int row, int width) const
     layout.count = QRect(right - countWidth - kClassesChipGap / 2, top, countWidth, lineHeight);
     int y = top + lineHeight + kClassesChipGap;
     if (item.sections.isEmpty()) {
-        layout.none = QRect(padding, y, inner, body.height());
-        y += body.height();
+        const int bodyHeight = QFontMetrics(classBodyFont()).height();
+        layout.none = QRect(padding, y, inner, bodyHeight);
+        y += bodyHeight;
     } else {
         // Chips as tall as their remove button, wrapping with the same gap both ways.
         int lineX = padding;
-        for (const SectionInfo& section : item.sections) {
-            const int textWidth = body.horizontalAdvance(sectionText(section)) + 1;
+        layout.chips.reserve(measure.chips.size());
+        for (const int textWidth : measure.chips) {
             const int chipWidth = std::min(inner, Metrics::inputInset + textWidth + Metrics::chipInset + box);
             if (lineX > padding && lineX + chipWidth > padding + inner) {
                 lineX = padding;
@@ -416,6 +474,10 @@ void ClassCardsView::currentChanged(const QModelIndex& current, const QModelInde
 
 void ClassCardsView::placeButtons()
 {
+    // Placed once the cards are shown at their width (showEvent): placing them before would lay
+    // every card out at a width they never show at.
+    if (!isVisible())
+        return;
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     const int needed = row < 0 ? 0 : 3 + int(items_[row].sections.size());
     while (buttons_.size() < needed) {
@@ -522,6 +584,12 @@ void ClassCardsView::resizeEvent(QResizeEvent* event)
         scheduleDelayedItemsLayout();
         fitHeight();
     }
+}
+
+void ClassCardsView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    placeButtons();
 }
 
 void ClassCardsView::fitHeight()

@@ -9,8 +9,10 @@
 #include "shared/admin_ui/page_start.h"
 #include "shared/admin_ui/record_list.h"
 
+#include <QHash>
 #include <QList>
 #include <QListView>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -91,11 +93,20 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     friend class ClassCardDelegate;
     struct Layout;
+    // What a card's texts measure, at any width: its name on the lines it has, its count and
+    // each section's text.
+    struct Measure {
+        QSize name;
+        int count = 0;
+        std::vector<int> chips;
+    };
+    const Measure& measureOf(int row) const;
     const Layout& layoutOf(int row, int width) const;
     void placeButtons();
     void fitHeight();
@@ -104,6 +115,10 @@ private:
     Press press_;
     QList<QToolButton*> buttons_;
     mutable std::vector<std::shared_ptr<Layout>> layouts_;
+    mutable std::vector<std::optional<Measure>> measures_;
+    // The widths of the texts measured, by text: the body's, and the names' sizes.
+    mutable QHash<QString, int> advances_;
+    mutable QHash<QString, QSize> names_;
     mutable int layoutWidth_ = -1;
     int fitted_ = 0;
 };

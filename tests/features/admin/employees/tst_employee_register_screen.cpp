@@ -8,11 +8,16 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/cell_painting.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "support/table_keys.h"
 #include "theme/theme.h"
 
 #include "shared/admin_ui/campus_drop.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
@@ -104,13 +109,29 @@ private slots:
         QCOMPARE(f.sent("GET", "staff").last().queryValue("page"), std::optional<QString>("1"));
     }
 
+    // The name is drawn as a link in its cell, no widget per row: a click on it, or Tab from the
+    // list to the current row's link and Space, opens the record; the View icon does too.
     void theNameAndActionsLeadToTheRecord()
     {
         open();
-        auto* link = screen->table()->findChild<QPushButton*>();
-        QTRY_VERIFY((link = screen->table()->findChild<QPushButton*>()) != nullptr);
-        QCOMPARE(link->text(), QString("Emp 3"));
-        QTest::mouseClick(link, Qt::LeftButton);
+        tables::CellTableView* view = screen->table()->table()->tableView();
+        QCOMPARE(cellReading(screen->table(), 0, 2), QString("Emp 3"));
+        QVERIFY(!view->indexWidget(cellIndex(screen->table(), 0, 2)));
+
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QWidget* link = QApplication::focusWidget();
+        QVERIFY(link && link != view);
+        QCOMPARE(link->accessibleName(), QString("Emp 4"));  // the record's name, said once
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(f.router->location().path, QString("/hr/employees/4"));
+
+        pressAction(screen->table(), 0, 2, 0);
         QCOMPARE(f.router->location().path, QString("/hr/employees/3"));
         pressAction(screen->table(), 1, 11, 0);
         QCOMPARE(f.router->location().path, QString("/hr/employees/4"));
@@ -120,24 +141,46 @@ private slots:
     // does not fit scrolls sideways inside the table.
     void aLongNameIsShownWholeAndTheTableKeepsToItsCard()
     {
-        f.server->onAdmin("GET", "staff", [](const RecordedRequest&) {
+        const QString name = QStringLiteral("Kashif Mehmood Qureshi");
+        f.server->onAdmin("GET", "staff", [name](const RecordedRequest&) {
             Json row = employeeRow(3);
-            row["name"] = "Kashif Mehmood Qureshi";
+            row["name"] = name.toStdString();
             return FakeReply::json(200, pageReply(1, 1, Json::array({row})));
         });
         open();
-        QPushButton* link = nullptr;
-        QTRY_VERIFY((link = screen->table()->findChild<QPushButton*>()) != nullptr);
-        auto* view = screen->table()->table()->tableView();
-        QTRY_VERIFY(link->isVisible());
-        QVERIFY(link->width() >= link->sizeHint().width());
-        QVERIFY(view->visualRect(view->model()->index(0, 2)).contains(link->geometry()));
+        tables::CellTableView* view = screen->table()->table()->tableView();
+        QTRY_VERIFY(!view->actionRect(0, 2, 0).isNull());
+        const QRect link = view->actionRect(0, 2, 0);
+        QVERIFY(link.width() >= QFontMetrics(tables::styleFont(TextRole::LabelLarge)).horizontalAdvance(name));
+        QVERIFY(view->visualRect(cellIndex(screen->table(), 0, 2)).contains(link));
         const QRect table(screen->table()->mapTo(screen, QPoint(0, 0)), screen->table()->size());
         QVERIFY(screen->rect().contains(table));
     }
 
-    // A name is shown as typed, and its "&" is no shortcut: Alt+D in the search must not
-    // open "R&D Store".
+    // Names of one page each get the room of their own link, the longest the widest: the name
+    // column is as wide as its longest name.
+    void theNameColumnFitsItsLongestName()
+    {
+        const QString longest = QStringLiteral("Muhammad Abdul Rehman Siddiqui");
+        f.server->onAdmin("GET", "staff", [longest](const RecordedRequest&) {
+            Json rows = Json::array();
+            for (const QString& name : {QStringLiteral("Ali"), longest, QStringLiteral("Sana Khan")}) {
+                Json row = employeeRow(int(rows.size()) + 3);
+                row["name"] = name.toStdString();
+                rows.push_back(row);
+            }
+            return FakeReply::json(200, pageReply(1, 3, rows));
+        });
+        open();
+        tables::CellTableView* view = screen->table()->table()->tableView();
+        QTRY_VERIFY(!view->actionRect(1, 2, 0).isNull());
+        const QRect link = view->actionRect(1, 2, 0);
+        QVERIFY(link.width() >= QFontMetrics(tables::styleFont(TextRole::LabelLarge)).horizontalAdvance(longest));
+        QVERIFY(view->visualRect(cellIndex(screen->table(), 1, 2)).contains(link));
+    }
+
+    // A name is shown and read as typed, and its "&" is no shortcut: Alt+D in the search must
+    // not open "R&D Store".
     void aNameShowsAsTypedAndTakesNoKey_data()
     {
         QTest::addColumn<QString>("name");
@@ -156,10 +199,8 @@ private slots:
             return FakeReply::json(200, pageReply(1, 1, Json::array({row})));
         });
         open();
-        QPushButton* link = nullptr;
-        QTRY_VERIFY((link = screen->table()->findChild<QPushButton*>()) != nullptr);
-        QCOMPARE(QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name), name);
-        QVERIFY(QKeySequence::mnemonic(link->text()).isEmpty());
+        QCOMPARE(cellReading(screen->table(), 0, 2), name);
+        QCOMPARE(actionTips(screen->table(), 0, 2), QStringList{name});
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         const QString before = f.router->location().path;

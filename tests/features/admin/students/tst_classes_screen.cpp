@@ -251,6 +251,55 @@ private slots:
         QVERIFY(cards->height() >= bottom);
     }
 
+
+    // A narrower window wraps a long name and a class's chips onto more lines: each card grows,
+    // everything stays inside it, the next card moves down, and a wider window undoes it.
+    void aNarrowerWindowWrapsTheCardsAndAWiderOneUndoesIt()
+    {
+        Json sections = Json::array();
+        for (int s = 0; s < 6; ++s)
+            sections.push_back(Json{{"id", 100 + s}, {"sectionId", s + 1},
+                                    {"name", "Section " + std::string(1, char('A' + s))}, {"students", 30 + s}});
+        const Json items = Json::array(
+            {Json{{"id", 1}, {"name", "Pre-primary morning group of the junior campus annexe"}, {"students", 180},
+                  {"sections", Json::array()}},
+             Json{{"id", 2}, {"name", "Grade 1"}, {"students", 195}, {"sections", sections}},
+             Json{{"id", 3}, {"name", "Grade 2"}, {"students", 0}, {"sections", Json::array()}}});
+        server->onAdmin("GET", "classes", FakeReply::json(200, Json{{"items", items}, {"allSections", Json::array()}}));
+        ClassesScreen* screen = open();
+        ClassCardsView* cards = screen->classesView()->cardsView();
+        const auto insideTheirCards = [cards] {
+            for (int row = 0; row < 3; ++row) {
+                const QRect card = cards->cardRect(row);
+                if (!card.contains(cards->iconRect(row, ClassCardsView::Icon::AddSection)) || card.right() > cards->viewport()->width())
+                    return false;
+                if (row > 0 && card.top() <= cards->cardRect(row - 1).bottom())
+                    return false;
+            }
+            for (int s = 0; s < 6; ++s)
+                if (!cards->cardRect(1).contains(cards->chipRect(1, s)))
+                    return false;
+            return cards->height() > cards->cardRect(2).bottom();
+        };
+        QVERIFY(insideTheirCards());
+        const int named = cards->cardRect(0).height();
+        const int chipped = cards->cardRect(1).height();
+        QCOMPARE(cards->chipRect(1, 5).top(), cards->chipRect(1, 0).top());  // the chips on one line
+        const int widthWide = host->width();
+        host->resize(380, host->height());
+        QTRY_VERIFY(cards->cardRect(0).height() > named);  // the name wraps
+        QVERIFY(cards->cardRect(1).height() > chipped);
+        QVERIFY(cards->chipRect(1, 5).top() > cards->chipRect(1, 0).top());  // so do the chips
+        QVERIFY(insideTheirCards());
+        // The current card's buttons follow it.
+        QToolButton* rename = cardButton(screen, 2, "rename");
+        QVERIFY(rename && cards->cardRect(1).contains(rename->geometry()));
+        host->resize(widthWide, host->height());
+        QTRY_COMPARE(cards->cardRect(0).height(), named);
+        QCOMPARE(cards->cardRect(1).height(), chipped);
+        QVERIFY(insideTheirCards());
+    }
+
     // Keys: arrows move between cards; Tab goes from the cards to the current card's buttons.
     // A click on an icon of a card that is not current presses it as well.
     void cardsAreUsedByKeysAndMouse()
