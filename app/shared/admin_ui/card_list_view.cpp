@@ -260,12 +260,16 @@ void CardListView::placeWidgets()
 {
     // The cards with controls measured first, and the list laid out again once should one be
     // taller or shorter than it was laid out: not once for each card placed.
-    const int width = viewport()->width();
+    // (At the width the cards are placed at, as cardRect measures them: any other would measure
+    // every card of the list afresh.)
+    int width = -1;
     bool changed = false;
     int last = -1;
     for (const auto& [key, widget] : widgets_)
-        if (widget && key.first != last) {
+        if (widget && key.first != last && key.first < model_->rowCount()) {
             last = key.first;
+            if (width < 0)
+                width = visualRect(model_->index(key.first, 0)).width();
             changed = delegate_->settle(key.first, width) || changed;
         }
     if (changed && !deferFit_) {

@@ -303,6 +303,8 @@ private slots:
         // After the save the form is loaded again: the secret field and its box start afresh.
         QTRY_COMPARE(gets().size(), 3);  // opening, the save's fresh read, the reload
         QTRY_VERIFY(!before);
+        // The form read again is made a slice a turn: its secret field once it is all made.
+        QTRY_VERIFY(tab->isLoaded());
         QCOMPARE(box<AppTextField>("SmsPassword")->text(), QString());
         QVERIFY(!tab->findChild<QCheckBox*>("clear-SmsPassword")->isChecked());
     }
