@@ -24,6 +24,24 @@ namespace zorvane::testing {
 
 inline QTableView* wideViewOf(GridTable* table) { return table->table()->tableView(); }
 
+// The keyboard into `view`, Down to its second row, then Tab: the control of that row the
+// keys reach (a name drawn as a link, made while its row is current).
+inline QWidget* tabToSecondRowsControl(QWidget* window, QTableView* view)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    view->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([view] { return view->hasFocus(); }))
+        return nullptr;
+    QTest::keyClick(view, Qt::Key_Down);
+    if (view->currentIndex().row() != 1)
+        return nullptr;
+    QTest::keyClick(view, Qt::Key_Tab);
+    QWidget* control = QApplication::focusWidget();
+    return control != view ? control : nullptr;
+}
+
 inline QModelIndex cellIndex(GridTable* table, int row, int column)
 {
     const auto* model = qobject_cast<const tables::CellTableModel*>(wideViewOf(table)->model());

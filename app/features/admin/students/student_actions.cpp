@@ -68,14 +68,7 @@ ChangeSectionDialog::ChangeSectionDialog(AdminApi api, QWidget* parent)
     form()->addWidget(from_);
     form()->addWidget(studentsLine());
     ticks_ = studentTickList(kChangeSectionWidth, this);
-    ticks_->setOnToggled([this](int row, bool on) {
-        // A re-ticked student goes to the end of the order sent.
-        const qint64 id = students_[std::size_t(row)].id;
-        ticked_.removeAll(id);
-        if (on)
-            ticked_.append(id);
-        refresh();
-    });
+    followTicks(ticks_, students_, ticked_, [this] { refresh(); });
     form()->addWidget(ticks_);
     to_ = new PickDropdown(QStringLiteral("To class and section"), kChangeSectionWidth);
     form()->addWidget(to_);
@@ -195,13 +188,7 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     form()->addWidget(from_);
     form()->addWidget(studentsLine());
     ticks_ = studentTickList(kBulkDeleteWidth, this);
-    ticks_->setOnToggled([this](int row, bool on) {
-        const qint64 id = students_[std::size_t(row)].id;
-        ticked_.removeAll(id);
-        if (on)
-            ticked_.append(id);
-        refresh();
-    });
+    followTicks(ticks_, students_, ticked_, [this] { refresh(); });
     form()->addWidget(ticks_);
     confirm_ = new AppTextField(QStringLiteral("Type DELETE to confirm"), 1, this);
     form()->addWidget(confirm_);

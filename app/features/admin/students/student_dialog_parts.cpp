@@ -292,6 +292,18 @@ std::vector<TickList::Tick> studentTicks(const std::vector<StudentRow>& rows, co
     return ticks;
 }
 
+void followTicks(TickList* list, const std::vector<StudentRow>& students, QList<qint64>& ticked,
+                 std::function<void()> changed)
+{
+    list->setOnToggled([&students, &ticked, changed = std::move(changed)](int row, bool on) {
+        const qint64 id = students[std::size_t(row)].id;
+        ticked.removeAll(id);
+        if (on)
+            ticked.append(id);
+        changed();
+    });
+}
+
 QLabel* dialogNote(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

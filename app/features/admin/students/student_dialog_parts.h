@@ -133,6 +133,11 @@ private:
 TickList* studentTickList(int width, QWidget* parent);
 // The students' ticks: each on where its id is in `ticked`.
 std::vector<TickList::Tick> studentTicks(const std::vector<StudentRow>& rows, const QList<qint64>& ticked);
+// Keeps `ticked` (ids in the order ticked: a re-ticked student goes last) as the user turns the
+// ticks of `students` over, and tells `changed`. The lists belong to the dialog that holds the
+// tick list.
+void followTicks(TickList* list, const std::vector<StudentRow>& students, QList<qint64>& ticked,
+                 std::function<void()> changed);
 
 // A note in small muted text.
 QLabel* dialogNote(const QString& text, QWidget* parent);

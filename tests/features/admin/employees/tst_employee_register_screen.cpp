@@ -118,15 +118,8 @@ private slots:
         QCOMPARE(cellReading(screen->table(), 0, 2), QString("Emp 3"));
         QVERIFY(!view->indexWidget(cellIndex(screen->table(), 0, 2)));
 
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        view->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(view->hasFocus());
-        QTest::keyClick(view, Qt::Key_Down);
-        QCOMPARE(view->currentIndex().row(), 1);
-        QTest::keyClick(view, Qt::Key_Tab);
-        QWidget* link = QApplication::focusWidget();
-        QVERIFY(link && link != view);
+        QWidget* link = testing::tabToSecondRowsControl(f.window.get(), view);
+        QVERIFY(link);
         QCOMPARE(link->accessibleName(), QString("Emp 4"));  // the record's name, said once
         QTest::keyClick(link, Qt::Key_Space);
         QCOMPARE(f.router->location().path, QString("/hr/employees/4"));

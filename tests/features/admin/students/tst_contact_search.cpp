@@ -246,15 +246,8 @@ private slots:
         auto* screen = open();
         searchFor(screen, "0300");
         tables::CellTableView* view = screen->resultsTable()->tableView();
-        host->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(host.get()));
-        view->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(view->hasFocus());
-        QTest::keyClick(view, Qt::Key_Down);
-        QCOMPARE(view->currentIndex().row(), 1);
-        QTest::keyClick(view, Qt::Key_Tab);
-        QWidget* link = QApplication::focusWidget();
-        QVERIFY(link && link != view);
+        QWidget* link = testing::tabToSecondRowsControl(host.get(), view);
+        QVERIFY(link);
         QCOMPARE(link->accessibleName(), QString("Ali"));
         QTest::keyClick(link, Qt::Key_Space);
         QCOMPARE(router->location().path, QString("/students/8"));
