@@ -28,6 +28,21 @@ constexpr int kFocusInset = 1;
 constexpr int kFocusRadius = 6;
 constexpr int kFocusPen = 2;
 
+// A title over a subtitle in `text`, each on one line cut with an ellipsis where it is too long.
+void paintTitleOverSubtitle(QPainter& painter, const QRect& text, const QString& title, const QString& subtitle,
+                            const QFont& titleFont, const QFont& subtitleFont)
+{
+    const int titleHeight = QFontMetrics(titleFont).height();
+    painter.setFont(titleFont);
+    painter.setPen(colorOf(ColorRole::Primary));
+    painter.drawText(QRect(text.left(), text.top(), text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
+    painter.setFont(subtitleFont);
+    painter.setPen(colorOf(ColorRole::Muted));
+    painter.drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideRight, text.width()));
+}
+
 }  // namespace
 
 // The lines as rows: a count and a text each; nothing is copied or made per line.
@@ -253,18 +268,9 @@ LineList::Lines pickLines(const std::shared_ptr<const std::vector<PickLineList::
     painted.paint = [lines](QPainter& painter, const QRect& rect, int row) {
         const PickLineList::Line& line = (*lines)[std::size_t(row)];
         const QRect inner = rect.adjusted(kPickPadding, kPickPadding / 2, -kPickPadding, -kPickPadding / 2);
-        const QFont titleFont = AdminTheme::instance().text().style(TextRole::LabelLarge).font();
-        const QFont subtitleFont = AdminTheme::instance().text().style(TextRole::BodySmall).font();
-        const int titleHeight = QFontMetrics(titleFont).height();
-        painter.setFont(titleFont);
-        painter.setPen(colorOf(ColorRole::Primary));
-        painter.drawText(QRect(inner.left(), inner.top(), inner.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(titleFont).elidedText(line.title, Qt::ElideRight, inner.width()));
-        painter.setFont(subtitleFont);
-        painter.setPen(colorOf(ColorRole::Muted));
-        painter.drawText(QRect(inner.left(), inner.top() + titleHeight, inner.width(), inner.height() - titleHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(subtitleFont).elidedText(line.subtitle, Qt::ElideRight, inner.width()));
+        paintTitleOverSubtitle(painter, inner, line.title, line.subtitle,
+                               AdminTheme::instance().text().style(TextRole::LabelLarge).font(),
+                               AdminTheme::instance().text().style(TextRole::BodySmall).font());
     };
     return painted;
 }
@@ -331,18 +337,7 @@ LineList::Lines entryLines(const std::shared_ptr<const std::vector<EntryCardList
         painter.setBrush(colorOf(ColorRole::Surface));
         painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
         const QRect text = entryText(card);
-        const QFont titleFont = entryTitleFont();
-        const QFont subtitleFont = entrySubtitleFont();
-        const int titleHeight = QFontMetrics(titleFont).height();
-        painter.setFont(titleFont);
-        painter.setPen(colorOf(ColorRole::Primary));
-        painter.drawText(QRect(text.left(), text.top(), text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideRight, text.width()));
-        painter.setFont(subtitleFont);
-        painter.setPen(colorOf(ColorRole::Muted));
-        painter.drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(subtitleFont).elidedText(entry.subtitle, Qt::ElideRight, text.width()));
+        paintTitleOverSubtitle(painter, text, entry.title, entry.subtitle, entryTitleFont(), entrySubtitleFont());
         const QRect icon(card.right() - kEntryPadding - kEntryIcon + 1, card.center().y() - kEntryIcon / 2 + 1,
                          kEntryIcon, kEntryIcon);
         materialIcon(entry.icon, ColorRole::OnSurface, kEntryIcon).paint(&painter, icon);
